@@ -1,0 +1,196 @@
+#include "base/Cp1252.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace quillet::base {
+namespace {
+
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+// Length of the valid UTF-8 sequence at the start of s, or 0 when the first byte does not start
+// one (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short).
+std::size_t validUtf8Sequence(std::string_view s, char32_t* codePoint = nullptr) {
+    if (s.empty()) return 0;
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if (b0 < 0x80) {
+        if (codePoint) *codePoint = b0;
+        return 1;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (codePoint) *codePoint = cp;
+    return len;
+}
+
+void appendCodePointUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The code page's mapping, taken once from iconv: the UTF-8 form of every byte, and the byte of
+// every code point up to the highest one the code page holds (U+2122). Converting through these
+// tables keeps iconv's mapping without a call per text, which the sale intake cannot afford.
+class Cp1252Tables {
+public:
+    static const Cp1252Tables& instance() {
+        static const Cp1252Tables tables;
+        return tables;
+    }
+    std::string_view utf8Of(unsigned char byte) const { return {m_utf8[byte].data(), m_utf8Size[byte]}; }
+    // The byte for a code point, or 0 when the code page has no such character (U+0000 is
+    // handled by the caller).
+    unsigned char byteOf(char32_t cp) const { return cp < m_byte.size() ? m_byte[cp] : 0; }
+
+private:
+    Cp1252Tables() {
+        iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv não conhece WINDOWS-1252");
+        m_byte.fill(0);
+        for (int b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            char* src = &in;
+            std::size_t srcLeft = 1;
+            char* dst = m_utf8[b].data();
+            std::size_t dstLeft = m_utf8[b].size();
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            std::string bytes;
+            char32_t cp = static_cast<char32_t>(b);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) {
+                m_utf8Size[b] = static_cast<unsigned char>(m_utf8[b].size() - dstLeft);
+                validUtf8Sequence({m_utf8[b].data(), m_utf8Size[b]}, &cp);
+            } else {
+                // Undefined in the code page (0x81, 0x8D, 0x8F, 0x90, 0x9D): the C1 control of
+                // the same number, as Windows reads them.
+                std::string c1;
+                appendCodePointUtf8(c1, cp);
+                std::copy(c1.begin(), c1.end(), m_utf8[b].begin());
+                m_utf8Size[b] = static_cast<unsigned char>(c1.size());
+            }
+            if (cp < m_byte.size()) m_byte[cp] = static_cast<unsigned char>(b);
+        }
+        iconv_close(cd);
+    }
+
+    std::array<std::array<char, 4>, 256> m_utf8{};
+    std::array<unsigned char, 256> m_utf8Size{};
+    std::array<unsigned char, 0x2123> m_byte{};
+};
+
+} // namespace
+
+std::string toCp1252(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
+    const auto& tables = Cp1252Tables::instance();
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // ASCII runs are copied as they are.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        out.append(utf8.substr(i, run - i));
+        if (run == utf8.size()) break;
+        char32_t cp = 0;
+        const std::size_t len = validUtf8Sequence(utf8.substr(run), &cp);
+        const unsigned char byte = len == 0 ? 0 : tables.byteOf(cp);
+        out.push_back(byte != 0 ? static_cast<char>(byte) : '?');
+        i = run + (len > 0 ? len : 1);
+    }
+    return out;
+}
+
+std::string fromCp1252(std::string_view cp1252) {
+    if (isAscii(cp1252)) return std::string(cp1252);
+    const auto& tables = Cp1252Tables::instance();
+    std::string out;
+    out.reserve(cp1252.size() * 2);
+    std::size_t i = 0;
+    while (i < cp1252.size()) {
+        std::size_t run = i;
+        while (run < cp1252.size() && static_cast<unsigned char>(cp1252[run]) < 0x80) ++run;
+        out.append(cp1252.substr(i, run - i));
+        if (run == cp1252.size()) break;
+        out.append(tables.utf8Of(static_cast<unsigned char>(cp1252[run])));
+        i = run + 1;
+    }
+    return out;
+}
+
+std::string decodeUtf8OrCp1252(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t runStart = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t len = validUtf8Sequence(bytes.substr(i));
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        out.append(bytes.substr(runStart, i - runStart));
+        out += fromCp1252(bytes.substr(i, 1));
+        runStart = ++i;
+    }
+    out.append(bytes.substr(runStart));
+    return out;
+}
+
+std::size_t utf8Length(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+std::string upperCp1252(std::string_view cp1252) {
+    std::string out(cp1252);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+            ch = static_cast<char>(c - 0x20);
+        } else if (c == 0x9A || c == 0x9C || c == 0x9E) { // š œ ž
+            ch = static_cast<char>(c - 0x10);
+        } else if (c == 0xFF) { // ÿ
+            ch = static_cast<char>(0x9F);
+        }
+    }
+    return out;
+}
+
+} // namespace quillet::base

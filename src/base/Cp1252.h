@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Windows-1252 at the program's boundaries. Text inside the program is UTF-8; the sale tables,
+// CFe.ini, the per-sale records and the Integrador request files are single-byte Windows-1252.
+namespace quillet::base {
+
+// UTF-8 to Windows-1252. A character the code page cannot hold becomes "?", and so does every
+// byte of malformed UTF-8, so the result always has one byte per character of the input.
+[[nodiscard]] std::string toCp1252(std::string_view utf8);
+
+// Windows-1252 to UTF-8. Never fails: the five positions the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control of the same number, as Windows does.
+[[nodiscard]] std::string fromCp1252(std::string_view cp1252);
+
+// Reads bytes that should be UTF-8 but may not be: valid UTF-8 sequences are kept and every
+// byte that is not part of one is taken as Windows-1252. A leading UTF-8 byte-order mark is
+// dropped. Always returns valid UTF-8.
+[[nodiscard]] std::string decodeUtf8OrCp1252(std::string_view bytes);
+
+// Number of characters (code points) in valid UTF-8 text.
+[[nodiscard]] std::size_t utf8Length(std::string_view utf8);
+
+// Upper case of Windows-1252 text, accented letters included (á to Á, ÿ to Ÿ); ß and µ stay.
+[[nodiscard]] std::string upperCp1252(std::string_view cp1252);
+
+} // namespace quillet::base
