@@ -1,0 +1,37 @@
+#include "core/Info.h"
+#include "tool/SaleCommand.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "uso: quillet-tool COMANDO [OPÇÕES]\n"
+    "\n"
+    "  sale parse [--nfe] [--nfce] [--prod-linha2] [--regime simples|normal] [--service] ARQUIVO\n"
+    "      carrega a mensagem de venda de ARQUIVO como o ciclo de consulta e mostra as tabelas em JSON\n"
+    "      (--service: o texto é tratado como a resposta do serviço do ERP, não como venda.txt)\n"
+    "\n"
+    "  --help       esta ajuda\n"
+    "  --version    a versão do programa\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return args.empty() ? 1 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "quillet-tool " << quillet::core::version() << '\n';
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
+        return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
+    }
+    std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
+    return 1;
+}
