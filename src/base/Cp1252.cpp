@@ -48,14 +48,19 @@ std::size_t validUtf8Sequence(std::string_view s, char32_t* codePoint = nullptr)
     return len;
 }
 
-void appendCodePointUtf8(std::string& out, char32_t cp) {
+void appendCodePointUtf8Impl(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
+    } else if (cp < 0x10000) {
         out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
@@ -96,7 +101,7 @@ private:
                 // Undefined in the code page (0x81, 0x8D, 0x8F, 0x90, 0x9D): the C1 control of
                 // the same number, as Windows reads them.
                 std::string c1;
-                appendCodePointUtf8(c1, cp);
+                appendCodePointUtf8Impl(c1, cp);
                 std::copy(c1.begin(), c1.end(), m_utf8[b].begin());
                 m_utf8Size[b] = static_cast<unsigned char>(c1.size());
             }
@@ -169,6 +174,17 @@ std::string decodeUtf8OrCp1252(std::string_view bytes) {
     out.append(bytes.substr(runStart));
     return out;
 }
+
+char32_t nextCodePoint(std::string_view utf8, std::size_t& pos) {
+    char32_t cp = 0;
+    const std::size_t len = validUtf8Sequence(utf8.substr(pos), &cp);
+    pos += len > 0 ? len : 1;
+    return len > 0 ? cp : U'\uFFFD';
+}
+
+unsigned char cp1252ByteOf(char32_t codePoint) { return Cp1252Tables::instance().byteOf(codePoint); }
+
+void appendUtf8(std::string& out, char32_t codePoint) { appendCodePointUtf8Impl(out, codePoint); }
 
 std::size_t utf8Length(std::string_view utf8) {
     std::size_t n = 0;

@@ -20,6 +20,16 @@ namespace quillet::base {
 // dropped. Always returns valid UTF-8.
 [[nodiscard]] std::string decodeUtf8OrCp1252(std::string_view bytes);
 
+// The code point at `pos` of UTF-8 text, advancing `pos` past it; a byte that does not start a
+// valid sequence gives U+FFFD and advances by one.
+[[nodiscard]] char32_t nextCodePoint(std::string_view utf8, std::size_t& pos);
+
+// The Windows-1252 byte of a code point, or 0 when the code page has none (U+0000 aside).
+[[nodiscard]] unsigned char cp1252ByteOf(char32_t codePoint);
+
+// Appends a code point as UTF-8.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Number of characters (code points) in valid UTF-8 text.
 [[nodiscard]] std::size_t utf8Length(std::string_view utf8);
 

@@ -1,0 +1,93 @@
+#include "config/ProgramFolder.h"
+
+#include "config/IniFile.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace quillet::config {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string_view>& folderTree() {
+    static const std::vector<std::string_view> tree{
+        "Vendas",
+        "tmp",
+        "Logs",
+        "xml/cfe/Autorizados",
+        "xml/cfe/Cancelados",
+        "xml/cfe/FimFim",
+        "xml/cfe/pagamentos",
+        "xml/cfe/Status",
+        "imagens",
+        "Notas/NFe/Emitidas",
+        "Notas/NFe/Canceladas",
+        "Notas/NFe/Eventos",
+        "Notas/NFe/CC",
+        "Notas/NFe/Inutiliza",
+        "Notas/Schemas",
+        "Notas/NFCe/Emitidas",
+        "Notas/NFCe/Canceladas",
+        "Notas/NFCe/Eventos",
+        "Notas/NFCe/Inutiliza",
+    };
+    return tree;
+}
+
+fs::path resolvePath(const fs::path& home, std::string_view relative) {
+    fs::path current = home;
+    bool exists = true; // once a part is missing, nothing below it can exist
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        fs::path next = current / fs::path(std::string(part));
+        std::error_code ec;
+        if (exists && !fs::exists(next, ec)) {
+            exists = false;
+            for (const auto& entry : fs::directory_iterator(current, ec)) {
+                if (equalsNoCase(entry.path().filename().string(), part)) {
+                    next = entry.path();
+                    exists = true;
+                    break;
+                }
+            }
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+void createFolderTree(const fs::path& home) {
+    for (std::string_view folder : folderTree()) {
+        std::error_code ec;
+        fs::create_directories(resolvePath(home, folder), ec);
+    }
+}
+
+Result<fs::path, std::string> resolveProgramFolder(const std::optional<fs::path>& explicitHome, const fs::path& executable) {
+    fs::path home;
+    if (explicitHome && !explicitHome->empty()) {
+        home = *explicitHome;
+    } else if (const char* env = std::getenv("QUILLET_HOME"); env && *env) {
+        home = env;
+    } else if (const fs::path exeFolder = executable.parent_path();
+               !exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0) {
+        home = exeFolder;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        home = fs::path(xdg) / "quillet";
+    } else {
+        const char* user = std::getenv("HOME");
+        home = fs::path(user && *user ? user : ".") / ".local" / "share" / "quillet";
+    }
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    if (!fs::is_directory(home, ec)) return fail("Pasta do programa inacessível: '" + home.string() + "'");
+    return fs::absolute(home, ec);
+}
+
+} // namespace quillet::config

@@ -1,0 +1,151 @@
+#include "config/SettingsKeys.h"
+
+#include <stdexcept>
+
+namespace quillet::config {
+namespace {
+
+using T = KeyType;
+using O = KeyOwner;
+using SV = std::string_view;
+
+constexpr SV kAmbiente[] = {"Produção", "Homologação"};
+constexpr SV kModeloImp[] = {"Detalhada", "Normal"};
+constexpr SV kRegime[] = {"Simples", "Normal"};
+constexpr SV kImpressao[] = {"Tela", "Impressora"};
+constexpr SV kSimNao[] = {"Sim", "Não"};
+constexpr SV kVersaoDF[] = {"Versao 200", "Versao 300", "Versao 310", "Versao 400"};
+constexpr SV kFormaEmissao[] = {"Normal", "Contingencia", "SCAN", "DPEC", "FSDA", "SVCAN", "SVCRS", "SVCSP", "OffLine"};
+constexpr SV kTagsRejeicao[] = {"fgtNunca", "fgtSempre", "fgtSomenteHomologacao", "fgtSomenteProducao"};
+constexpr SV kSSLLib[] = {"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap", "libWinCrypt", "libCustom"};
+constexpr SV kCryptLib[] = {"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"};
+constexpr SV kHttpLib[] = {"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpNative"};
+constexpr SV kXmlSignLib[] = {"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom", "xsLibXml2"};
+constexpr SV kSSLType[] = {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1", "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
+
+// clang-format off
+const KeyDef kTable[] = {
+    {Key::ChaveValidador, "Contribuinte", "ChaveValidador", T::Text, "", true, false, O::Screen, "Chave Acesso Validador"},
+    {Key::CnpjContribuite, "Contribuinte", "CnpjContribuite", T::Text, "", false, true, O::Screen, "Cnpj Contribuite"},
+    {Key::InscEstCont, "Contribuinte", "InscEstCont", T::Text, "", false, true, O::Screen, "Insc. Estadual"},
+    {Key::CodigoAtivacao, "Contribuinte", "CodigoAtivacao", T::Text, "", true, false, O::Screen, "Código de Ativação"},
+    {Key::CodigoVinculacao, "Contribuinte", "CodigoVinculacao", T::Text, "", false, false, O::Screen, "Código de Vinculação"},
+    {Key::Estado, "Contribuinte", "Estado", T::Text, "", false, false, O::Screen, "UF"},
+
+    {Key::CnpjSoft, "Configuracoes", "CnpjSoft", T::Text, kCnpjSoftPadrao, false, true, O::Screen, "Cnpj Soft"},
+    {Key::Ambiente, "Configuracoes", "Ambiente", T::Index, "0", false, false, O::Screen, "Ambiente", kAmbiente},
+    {Key::ModeloImp, "Configuracoes", "ModeloImp", T::Index, "0", false, false, O::Screen, "Modelo de Impressão", kModeloImp},
+    {Key::RegTributario, "Configuracoes", "RegTributario", T::Index, "0", false, false, O::Screen, "Regime Tributário", kRegime},
+    {Key::Impressao, "Configuracoes", "Impressao", T::Index, "0", false, false, O::Screen, "Impressão", kImpressao},
+    {Key::CaminhoImpressora, "Configuracoes", "CaminhoImpressora", T::Text, "", false, false, O::Screen, "Impressora / Spool para Cupom"},
+    {Key::edtLarguraBobina, "Configuracoes", "edtLarguraBobina", T::Text, "290", false, false, O::Screen, "Largura Bobina"},
+    {Key::edtToken, "Configuracoes", "edtToken", T::Text, "", true, false, O::Screen, "Token"},
+    {Key::edtdefWSDL, "Configuracoes", "edtdefWSDL", T::Text, "", false, false, O::Screen, "defWSDL"},
+    {Key::edtdefURL, "Configuracoes", "edtdefURL", T::Text, "", false, false, O::Screen, "defURL"},
+    {Key::VerificarCertificadoERP, "Configuracoes", "VerificarCertificadoERP", T::Boolean, "1", false, false, O::Screen, "Verificar certificado HTTPS do ERP"},
+
+    {Key::CODESTABELECIMENTO, "POS", "CODESTABELECIMENTO", T::Text, "1", false, false, O::Screen, "Código Estabelecimento"},
+    {Key::CHAVEREQUISICAO, "POS", "CHAVEREQUISICAO", T::Text, "", true, false, O::Screen, "Chave Requisição"},
+    {Key::SERIEPOS, "POS", "SERIEPOS", T::Text, "", false, false, O::Screen, "Série POS"},
+    {Key::MULTPAG, "POS", "MULTPAG", T::Index, "0", false, false, O::Screen, "Mult Pagamento", kSimNao},
+    {Key::CONTROLEANTIFRAUDE, "POS", "CONTROLEANTIFRAUDE", T::Index, "0", false, false, O::Screen, "Controle Fraude", kSimNao},
+
+    {Key::edtEmitCNPJ, "Emitente", "edtEmitCNPJ", T::Text, "", false, true, O::Screen, "Cnpj Contribuite"},
+    {Key::edtEmitIE, "Emitente", "edtEmitIE", T::Text, "", false, true, O::Screen, "Insc. Estadual"},
+    {Key::RazaoSocial, "Emitente", "RazaoSocial", T::Text, "", false, false, O::Screen, "Razão Social"},
+    {Key::Fantasia, "Emitente", "Fantasia", T::Text, "", false, false, O::Screen, "Fantasia"},
+    {Key::Fone, "Emitente", "Fone", T::Text, "", false, false, O::Screen, "Fone"},
+    {Key::CEP, "Emitente", "CEP", T::Text, "", false, false, O::Screen, "CEP"},
+    {Key::Logradouro, "Emitente", "Logradouro", T::Text, "", false, false, O::Screen, "Logradouro"},
+    {Key::Numero, "Emitente", "Numero", T::Text, "", false, false, O::Screen, "Número"},
+    {Key::Complemento, "Emitente", "Complemento", T::Text, "", false, false, O::Screen, "Complemento"},
+    {Key::Bairro, "Emitente", "Bairro", T::Text, "", false, false, O::Screen, "Bairro"},
+    {Key::CodCidade, "Emitente", "CodCidade", T::Text, "", false, false, O::Screen, "Cód. Cidade"},
+    {Key::Cidade, "Emitente", "Cidade", T::Text, "", false, false, O::Screen, "Cidade"},
+
+    {Key::VersaoDF, "Geral", "VersaoDF", T::Index, "0", false, false, O::Screen, "Versão Documento Fiscal", kVersaoDF},
+    {Key::cbSincronoNfe, "Geral", "cbSincronoNfe", T::Boolean, "0", false, false, O::Screen, "Síncrono NFCe"},
+    {Key::FormaEmissao, "Geral", "FormaEmissao", T::Index, "0", false, false, O::Screen, "Forma de Emissão", kFormaEmissao},
+    {Key::cbGeracaoTagsRejeicao, "Geral", "cbGeracaoTagsRejeicao", T::Index, "0", false, false, O::Screen, "Força Geração das Tags:", kTagsRejeicao},
+    {Key::RetirarAcentos, "Geral", "RetirarAcentos", T::Boolean, "1", false, false, O::Screen, "Retirar Acentos dos XMLs enviados"},
+    {Key::Salvar, "Geral", "Salvar", T::Boolean, "0", false, false, O::Screen, "Salvar Arquivos em Pastas Separadas"},
+    {Key::PastaMensal, "Geral", "PastaMensal", T::Boolean, "0", false, false, O::Screen, "Criar Pastas Mensalmente"},
+    {Key::SalvarPathEvento, "Geral", "SalvarPathEvento", T::Boolean, "0", false, false, O::Screen, "Salvar Arqs de Eventos"},
+    {Key::SepararPorCNPJ, "Geral", "SepararPorCNPJ", T::Boolean, "0", false, false, O::Screen, "Separar Arqs pelo CNPJ do Certificado"},
+    {Key::cbNFe, "Geral", "cbNFe", T::Boolean, "0", false, false, O::Screen, "Habilitar Nota Fiscal NFe"},
+    {Key::cbNFCe, "Geral", "cbNFCe", T::Boolean, "0", false, false, O::Screen, "Habilitar Cupom Fiscal NFCe"},
+    {Key::CheckBox1, "Geral", "CheckBox1", T::Boolean, "0", false, false, O::Screen, "Modulo Teste"},
+    {Key::edtSeqNfe, "Geral", "edtSeqNfe", T::Integer, "0", false, false, O::Screen, "NF-e"},
+    {Key::edtSeqNfce, "Geral", "edtSeqNfce", T::Integer, "0", false, false, O::Screen, "NFC-e"},
+    {Key::edtCodToken, "Geral", "edtCodToken", T::Text, "", false, false, O::Screen, "Código"},
+    {Key::edtNumToken, "Geral", "edtNumToken", T::Text, "", true, false, O::Screen, "Número Token"},
+    {Key::LogoMarca, "Geral", "LogoMarca", T::Text, "", false, false, O::Screen, "Logo Marca"},
+    {Key::cbProdLinha2, "Geral", "cbProdLinha2", T::Boolean, "0", false, false, O::Screen, "Produtos na Linha 2"},
+
+    {Key::SSLLib, "Certificado", "SSLLib", T::Index, "2", false, false, O::Screen, "SSLLib", kSSLLib},
+    {Key::CryptLib, "Certificado", "CryptLib", T::Index, "2", false, false, O::Screen, "CryptLib", kCryptLib},
+    {Key::HttpLib, "Certificado", "HttpLib", T::Index, "1", false, false, O::Screen, "HttpLib", kHttpLib},
+    {Key::XmlSignLib, "Certificado", "XmlSignLib", T::Index, "3", false, false, O::Screen, "XMLSignLib", kXmlSignLib},
+    {Key::Caminho, "Certificado", "Caminho", T::Text, "", false, false, O::Screen, "Caminho do Certificado A1"},
+    {Key::NumSerie, "Certificado", "NumSerie", T::Text, "", false, false, O::Screen, "Número de Série"},
+    {Key::Senha, "Certificado", "Senha", T::Text, "", true, false, O::Screen, "Senha"},
+
+    {Key::SSLType, "WebService", "SSLType", T::Index, "4", false, false, O::Screen, "SSLType", kSSLType},
+    {Key::SalvarSOAP, "WebService", "SalvarSOAP", T::Boolean, "0", false, false, O::Screen, "Salvar envelope SOAP"},
+    {Key::AjustarAut, "WebService", "AjustarAut", T::Boolean, "0", false, false, O::Screen, "Ajustar Automaticamente prop. \"Aguardar\""},
+    {Key::Aguardar, "WebService", "Aguardar", T::Text, "5000", false, false, O::Screen, "Aguardar"},
+    {Key::Tentativas, "WebService", "Tentativas", T::Text, "10", false, false, O::Screen, "Tentativas"},
+    {Key::Intervalo, "WebService", "Intervalo", T::Text, "3000", false, false, O::Screen, "Intervalo"},
+    {Key::TimeOut, "WebService", "TimeOut", T::Text, "60000", false, false, O::Screen, "TimeOut"},
+
+    {Key::PathSalvarNFe, "Arquivos", "PathSalvarNFe", T::Folder, "Notas/NFe/Emitidas", false, false, O::Screen, "Pasta Arquivos NFe"},
+    {Key::PathSchemasNFe, "Arquivos", "PathSchemasNFe", T::Folder, "Notas/Schemas", false, false, O::Screen, "Schemas"},
+    {Key::PathCanNFe, "Arquivos", "PathCanNFe", T::Folder, "Notas/NFe/Canceladas", false, false, O::Screen, "Pasta Arquivos Cancelamento"},
+    {Key::PathCCeNFe, "Arquivos", "PathCCeNFe", T::Folder, "Notas/NFe/CC", false, false, O::Screen, "Pasta Arquivos CC-e - Carta de Correção"},
+    {Key::PathInuNFe, "Arquivos", "PathInuNFe", T::Folder, "Notas/NFe/Inutiliza", false, false, O::Screen, "Pasta Arquivos Inutilização"},
+    {Key::PathEvento, "Arquivos", "PathEvento", T::Folder, "Notas/NFe/Eventos", false, false, O::Screen, "Pasta Arquivos Eventos"},
+    {Key::PathSalvarNFCe, "Arquivos", "PathSalvarNFCe", T::Folder, "Notas/NFCe/Emitidas", false, false, O::Screen, "Pasta Arquivos NFCe"},
+    {Key::PathCanNFCe, "Arquivos", "PathCanNFCe", T::Folder, "Notas/NFCe/Canceladas", false, false, O::Screen, "Pasta Arquivos Cancelamento"},
+    {Key::PathInuNFCe, "Arquivos", "PathInuNFCe", T::Folder, "Notas/NFCe/Inutiliza", false, false, O::Screen, "Pasta Arquivos Inutilização"},
+    {Key::PathEventoNFCe, "Arquivos", "PathEventoNFCe", T::Folder, "Notas/NFCe/Eventos", false, false, O::Screen, "Pasta Arquivos Eventos"},
+
+    {Key::cbSerCano, "Diversos", "cbSerCano", T::Boolean, "0", false, false, O::Screen, "Mostrar N. Séria do Cano"},
+    {Key::edtob1, "Diversos", "edtob1", T::Text, "", false, false, O::Screen, "Observações da Nota (1)"},
+    {Key::edtob2, "Diversos", "edtob2", T::Text, "", false, false, O::Screen, "Observações da Nota (2)"},
+    {Key::edtob3, "Diversos", "edtob3", T::Text, "", false, false, O::Screen, "Observações da Nota (3)"},
+    {Key::edtob4, "Diversos", "edtob4", T::Text, "", false, false, O::Screen, "Observações da Nota (4)"},
+    {Key::edtob5, "Diversos", "edtob5", T::Text, "", false, false, O::Screen, "Observações da Nota (5)"},
+    {Key::edtob6, "Diversos", "edtob6", T::Text, "", false, false, O::Screen, "Observações da Nota (6)"},
+
+    // Where the Integrador exchanges its files. Not on any screen: only written by hand, so a
+    // program folder that moves keeps following its own Integrador folders.
+    {Key::PastaInput, "Integrador", "PastaInput", T::Folder, "Integrador/Input", false, false, O::None, "Pasta de entrada do Integrador"},
+    {Key::PastaOutput, "Integrador", "PastaOutput", T::Folder, "Integrador/Output", false, false, O::None, "Pasta de saída do Integrador"},
+
+    {Key::edtServidor, "Email", "edtServidor", T::Index, "2", false, false, O::Mail, "Servidor / Host"},
+    {Key::edtUserName, "Email", "edtUserName", T::Text, "", false, false, O::Mail, "UserName"},
+    {Key::edtPassword, "Email", "edtPassword", T::Text, "", true, false, O::Mail, "Password"},
+    {Key::edtEmial, "Email", "edtEmial", T::Text, "", false, false, O::Mail, "Email"},
+    {Key::edtPorta, "Email", "edtPorta", T::Text, "587", false, false, O::Mail, "Porta"},
+    {Key::edtContador, "Email", "edtContador", T::Text, "", false, false, O::Mail, "Email do Contador"},
+    {Key::edtRemetente, "Email", "edtRemetente", T::Text, "", false, false, O::Mail, "Remetente"},
+    {Key::cbFechar, "Email", "cbFechar", T::Boolean, "0", false, false, O::Mail, "Fechar Automaticamente"},
+    {Key::cbConfirmacao, "Email", "cbConfirmacao", T::Boolean, "0", false, false, O::Mail, "Confirmação de Recebimento"},
+    {Key::cbAutentic, "Email", "cbAutentic", T::Boolean, "0", false, false, O::Mail, "Requer Autenticação"},
+    {Key::cbSSL, "Email", "cbSSL", T::Boolean, "0", false, false, O::Mail, "Autenticação SSL"},
+};
+// clang-format on
+
+static_assert(std::size(kTable) == kKeyCount, "every key needs its row");
+
+} // namespace
+
+std::span<const KeyDef> keyTable() { return kTable; }
+
+const KeyDef& keyDef(Key key) {
+    const KeyDef& def = kTable[static_cast<std::size_t>(key)];
+    if (def.key != key) throw std::logic_error("tabela de chaves fora de ordem");
+    return def;
+}
+
+} // namespace quillet::config

@@ -1,0 +1,45 @@
+#include "config/ProgramFolder.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet::config;
+using quillet::test::TempDir;
+namespace fs = std::filesystem;
+
+TEST(ProgramFolder, CreatesTheWholeTreeOnceAndLeavesExistingFoldersAlone) {
+    TempDir dir;
+    createFolderTree(dir.path());
+    EXPECT_EQ(folderTree().size(), 19u);
+    for (auto folder : folderTree()) EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
+
+    quillet::test::writeFile(dir / "Vendas" / "1234.ini", "[Venda]\r\nStatus=0\r\n");
+    const auto before = fs::last_write_time(dir / "Vendas");
+    createFolderTree(dir.path());
+    EXPECT_EQ(fs::last_write_time(dir / "Vendas"), before);
+    EXPECT_TRUE(fs::exists(dir / "Vendas" / "1234.ini"));
+}
+
+TEST(ProgramFolder, NamesThatDifferOnlyInCaseReachTheSameFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "XML" / "CFE" / "Pagamentos"); // an older install's spelling
+    createFolderTree(dir.path());
+    EXPECT_FALSE(fs::exists(dir / "xml")); // reused, not duplicated
+    EXPECT_TRUE(fs::is_directory(dir / "XML" / "CFE" / "Autorizados"));
+    EXPECT_EQ(resolvePath(dir.path(), "xml\\cfe\\pagamentos"), dir / "XML" / "CFE" / "Pagamentos");
+    EXPECT_EQ(resolvePath(dir.path(), "XML/cfe/Status"), dir / "XML" / "CFE" / "Status");
+
+    quillet::test::writeFile(dir / "Log.txt", "x");
+    EXPECT_EQ(resolvePath(dir.path(), "log.txt"), dir / "Log.txt");
+    // Missing parts keep the spelling asked for.
+    EXPECT_EQ(resolvePath(dir.path(), "Vendas\\NfCe12.ini"), dir / "Vendas" / "NfCe12.ini");
+}
+
+TEST(ProgramFolder, ExplicitHomeWinsAndIsCreated) {
+    TempDir dir;
+    const auto home = resolveProgramFolder(dir / "casa", "/usr/bin/quilletd");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, dir / "casa");
+    EXPECT_TRUE(fs::is_directory(*home));
+}
