@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/UiPort.h"
+#include "sale/SaleTables.h"
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillet::test {
+
+// A UiPort that records what the engine shows and answers questions from a script.
+class ScriptedUi final : public engine::UiPort {
+public:
+    void messageBox(const std::string& text) override { add(messageBoxes, text); }
+    void errorBox(const std::string& text) override { add(errorBoxes, text); }
+    engine::Resposta question(const std::string& text, const std::string& title, bool) override {
+        std::lock_guard lock(m);
+        questions.push_back(title + ": " + text);
+        if (answers.empty()) return engine::Resposta::Cancela;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> textInput(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> chooseFile(const engine::FileChoice&) override { return std::nullopt; }
+    void showStatus(const std::string& text) override { add(statuses, text); }
+    void hideStatus() override {}
+    void logPane(const std::vector<std::string>& lines) override {
+        std::lock_guard lock(m);
+        pane = lines;
+    }
+    void event(const std::string& text) override { add(events, text); }
+    void showMainWindow() override {
+        std::lock_guard lock(m);
+        ++windowShown;
+    }
+    void pollingChanged(bool active) override {
+        std::lock_guard lock(m);
+        caption = active ? "Desativar" : "Ativar";
+    }
+    void housekeeping(bool active) override {
+        std::lock_guard lock(m);
+        lastHousekeeping = active;
+        ++housekeepingTicks;
+    }
+    void saleChanged(const sale::SaleTables& snapshot) override {
+        std::lock_guard lock(m);
+        lastSnapshotItems = snapshot.rxItens.size();
+    }
+
+    std::mutex m;
+    std::deque<engine::Resposta> answers;
+    std::vector<std::string> messageBoxes, errorBoxes, questions, statuses, events, pane;
+    std::string caption;
+    int windowShown = 0;
+    int housekeepingTicks = 0;
+    bool lastHousekeeping = false;
+    std::size_t lastSnapshotItems = 0;
+
+private:
+    void add(std::vector<std::string>& list, const std::string& text) {
+        std::lock_guard lock(m);
+        list.push_back(text);
+    }
+};
+
+} // namespace quillet::test
