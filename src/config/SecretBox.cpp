@@ -53,6 +53,12 @@ std::filesystem::path SecretBox::defaultKeyFile() {
     return std::filesystem::path(home && *home ? home : ".") / ".config" / "quillet" / "machine.key";
 }
 
+Result<SecretBox, std::string> SecretBox::openExisting(const std::filesystem::path& keyFile) {
+    std::error_code ec;
+    if (!std::filesystem::exists(keyFile, ec)) return fail("Chave de proteção não encontrada: '" + keyFile.string() + "'");
+    return open(keyFile);
+}
+
 Result<SecretBox, std::string> SecretBox::open(const std::filesystem::path& keyFile) {
     std::array<unsigned char, 32> key{};
     const std::string where = "chave de proteção '" + keyFile.string() + "'";

@@ -21,6 +21,9 @@ public:
     // it does not exist.
     [[nodiscard]] static Result<SecretBox, std::string> open(const std::filesystem::path& keyFile);
 
+    // Opens an existing key file only; for readers that must not leave a key behind.
+    [[nodiscard]] static Result<SecretBox, std::string> openExisting(const std::filesystem::path& keyFile);
+
     // The key file used when none is named: $QUILLET_KEY_FILE, else
     // $XDG_CONFIG_HOME/quillet/machine.key, else ~/.config/quillet/machine.key.
     [[nodiscard]] static std::filesystem::path defaultKeyFile();

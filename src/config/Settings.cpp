@@ -90,6 +90,7 @@ Settings Settings::load(const std::filesystem::path& home, const SecretBox* box)
             if (!plain) {
                 s.m_values[index(def.key)].clear();
                 s.m_unreadableSecrets.push_back(def.key);
+                s.m_keptSealed[index(def.key)] = *stored;
                 continue;
             }
             stored = std::move(plain);
@@ -102,6 +103,7 @@ Settings Settings::load(const std::filesystem::path& home, const SecretBox* box)
 void Settings::set(Key key, std::string_view text) {
     const KeyDef& def = keyDef(key);
     m_values[index(key)] = normalize(def, text).value_or(defaultText(def, m_home));
+    m_keptSealed[index(key)].clear();
 }
 
 int Settings::integer(Key key) const { return parseSettingInteger(text(key)).value_or(0); }
@@ -109,7 +111,7 @@ int Settings::integer(Key key) const { return parseSettingInteger(text(key)).val
 std::string Settings::shownText(Key key) const {
     const KeyDef& def = keyDef(key);
     const std::string& value = text(key);
-    if (def.secret) return value.empty() ? std::string() : "***";
+    if (def.secret) return value.empty() && m_keptSealed[index(key)].empty() ? std::string() : "***";
     return def.unmasked ? base::retiraMascara(value) : value;
 }
 
@@ -119,7 +121,9 @@ Result<void, std::string> Settings::saveOwned(const SecretBox& box, KeyOwner own
     for (const KeyDef& def : keyTable()) {
         if (def.owner != owner) continue;
         const std::string& value = text(def.key);
-        if (def.secret) {
+        if (def.secret && !m_keptSealed[index(def.key)].empty()) {
+            ini->write(def.section, def.name, m_keptSealed[index(def.key)]);
+        } else if (def.secret) {
             ini->write(def.section, def.name, value.empty() ? std::string() : box.seal(value));
         } else {
             ini->write(def.section, def.name, def.unmasked ? base::retiraMascara(value) : value);

@@ -24,8 +24,8 @@ public:
 
     // Loads CFe.ini from `home`. Never fails: a missing or unreadable file, section or key, or a
     // value of the wrong kind, gives that key's default. Protected secrets are opened with `box`;
-    // a secret that does not open (no box, another machine's key) reads as empty and is listed
-    // in unreadableSecrets().
+    // a secret that does not open (no box, another machine's key) reads as empty, is listed in
+    // unreadableSecrets(), and is saved back as it was stored unless a new value is set.
     [[nodiscard]] static Settings load(const std::filesystem::path& home, const SecretBox* box);
 
     // Writes the keys the settings screen owns (or the mailing window's, for saveMail) into
@@ -84,6 +84,8 @@ private:
     std::filesystem::path m_home;
     std::array<std::string, kKeyCount> m_values;
     std::vector<Key> m_unreadableSecrets;
+    // The stored form of the unreadable secrets, written back unchanged by save.
+    std::array<std::string, kKeyCount> m_keptSealed;
 };
 
 // Reads an integer as the settings do: optional sign, decimal digits or "0x"/"$" with hex

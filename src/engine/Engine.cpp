@@ -235,7 +235,6 @@ CycleOutcome Engine::pollingTick() {
     } catch (const std::exception& e) {
         // Nobody expected this one: show it and leave both timers off until the person switches
         // polling on again, with the tables as they were.
-        m_ui.event(std::string("erro: ") + e.what());
         m_ui.errorBox(e.what());
         return CycleOutcome::Stopped;
     }

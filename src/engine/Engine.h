@@ -58,6 +58,8 @@ public:
     void togglePolling();
     // The main window was shown from hidden: polling becomes active.
     void windowShown();
+    // Start-up switches the housekeeping tick on once the window exists.
+    void startHousekeeping() { setTimer2(true); }
     // The settings pages stop the polling timer while open and start it again on leaving.
     void suspendPollingTimer();
     void resumePollingTimer();

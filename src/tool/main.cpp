@@ -1,4 +1,5 @@
 #include "core/Info.h"
+#include "tool/ConfigCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>
@@ -13,6 +14,9 @@ constexpr std::string_view kUsage =
     "  sale parse [--nfe] [--nfce] [--prod-linha2] [--regime simples|normal] [--service] ARQUIVO\n"
     "      carrega a mensagem de venda de ARQUIVO como o ciclo de consulta e mostra as tabelas em JSON\n"
     "      (--service: o texto é tratado como a resposta do serviço do ERP, não como venda.txt)\n"
+    "\n"
+    "  config dump --home PASTA [--key-file ARQ]\n"
+    "      todas as chaves do CFe.ini com o valor carregado, como seriam gravadas (segredos como ***)\n"
     "\n"
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
@@ -31,6 +35,9 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
         return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
+    }
+    if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
+        return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;

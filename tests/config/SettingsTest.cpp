@@ -134,7 +134,15 @@ TEST(Settings, SecretsInPlainTextStillLoadAndForeignOnesReadEmpty) {
     EXPECT_EQ(s.text(Key::Senha), "");
     EXPECT_EQ(s.unreadableSecrets(), std::vector<Key>{Key::Senha});
     EXPECT_EQ(s.shownText(Key::edtToken), "***");
-    EXPECT_EQ(s.shownText(Key::Senha), "");
+    EXPECT_EQ(s.shownText(Key::Senha), "***"); // it is still there, only not readable here
+
+    // Saving on this machine keeps the other machine's value as stored, until a new one is set.
+    ASSERT_TRUE(s.save(f.box));
+    EXPECT_EQ(other.unseal(*IniFile::load(f.ini())->read("Certificado", "Senha")), "senha");
+    auto changed = Settings::load(f.home(), &f.box);
+    changed.set(Key::Senha, "nova");
+    ASSERT_TRUE(changed.save(f.box));
+    EXPECT_EQ(Settings::load(f.home(), &f.box).text(Key::Senha), "nova");
 }
 
 TEST(Settings, MailKeysAreWrittenOnlyByTheMailSave) {

@@ -1,0 +1,108 @@
+// quilletd: the engine without a screen. Loads the settings of the program folder, creates its
+// folders and polls the ERP every 1.5 s (or once), logging to standard error.
+#include "config/ProgramFolder.h"
+#include "config/SecretBox.h"
+#include "config/Settings.h"
+#include "core/Info.h"
+#include "daemon/HeadlessUi.h"
+#include "engine/Engine.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "uso: quilletd [--home PASTA] [--once] [--yes] [--verbose] [--key-file ARQ]\n"
+    "  --home PASTA    pasta do programa (CFe.ini, Vendas, xml, ...); senão $QUILLET_HOME\n"
+    "  --once          um único ciclo de consulta, depois termina (status 1 se falhou)\n"
+    "  --yes           responde \"Sim\" às perguntas do modo de teste (senão \"Não\")\n"
+    "  --verbose       registra também o painel, o status e a chave de consulta\n"
+    "  --key-file ARQ  chave de proteção dos segredos do CFe.ini\n";
+
+const char* outcomeText(quillet::engine::CycleOutcome o) {
+    using quillet::engine::CycleOutcome;
+    switch (o) {
+    case CycleOutcome::Inactive: return "consulta inativa";
+    case CycleOutcome::NothingPending: return "nenhuma venda pendente";
+    case CycleOutcome::FetchFailed: return "falha na consulta";
+    case CycleOutcome::Refused: return "venda recusada";
+    case CycleOutcome::Declined: return "venda não processada";
+    case CycleOutcome::Dispatched: return "venda processada";
+    case CycleOutcome::Stopped: return "erro: consulta parada";
+    }
+    return "?";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace quillet;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> keyFile;
+    bool once = false, yes = false, verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--home" && i + 1 < argc) home = argv[++i];
+        else if (a == "--key-file" && i + 1 < argc) keyFile = argv[++i];
+        else if (a == "--once") once = true;
+        else if (a == "--yes") yes = true;
+        else if (a == "--verbose") verbose = true;
+        else if (a == "--version") {
+            std::cout << "quilletd " << core::version() << '\n';
+            return 0;
+        } else if (a == "--help") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "quilletd: argumento inválido '" << a << "'\n" << kUsage;
+            return 2;
+        }
+    }
+
+    daemon::HeadlessUi ui(std::cerr, yes, verbose);
+    std::error_code ec;
+    const auto folder = config::resolveProgramFolder(home, std::filesystem::read_symlink("/proc/self/exe", ec));
+    if (!folder) {
+        ui.line(folder.error());
+        return 1;
+    }
+    const auto box = config::SecretBox::openExisting(keyFile.value_or(config::SecretBox::defaultKeyFile()));
+    const config::Settings settings = config::Settings::load(*folder, box ? &*box : nullptr);
+    for (config::Key key : settings.unreadableSecrets()) {
+        ui.line(std::string("aviso: o valor protegido de ") + std::string(config::keyDef(key).name) +
+                " não abre com a chave desta máquina");
+    }
+    config::createFolderTree(*folder);
+    ui.line("pasta do programa " + folder->string() + (settings.testMode() ? " (modo teste: venda.txt)" : ""));
+
+    // The document workflows come in later builds; until then every dispatch says so.
+    engine::UnavailableWorkflows workflows;
+    engine::Engine engine(settings, ui, workflows);
+    engine.windowShown();
+
+    if (once) {
+        const auto outcome = engine.pollingTick();
+        ui.line(std::string("ciclo: ") + outcomeText(outcome));
+        return outcome == engine::CycleOutcome::FetchFailed || outcome == engine::CycleOutcome::Stopped ? 1 : 0;
+    }
+
+    // Signals are taken by this thread alone, between cycles: the engine finishes what it does.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    engine.startHousekeeping();
+    engine.start();
+    int received = 0;
+    sigwait(&signals, &received);
+    ui.line(received == SIGINT ? "SIGINT: encerrando após o ciclo em andamento" : "SIGTERM: encerrando após o ciclo em andamento");
+    engine.stop();
+    ui.line("encerrado");
+    return 0;
+}

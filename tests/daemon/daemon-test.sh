@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs quilletd against erp-sim: one cycle per case, then the polling loop and a clean stop.
+set -euo pipefail
+quilletd=$1
+erpsim=$2
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+export QUILLET_KEY_FILE="$work/machine.key"
+
+fail() { echo "FALHOU: $*"; echo "--- log:"; cat "$work"/*.log 2>/dev/null || true; exit 1; }
+
+# start_sim NAME [args]: starts erp-sim, sets URL
+start_sim() {
+  local name=$1; shift
+  rm -f "$work/$name.port"
+  "$erpsim" --port 0 --port-file "$work/$name.port" --posts "$work/$name.posts" "$@" >"$work/$name-sim.log" 2>&1 &
+  SIM_PID=$!
+  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
+  [ -s "$work/$name.port" ] || fail "erp-sim não abriu a porta"
+  URL="http://127.0.0.1:$(cat "$work/$name.port")/soap"
+}
+
+make_home() { # make_home DIR URL [extra ini lines]
+  mkdir -p "$1"
+  printf '[Configuracoes]\r\nedtdefURL=%s\r\nedtToken=tok\r\n%s' "$2" "${3:-}" >"$1/CFe.ini"
+}
+
+# 1. A refused sale: the exact refusal line reaches the ERP.
+mkdir -p "$work/q1"
+printf 'V;1234;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n77;SEM QTD;;5102;UN;0;3;18;0;0;0;102;;;;;\r\n' >"$work/q1/01.txt"
+start_sim one --queue "$work/q1" --token tok
+make_home "$work/h1" "$URL"
+"$quilletd" --home "$work/h1" --once 2>"$work/once1.log" || fail "ciclo recusado devia terminar com 0"
+grep -q '"resposta":";0;;;;Produto Sem Quantidade"' "$work/one.posts" || fail "linha de recusa não postada"
+grep -q '"id":1234' "$work/one.posts" || fail "id errado"
+grep -q 'mensagem: Produto 77 sem Quantidade!' "$work/once1.log" || fail "mensagem não registrada"
+for d in Vendas tmp Logs xml/cfe/Autorizados xml/cfe/Status Notas/NFCe/Inutiliza imagens; do
+  [ -d "$work/h1/$d" ] || fail "pasta $d não criada"
+done
+# 2. The queue is now empty: "sem".
+"$quilletd" --home "$work/h1" --once 2>"$work/once2.log" || fail "sem devia terminar com 0"
+grep -q 'nenhuma venda pendente' "$work/once2.log" || fail "sem não reconhecido"
+grep -q 'sem' "$work/h1/Log.txt" || fail "Log.txt sem a mensagem"
+kill $SIM_PID; wait $SIM_PID 2>/dev/null || true
+
+# 3. The service is down: exit 1, the error in log.txt.
+"$quilletd" --home "$work/h1" --once 2>"$work/once3.log" && fail "serviço fora devia terminar com 1"
+grep -q 'acessar o servi.*do ERP' "$work/h1/Log.txt" || fail "erro não gravado em Log.txt"
+
+# 4. Test mode reads venda.txt and asks; without --yes the answer is "Não".
+make_home "$work/h4" "http://127.0.0.1:9/soap" $'[Geral]\r\nCheckBox1=1\r\n'
+printf 'V;55;0;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;X;;5102;UN;1;3;18;0;0;0;102;;;;;\r\n' >"$work/h4/venda.txt"
+"$quilletd" --home "$work/h4" --once 2>"$work/once4.log" || fail "modo teste devia terminar com 0"
+grep -q 'pergunta "Atenção": Processa cupom? -> Não' "$work/once4.log" || fail "pergunta do modo teste"
+"$quilletd" --home "$work/h4" --once --yes 2>"$work/once5.log" || true
+grep -q 'Emissão de CF-e não disponível nesta versão do Quillet' "$work/once5.log" || fail "despacho com --yes"
+
+# 5. The polling loop: picks up a sale on its own and stops cleanly on SIGTERM.
+mkdir -p "$work/q6"
+printf 'V;900;1;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n' >"$work/q6/01.txt"
+start_sim six --queue "$work/q6"
+make_home "$work/h6" "$URL"
+"$quilletd" --home "$work/h6" 2>"$work/loop.log" &
+DAEMON=$!
+for _ in $(seq 100); do [ -s "$work/six.posts" ] && break; sleep 0.1; done
+grep -q '"resposta":";0;;;;Venda sem chave referênciada"' "$work/six.posts" || fail "o laço não consultou"
+kill -TERM $DAEMON
+wait $DAEMON || fail "quilletd não terminou limpo"
+grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"
+echo "daemon: ok"
