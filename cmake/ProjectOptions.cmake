@@ -4,7 +4,9 @@ add_library(quillet_warnings INTERFACE)
 target_compile_options(quillet_warnings INTERFACE
   -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Woverloaded-virtual
   -Wnull-dereference -Wimplicit-fallthrough
-  $<$<BOOL:${QUILLET_WERROR}>:-Werror>)
+  $<$<BOOL:${QUILLET_WERROR}>:-Werror>
+  # GCC 12 reports std::string concatenation at -O2 as overlapping memcpy (GCC bug 105329).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 add_library(quillet_sanitizers INTERFACE)
 if(QUILLET_SANITIZE)

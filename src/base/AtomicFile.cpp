@@ -27,7 +27,7 @@ void setBeforeRenameHookForTesting(std::function<void(const std::filesystem::pat
     beforeRenameHook() = std::move(hook);
 }
 
-Result<void, std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<void, std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, bool durable) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
@@ -51,7 +51,7 @@ Result<void, std::string> writeFileAtomically(const std::filesystem::path& path,
     }
     // mkstemp creates 0600; a settings or record file gets the usual permissions.
     ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) {
+    if (durable && ::fsync(fd) != 0) {
         auto message = systemError("Erro ao gravar", temp);
         ::close(fd);
         return abandon(std::move(message));
@@ -68,6 +68,7 @@ Result<void, std::string> writeFileAtomically(const std::filesystem::path& path,
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         return abandon(systemError("Erro ao substituir", path));
     }
+    if (!durable) return {};
     // Make the rename itself durable.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

@@ -13,7 +13,10 @@ namespace quillet::base {
 // new one, never a mix: the bytes go to a temporary file in the same folder, are flushed to disk,
 // and the temporary file is renamed over `path`. On failure the temporary file is removed and
 // the old file is untouched; the error says what failed, in Portuguese.
-[[nodiscard]] Result<void, std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// `durable` false skips the flushes to disk: the file is still replaced whole, but a power cut
+// may lose the newest version. For files rewritten constantly that nothing depends on (Log.txt).
+[[nodiscard]] Result<void, std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                                            bool durable = true);
 
 // Test seam: called with the temporary file's path after it is written and flushed, before the
 // rename. A hook that throws makes the write fail as a failing rename would; one that ends the

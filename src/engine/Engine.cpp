@@ -184,7 +184,8 @@ void Engine::clearLogPane() { setLog({}); }
 
 Result<void, std::string> Engine::saveLogFile() {
     const auto path = config::resolvePath(m_settings.home(), "Log.txt");
-    return base::writeFileAtomically(path, config::linesToRtf(m_log));
+    // Rewritten on every tick and only read by people: replaced whole, but not flushed to disk.
+    return base::writeFileAtomically(path, config::linesToRtf(m_log), false);
 }
 
 Result<void, std::string> Engine::post(int id, const ResultLine& line) {
