@@ -18,4 +18,53 @@ std::optional<Fixed4> Fixed4::fromDouble(double value) {
     return Fixed4(*raw);
 }
 
+Fixed4 Fixed4::fromDoubleOrZero(double value) { return fromDouble(value).value_or(Fixed4()); }
+
+std::string Fixed4::toFixedString(int decimals) const {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 18) decimals = 18;
+    const bool negative = m_raw < 0;
+    // Magnitude as unsigned so that INT64_MIN has one too.
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
+    std::string digits; // decimal digits of the magnitude in units of 10^-decimals
+    if (decimals < 4) {
+        std::uint64_t divisor = 1;
+        for (int i = decimals; i < 4; ++i) divisor *= 10;
+        const std::uint64_t remainder = magnitude % divisor;
+        magnitude /= divisor;
+        const bool roundUp = remainder * 2 >= divisor;
+        digits = std::to_string(magnitude);
+        if (roundUp) {
+            // add one with carry on the text, which cannot overflow
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    } else {
+        digits = std::to_string(magnitude);
+        digits.append(static_cast<std::size_t>(decimals - 4), '0');
+    }
+    const auto d = static_cast<std::size_t>(decimals);
+    if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
+    std::string out;
+    if (negative && digits.find_first_not_of('0') != std::string::npos) out.push_back('-');
+    out.append(digits, 0, digits.size() - d);
+    if (d > 0) {
+        out.push_back('.');
+        out.append(digits, digits.size() - d, d);
+    }
+    return out;
+}
+
+std::string Fixed4::toShortString() const {
+    std::string s = toFixedString(4);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
 } // namespace quillet::base
