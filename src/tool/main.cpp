@@ -1,4 +1,5 @@
 #include "core/Info.h"
+#include "tool/CfeCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>
@@ -13,6 +14,14 @@ constexpr std::string_view kUsage =
     "  sale parse [--nfe] [--nfce] [--prod-linha2] [--regime simples|normal] [--service] ARQUIVO\n"
     "      carrega a mensagem de venda de ARQUIVO como o ciclo de consulta e mostra as tabelas em JSON\n"
     "      (--service: o texto é tratado como a resposta do serviço do ERP, não como venda.txt)\n"
+    "\n"
+    "  cfe read ARQUIVO | cfe read-canc ARQUIVO\n"
+    "      lê um CF-e (ou um CF-e de cancelamento) e mostra o documento em JSON\n"
+    "  cfe write [--full] ARQUIVO.json\n"
+    "      monta o CF-e do JSON e escreve os dados de venda (--full: o cupom inteiro); alertas na saída\n"
+    "      de erro e código 3 quando houver\n"
+    "  cfe cancel-request ARQUIVO\n"
+    "      o pedido de cancelamento (dados de venda) do CF-e autorizado em ARQUIVO\n"
     "\n"
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
@@ -32,6 +41,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
         return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
     }
+    if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;
 }
