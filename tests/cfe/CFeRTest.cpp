@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace quillet::cfe;
 using namespace quillet::cfe::teste;
 using namespace quillet;
@@ -197,4 +199,22 @@ TEST(CFeR, DocumentsWithoutEncodingDeclarationReadAsUtf8OrAnsi) {
     ansi.setXMLString("<CFe><emit><xNome>JOS\xC9</xNome></emit></CFe>");
     EXPECT_EQ(ansi.Emit.xNome, "JOSÉ");
     EXPECT_EQ(ansi.XMLOriginal, "<CFe><emit><xNome>JOS\xC9</xNome></emit></CFe>");
+}
+
+TEST(CFeR, LongListsAreReadInOnePass) {
+    // Fifty thousand payments and five thousand items: a reader that rescans the text for every
+    // group would take minutes here.
+    std::string xml = "<CFe><infCFe versao=\"0.07\"><ide><nserieSAT>1</nserieSAT></ide>";
+    for (int i = 1; i <= 5000; ++i) xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>x</cProd></prod></det>";
+    xml += "<total/><pgto>";
+    for (int i = 0; i < 50000; ++i) xml += "<MP><cMP>01</cMP><vMP>1.00</vMP></MP>";
+    xml += "</pgto></infCFe></CFe>";
+    const auto inicio = std::chrono::steady_clock::now();
+    TCFe cfe;
+    cfe.setXMLString(xml);
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_EQ(cfe.Det.size(), 5000u);
+    EXPECT_EQ(cfe.Det.back().nItem, 5000);
+    EXPECT_EQ(cfe.Pagto.Items.size(), 50000u);
+    EXPECT_LT(segundos, 10.0);
 }
