@@ -26,38 +26,30 @@ std::string Fixed4::toFixedString(int decimals) const {
     const bool negative = m_raw < 0;
     // Magnitude as unsigned so that INT64_MIN has one too.
     std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
-    std::string digits; // decimal digits of the magnitude in units of 10^-decimals
+    int fractionDigits = 4;
     if (decimals < 4) {
         std::uint64_t divisor = 1;
         for (int i = decimals; i < 4; ++i) divisor *= 10;
         const std::uint64_t remainder = magnitude % divisor;
         magnitude /= divisor;
-        const bool roundUp = remainder * 2 >= divisor;
-        digits = std::to_string(magnitude);
-        if (roundUp) {
-            // add one with carry on the text, which cannot overflow
-            std::size_t i = digits.size();
-            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-            if (i == 0) {
-                digits.insert(digits.begin(), '1');
-            } else {
-                ++digits[i - 1];
-            }
-        }
-    } else {
-        digits = std::to_string(magnitude);
-        digits.append(static_cast<std::size_t>(decimals - 4), '0');
+        if (remainder * 2 >= divisor) ++magnitude; // halves away from zero; cannot overflow after the division
+        fractionDigits = decimals;
     }
-    const auto d = static_cast<std::size_t>(decimals);
-    if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
-    std::string out;
-    if (negative && digits.find_first_not_of('0') != std::string::npos) out.push_back('-');
-    out.append(digits, 0, digits.size() - d);
-    if (d > 0) {
-        out.push_back('.');
-        out.append(digits, digits.size() - d, d);
+    const bool zero = magnitude == 0;
+    char buffer[48];
+    char* p = buffer + sizeof buffer;
+    for (int i = 4; i < decimals; ++i) *--p = '0';
+    for (int i = 0; i < fractionDigits; ++i) {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
     }
-    return out;
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative && !zero) *--p = '-';
+    return std::string(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
 }
 
 std::string Fixed4::toShortString() const {

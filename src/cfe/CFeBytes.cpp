@@ -28,10 +28,17 @@ std::string textoParaLeitura(std::string_view bytes) {
 }
 
 std::string bytesDoDocumento(std::string_view textoEscrito) {
-    const std::string ansi = base::toCp1252(textoEscrito);
-    std::string utf8 = base::fromCp1252(ansi);
-    if (declaraUtf8(ansi)) return utf8;
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8;
+    constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const bool ascii = std::all_of(textoEscrito.begin(), textoEscrito.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // ASCII is the same in Windows-1252 and UTF-8: no round trip needed.
+    const std::string utf8 = ascii ? std::string() : base::fromCp1252(base::toCp1252(textoEscrito));
+    const std::string_view texto = ascii ? textoEscrito : std::string_view(utf8);
+    if (declaraUtf8(texto)) return std::string(texto);
+    std::string bytes;
+    bytes.reserve(kDeclaracao.size() + texto.size());
+    bytes.append(kDeclaracao).append(texto);
+    return bytes;
 }
 
 std::string lerBytesDoArquivo(const std::filesystem::path& arquivo) {

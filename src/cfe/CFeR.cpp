@@ -26,8 +26,8 @@ std::string chaveSemPrefixo(std::string_view id) {
 
 bool TCFeR::lerXml() {
     const std::string documento = m_leitor.arquivo();
-    m_aspa = documento.find("versao='") != std::string::npos ? '\'' : '"';
-    if (documento.find("<nserieSAT>") != std::string::npos) m_cfe.clear();
+    m_aspa = xml::buscar(documento, "versao='") != std::string::npos ? '\'' : '"';
+    if (xml::buscar(documento, "<nserieSAT>") != std::string::npos) m_cfe.clear();
 
     lerInfCFe();
     lerIde();

@@ -13,15 +13,10 @@
 namespace quillet::xml {
 namespace {
 
-// True when `nome` begins with one of the items of the "|"-separated `lista`.
-bool combinaPrefixo(std::string_view lista, std::string_view nome) {
-    std::size_t inicio = 0;
-    while (inicio <= lista.size()) {
-        std::size_t fim = lista.find('|', inicio);
-        if (fim == std::string_view::npos) fim = lista.size();
-        const std::string_view item = lista.substr(inicio, fim - inicio);
-        if (!item.empty() && nome.starts_with(item)) return true;
-        inicio = fim + 1;
+// True when `nome` begins with one of the prefixes.
+bool combinaPrefixo(const std::vector<std::string>& prefixos, std::string_view nome) {
+    for (const std::string& prefixo : prefixos) {
+        if (nome.starts_with(prefixo)) return true;
     }
     return false;
 }
@@ -73,34 +68,59 @@ void TGerador::limpar() {
     m_opcoes.nivelIdentacao = 0;
 }
 
-void TGerador::escreverLinha(std::string_view conteudo) {
+std::vector<std::string> TGerador::separarLista(std::string_view lista) {
+    std::vector<std::string> itens;
+    std::size_t inicio = 0;
+    while (inicio <= lista.size()) {
+        std::size_t fim = lista.find('|', inicio);
+        if (fim == std::string_view::npos) fim = lista.size();
+        if (fim > inicio) itens.emplace_back(lista.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    return itens;
+}
+
+void TGerador::escreverLinha(std::initializer_list<std::string_view> partes) {
+    std::size_t total = 2;
+    for (const std::string_view parte : partes) total += parte.size();
+    if (m_xml.capacity() < m_xml.size() + total) m_xml.reserve(std::max(2 * m_xml.capacity(), m_xml.size() + total));
     if (m_opcoes.identarXML) {
         const int nivel = std::max(0, m_opcoes.nivelIdentacao);
         m_xml.append(static_cast<std::size_t>(nivel) * static_cast<std::size_t>(std::max(0, m_opcoes.tamanhoIdentacao)),
                      ' ');
-        m_xml.append(conteudo);
-        m_xml.append("\r\n");
-    } else {
-        m_xml.append(conteudo);
     }
+    for (const std::string_view parte : partes) m_xml.append(parte);
+    if (m_opcoes.identarXML) m_xml.append("\r\n");
 }
 
 void TGerador::wGrupo(std::string_view tag, std::string_view id, bool identar) {
     const bool fim = tag.starts_with('/');
-    const std::string nome = m_prefixo + std::string(fim ? tag.substr(1) : tag);
-    m_idNivel = maiusculasAscii(id);
+    std::string comPrefixo;
+    std::string_view nome = fim ? tag.substr(1) : tag;
+    if (!m_prefixo.empty()) {
+        comPrefixo.append(m_prefixo).append(nome);
+        nome = comPrefixo;
+    }
+    m_idNivel.assign(id);
+    for (char& c : m_idNivel) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
 
     if (!combinaPrefixo(m_ignorarTagNivel, nome)) {
         if (!fim) {
-            m_tagNivel += "<" + nome + ">";
+            m_tagNivel.append("<").append(nome).append(">");
         } else if (nome.starts_with("det")) {
             // Item starts carry their number ("<det nItem="1">"), so the end cuts at any "<det".
             const std::size_t p = m_tagNivel.find("<det");
             if (p != std::string::npos) m_tagNivel.erase(p);
         } else {
-            const std::string aberto = "<" + nome + ">";
-            const std::size_t p = m_tagNivel.find(aberto);
-            if (p != std::string::npos) m_tagNivel.erase(p, aberto.size());
+            for (std::size_t p = m_tagNivel.find(nome); p != std::string::npos; p = m_tagNivel.find(nome, p + 1)) {
+                if (p > 0 && m_tagNivel[p - 1] == '<' && p + nome.size() < m_tagNivel.size() &&
+                    m_tagNivel[p + nome.size()] == '>') {
+                    m_tagNivel.erase(p - 1, nome.size() + 2);
+                    break;
+                }
+            }
         }
     }
 
@@ -108,7 +128,7 @@ void TGerador::wGrupo(std::string_view tag, std::string_view id, bool identar) {
         --m_opcoes.nivelIdentacao;
         if (combinaPrefixo(m_ignorarTagIdentacao, nome)) --m_opcoes.nivelIdentacao;
     }
-    if (!m_opcoes.somenteValidar) escreverLinha("<" + std::string(fim ? "/" : "") + nome + ">");
+    if (!m_opcoes.somenteValidar) escreverLinha({fim ? "</" : "<", nome, ">"});
     if (!fim && identar) ++m_opcoes.nivelIdentacao;
 }
 
@@ -148,9 +168,14 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view idBruto, std::string_vie
                       int ocorrencias, const Valor& valor, std::string_view descricao, bool parseTextoXML,
                       std::string_view atributoBruto) {
     if (ocorrencias < 0) return;
-    const std::string id(base::trim(idBruto));
-    const std::string atributo(base::trim(atributoBruto));
-    const std::string tag = m_prefixo + std::string(base::trim(tagBruta));
+    const std::string_view id = base::trim(idBruto);
+    const std::string_view atributo = base::trim(atributoBruto);
+    std::string comPrefixo;
+    std::string_view tag = base::trim(tagBruta);
+    if (!m_prefixo.empty()) {
+        comPrefixo.append(m_prefixo).append(tag);
+        tag = comPrefixo;
+    }
     const bool obrigatorio = ocorrencias > 0;
     int tamMin = min;
     int tamMax = max;
@@ -160,7 +185,11 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view idBruto, std::string_vie
     switch (tipo) {
     case TTipoCampo::tcStr:
     case TTipoCampo::tcEsp:
-        conteudo = base::trim(valor.comoTexto());
+        if (const auto* texto = std::get_if<std::string>(&valor.variante())) {
+            conteudo = base::trim(*texto);
+        } else {
+            conteudo = base::trim(valor.comoTexto());
+        }
         vazio = conteudo.empty();
         if (tipo == TTipoCampo::tcEsp && !ehNumero(conteudo)) wAlerta(id, tag, descricao, kMsgConteudoInvalido);
         break;
@@ -223,14 +252,18 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view idBruto, std::string_vie
     if (!mensagem.empty()) wAlerta(id, tag, descricao, mensagem);
 
     if (m_opcoes.somenteValidar) return;
-    const std::string inicio = atributo.empty() ? tag : tag + " " + atributo;
+    const std::string_view espaco = atributo.empty() ? "" : " ";
     if (obrigatorio && vazio) {
-        escreverLinha(m_opcoes.tagVaziaNoFormatoResumido ? "<" + inicio + "/>" : "<" + inicio + "></" + tag + ">");
+        if (m_opcoes.tagVaziaNoFormatoResumido) {
+            escreverLinha({"<", tag, espaco, atributo, "/>"});
+        } else {
+            escreverLinha({"<", tag, espaco, atributo, "></", tag, ">"});
+        }
     } else if (obrigatorio || !vazio) {
-        const std::string texto =
-            parseTextoXML ? filtrarTextoXML(conteudo, m_opcoes.retirarAcentos, m_opcoes.retirarEspacos, m_opcoes.quebraLinha)
-                          : conteudo;
-        escreverLinha("<" + inicio + ">" + texto + "</" + tag + ">");
+        if (parseTextoXML && !dispensaFiltro(conteudo)) {
+            conteudo = filtrarTextoXML(conteudo, m_opcoes.retirarAcentos, m_opcoes.retirarEspacos, m_opcoes.quebraLinha);
+        }
+        escreverLinha({"<", tag, espaco, atributo, ">", conteudo, "</", tag, ">"});
     }
 }
 
@@ -250,7 +283,9 @@ void TGerador::wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::st
         if (digitos > 0 && !validarCNPJ(numero)) wAlerta(id1, "CNPJ", "CNPJ", kMsgConteudoInvalido);
     }
     if (numero.size() != 0 && numero.size() != 11 && numero.size() != 14) {
-        wAlerta(std::string(id1) + "-" + std::string(id2), "CNPJ-CPF", "CNPJ/CPF", kMsgConteudoInvalido);
+        std::string ids(id1);
+        ids.append("-").append(id2);
+        wAlerta(ids, "CNPJ-CPF", "CNPJ/CPF", kMsgConteudoInvalido);
     }
 }
 

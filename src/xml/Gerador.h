@@ -4,6 +4,7 @@
 #include "xml/Valor.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +56,9 @@ public:
     void setPrefixo(std::string prefixo) { m_prefixo = std::move(prefixo); }
     // "|"-separated tag prefixes left out of the level path shown in alerts, such as
     // "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|".
-    void setIgnorarTagNivel(std::string lista) { m_ignorarTagNivel = std::move(lista); }
+    void setIgnorarTagNivel(std::string_view lista) { m_ignorarTagNivel = separarLista(lista); }
     // "|"-separated tag prefixes whose end tags lower the indentation by one more level.
-    void setIgnorarTagIdentacao(std::string lista) { m_ignorarTagIdentacao = std::move(lista); }
+    void setIgnorarTagIdentacao(std::string_view lista) { m_ignorarTagIdentacao = separarLista(lista); }
 
     // "<CFe><ide>": the groups open now, for alerts. IDNivel: upper-cased id of the last group.
     [[nodiscard]] const std::string& tagNivel() const { return m_tagNivel; }
@@ -95,15 +96,17 @@ public:
     void salvarArquivo(const std::filesystem::path& caminhoArquivo) const;
 
 private:
-    void escreverLinha(std::string_view conteudo);
+    // One group or field: the parts run together, on their own indented line when indenting.
+    void escreverLinha(std::initializer_list<std::string_view> partes);
+    static std::vector<std::string> separarLista(std::string_view lista);
     [[nodiscard]] std::string textoDeData(TTipoCampo tipo, const Valor& valor, bool& vazio) const;
 
     TGeradorOpcoes m_opcoes;
     std::string m_xml;
     std::vector<std::string> m_alertas;
     std::string m_prefixo;
-    std::string m_ignorarTagNivel;
-    std::string m_ignorarTagIdentacao;
+    std::vector<std::string> m_ignorarTagNivel;
+    std::vector<std::string> m_ignorarTagIdentacao;
     std::string m_tagNivel;
     std::string m_idNivel;
 };

@@ -7,8 +7,9 @@
 #include "xml/TextoXML.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
-#include <iterator>
+#include <sstream>
 #include <limits>
 
 namespace quillet::xml {
@@ -39,6 +40,45 @@ std::string juntarLinhas(std::string_view texto) {
         i = fim + 1;
     }
     return out;
+}
+
+// "<" + nome + fim, built without temporaries (and without a false -Wrestrict of GCC 12).
+std::string marca(std::string_view inicio, std::string_view nome, std::string_view fim = {}) {
+    std::string s;
+    s.reserve(inicio.size() + nome.size() + fim.size());
+    s.append(inicio).append(nome).append(fim);
+    return s;
+}
+
+char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool igualSemCaixa(std::string_view texto, std::size_t pos, std::string_view palavra) {
+    if (pos + palavra.size() > texto.size()) return false;
+    for (std::size_t k = 0; k < palavra.size(); ++k) {
+        if (minuscula(texto[pos + k]) != minuscula(palavra[k])) return false;
+    }
+    return true;
+}
+
+// The first "<tag>" and the first "</tag>" of the group, in one pass over its "<" characters,
+// without regard to case. Stops once both are known.
+void localizarCampo(std::string_view g, std::string_view tag, std::size_t& s, std::size_t& e) {
+    constexpr auto npos = std::string_view::npos;
+    s = e = npos;
+    if (tag.empty()) return;
+    const char minusculo = minuscula(tag[0]);
+    const char maiusculo = minusculo >= 'a' && minusculo <= 'z' ? static_cast<char>(minusculo - 'a' + 'A') : minusculo;
+    std::size_t i = 0;
+    while ((i = proximaMarca(g, i, minusculo, maiusculo)) != npos) {
+        if (s == npos && igualSemCaixa(g, i + 1, tag) && i + 1 + tag.size() < g.size() && g[i + 1 + tag.size()] == '>') {
+            s = i;
+        } else if (e == npos && i + 1 < g.size() && g[i + 1] == '/' && igualSemCaixa(g, i + 2, tag) && i + 2 + tag.size() < g.size() &&
+                   g[i + 2 + tag.size()] == '>') {
+            e = i;
+        }
+        if (s != npos && e != npos) break;
+        ++i;
+    }
 }
 
 [[noreturn]] void erroData(std::string_view conteudo, const char* oque) {
@@ -121,8 +161,9 @@ void TLeitor::carregarArquivo(const std::filesystem::path& caminhoArquivo) {
 }
 
 void TLeitor::carregarArquivo(std::istream& entrada) {
-    const std::string bytes{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-    setArquivo(juntarLinhas(textoDoArquivo(bytes)));
+    std::ostringstream bytes;
+    bytes << entrada.rdbuf();
+    setArquivo(juntarLinhas(textoDoArquivo(bytes.str())));
 }
 
 const std::string& TLeitor::nivel(int indice) const {
@@ -136,7 +177,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_
     if (tagFim.empty()) tagFim = tagInicio;
     const auto acima = static_cast<std::size_t>(nivel - 1);
     const std::string_view fonte = m_nivel[acima];
-    const std::string fechamento = "</" + std::string(tagFim) + ">";
+    const std::string fechamento = marca("</", tagFim, ">");
 
     // Later items start behind the end tags of the earlier ones.
     std::size_t inicio = 0;
@@ -159,16 +200,15 @@ std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_
     if (fim != std::string_view::npos) {
         fim += fechamento.size();
     } else {
-        const std::string prefixado = "</" + std::string(tagFim) + ":";
+        const std::string prefixado = marca("</", tagFim, ":");
         fim = buscar(t, prefixado);
         if (fim != std::string_view::npos) fim += prefixado.size();
     }
     if (fim != std::string_view::npos) t = t.substr(0, fim);
 
-    const std::string abertura = "<" + std::string(tagInicio);
-    std::size_t comeco = buscar(t, abertura + ">");
-    if (comeco == std::string_view::npos) comeco = buscar(t, abertura + " ");
-    if (comeco == std::string_view::npos) comeco = buscar(t, abertura + ":");
+    std::size_t comeco = buscar(t, marca("<", tagInicio, ">"));
+    if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, " "));
+    if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, ":"));
     if (comeco == std::string_view::npos) {
         guardarNivel(nivel, {});
         return {};
@@ -180,18 +220,17 @@ std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_
 }
 
 Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_view tagParada) const {
-    const std::string tag = maiusculasAscii(base::trim(tagBruta));
+    const std::string_view tag = base::trim(tagBruta);
     const std::string_view g = m_grupo;
-    const std::string abertura = "<" + tag + ">";
-    const std::string fechamento = "</" + tag + ">";
     constexpr auto npos = std::string_view::npos;
 
-    const std::size_t s = buscarSemCaixa(g, abertura);
+    std::size_t s = npos;
     std::size_t e = npos;
     if (tagParada.empty()) {
-        e = buscarSemCaixa(g, fechamento);
+        localizarCampo(g, tag, s, e);
     } else {
-        e = buscarSemCaixa(g, "<" + maiusculasAscii(base::trim(tagParada)) + ">");
+        s = buscarSemCaixa(g, marca("<", tag, ">"));
+        e = buscarSemCaixa(g, marca("<", base::trim(tagParada), ">"));
         if (e == npos) e = s;
     }
     // Positions compared as 1-based ones, absent being 0.
@@ -201,17 +240,18 @@ Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_vi
     if (e1 >= s1 && e1 > 0) {
         std::size_t de = 0;
         if (s1 > 0) {
-            de = s + abertura.size();
+            de = s + tag.size() + 2;
         } else {
             const std::size_t maior = e == 0 ? npos : g.rfind('>', e - 1);
             de = maior == npos ? 0 : maior + 1;
         }
-        const std::size_t ate = buscarSemCaixa(g, fechamento, de);
-        if (ate != npos) conteudo = base::trim(g.substr(de, ate - de));
+        // Without a stop tag the end is the first end tag, found above.
+        const std::size_t ate = tagParada.empty() ? e : buscarSemCaixa(g, marca("</", tag, ">"), de);
+        if (ate != npos && ate >= de) conteudo = base::trim(g.substr(de, ate - de));
     }
 
     if (tipo > TTipoCampo::tcDatHorCFe) {
-        throw UnsupportedTypeError("Tag <" + tag + "> com conteúdo inválido. " + std::string(conteudo));
+        throw UnsupportedTypeError("Tag <" + maiusculasAscii(tag) + "> com conteúdo inválido. " + std::string(conteudo));
     }
     switch (tipo) {
     case TTipoCampo::tcStr: return Valor(reverterFiltroTextoXML(conteudo));

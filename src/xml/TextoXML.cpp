@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillet::xml {
 namespace {
 
@@ -42,8 +46,24 @@ bool ehAlfanumerico(char c) { return ehHex(c) || (c >= 'g' && c <= 'z') || (c >=
 
 } // namespace
 
+// Most fields (numbers, codes, names in capitals) are like this.
+bool dispensaFiltro(std::string_view texto) {
+    if (texto.empty()) return true;
+    if (texto.front() == ' ' || texto.back() == ' ') return false;
+    char anterior = 0;
+    for (const char c : texto) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 32 || b > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || (c == ' ' && anterior == ' ')) {
+            return false;
+        }
+        anterior = c;
+    }
+    return true;
+}
+
 std::string filtrarTextoXML(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                             std::string_view quebraLinha) {
+    if (dispensaFiltro(texto)) return std::string(texto);
     std::string ansi = base::toCp1252(texto);
     if (retirarAcentos) {
         for (char& c : ansi) {
@@ -190,11 +210,79 @@ bool ehNumero(std::string_view texto) {
     return true;
 }
 
+// Searching is most of the time spent reading a document, so the two searches below test 16
+// positions at once where the processor has SSE2 (every x86-64 does), comparing the first and
+// last character of the needle (or "<" and the character after it) before looking closer.
 std::size_t buscar(std::string_view texto, std::string_view agulha, std::size_t inicio) {
-    if (inicio > texto.size()) return std::string_view::npos;
-    if (agulha.empty()) return inicio;
-    const void* achado = ::memmem(texto.data() + inicio, texto.size() - inicio, agulha.data(), agulha.size());
-    return achado ? static_cast<std::size_t>(static_cast<const char*>(achado) - texto.data()) : std::string_view::npos;
+    constexpr auto npos = std::string_view::npos;
+    if (inicio > texto.size()) return npos;
+    const std::size_t k = agulha.size();
+    if (k == 0) return inicio;
+    const char* s = texto.data();
+    const std::size_t n = texto.size();
+    if (n - inicio < k) return npos;
+    std::size_t i = inicio;
+#if defined(__SSE2__)
+    if (k >= 2) {
+        // Markup characters are everywhere in a document; anchor on the first and last of the
+        // other characters of the needle when it has two ("</total>": "t" and "l").
+        auto comum = [](char c) { return c == '<' || c == '>' || c == '/' || c == '=' || c == ' ' || c == '"'; };
+        std::size_t p1 = 0;
+        while (p1 < k && comum(agulha[p1])) ++p1;
+        std::size_t p2 = k - 1;
+        while (p2 > p1 && comum(agulha[p2])) --p2;
+        if (p1 >= p2) p1 = 0, p2 = k - 1;
+        const __m128i primeiro = _mm_set1_epi8(agulha[p1]);
+        const __m128i segundo = _mm_set1_epi8(agulha[p2]);
+        for (; i + k - 1 + 16 <= n; i += 16) {
+            const __m128i bloco1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + p1));
+            const __m128i bloco2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + p2));
+            auto mascara = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(bloco1, primeiro), _mm_cmpeq_epi8(bloco2, segundo))));
+            while (mascara != 0) {
+                const auto bit = static_cast<std::size_t>(__builtin_ctz(mascara));
+                if (std::memcmp(s + i + bit, agulha.data(), k) == 0) return i + bit;
+                mascara &= mascara - 1;
+            }
+        }
+    }
+#endif
+    for (; i + k <= n; ++i) {
+        const void* p = std::memchr(s + i, agulha[0], n - k + 1 - i);
+        if (p == nullptr) return npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(p) - s);
+        if (std::memcmp(s + i, agulha.data(), k) == 0) return i;
+    }
+    return npos;
+}
+
+std::size_t proximaMarca(std::string_view texto, std::size_t inicio, char a, char b) {
+    const char* s = texto.data();
+    const std::size_t n = texto.size();
+    std::size_t i = inicio;
+#if defined(__SSE2__)
+    const __m128i menor = _mm_set1_epi8('<');
+    const __m128i barra = _mm_set1_epi8('/');
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    for (; i + 18 <= n; i += 16) {
+        const auto carregar = [&](std::size_t d) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + d)); };
+        const __m128i b0 = carregar(0);
+        const __m128i b1 = carregar(1);
+        const __m128i b2 = carregar(2);
+        const __m128i letra1 = _mm_or_si128(_mm_cmpeq_epi8(b1, va), _mm_cmpeq_epi8(b1, vb));
+        const __m128i letra2 = _mm_or_si128(_mm_cmpeq_epi8(b2, va), _mm_cmpeq_epi8(b2, vb));
+        const __m128i seguinte = _mm_or_si128(letra1, _mm_and_si128(_mm_cmpeq_epi8(b1, barra), letra2));
+        const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, menor), seguinte)));
+        if (mascara != 0) return i + static_cast<std::size_t>(__builtin_ctz(mascara));
+    }
+#endif
+    for (; i + 1 < n; ++i) {
+        if (s[i] != '<') continue;
+        const char c = s[i + 1];
+        if (c == a || c == b || (c == '/' && i + 2 < n && (s[i + 2] == a || s[i + 2] == b))) return i;
+    }
+    return std::string_view::npos;
 }
 
 std::size_t buscarSemCaixa(std::string_view texto, std::string_view agulha, std::size_t inicio) {

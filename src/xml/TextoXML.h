@@ -19,6 +19,10 @@ namespace quillet::xml {
 [[nodiscard]] std::string filtrarTextoXML(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                                           std::string_view quebraLinha);
 
+// True when filtrarTextoXML would return the text unchanged whatever the options: printable
+// ASCII without & < > " ', blanks at the ends or two blanks in a row.
+[[nodiscard]] bool dispensaFiltro(std::string_view texto);
+
 // Undoes the escaping of a field text, trimmed. With "<![CDATA[" in it, the first "<![CDATA["
 // and the first "]]>" are removed and nothing is decoded. Otherwise &amp; &lt; &gt; &quot; &#39;
 // and hexadecimal references ("&#xE9;") are replaced once each, left to right: "A &amp;lt; B"
@@ -48,6 +52,11 @@ namespace quillet::xml {
 
 // Position of `agulha` in `texto` at or after `inicio`, case-sensitive; npos when absent.
 [[nodiscard]] std::size_t buscar(std::string_view texto, std::string_view agulha, std::size_t inicio = 0);
+
+// Position of the next "<" at or after `inicio` followed by `a` or `b`, or by "/" and then `a` or
+// `b`: the start or end tag of a name beginning with that letter in either case. npos when none.
+// The reader's field search runs on it.
+[[nodiscard]] std::size_t proximaMarca(std::string_view texto, std::size_t inicio, char a, char b);
 
 // ASCII upper case; other bytes (UTF-8 sequences included) unchanged, so positions stay.
 [[nodiscard]] std::string maiusculasAscii(std::string_view texto);

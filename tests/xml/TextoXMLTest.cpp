@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace quillet::xml;
 
 TEST(FiltrarTextoXML, AppliesItsStepsInOrder) {
@@ -69,4 +71,33 @@ TEST(TextoXML, AdjustsStreetNumbersAndFindsText) {
     EXPECT_EQ(buscarSemCaixa("xx<cnpj>1", "<CNPJ>", 3), std::string_view::npos);
     EXPECT_EQ(buscarSemCaixa("ab", "abc"), std::string_view::npos);
     EXPECT_EQ(escaparAtributo("a\"b<&'"), "a&quot;b&lt;&amp;&#39;");
+}
+
+TEST(TextoXML, FastSearchesAgreeWithAPlainScan) {
+    // Small alphabets make matches, near-misses and matches across 16-byte blocks frequent.
+    std::mt19937 aleatorio(12345);
+    const std::string alfabeto = "<>/aAb";
+    auto sortear = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s.push_back(alfabeto[aleatorio() % alfabeto.size()]);
+        return s;
+    };
+    for (int rodada = 0; rodada < 20000; ++rodada) {
+        const std::string texto = sortear(aleatorio() % 80);
+        const std::string agulha = sortear(1 + aleatorio() % 6);
+        const std::size_t inicio = aleatorio() % (texto.size() + 2);
+        ASSERT_EQ(buscar(texto, agulha, inicio), std::string_view(texto).find(agulha, inicio))
+            << texto << " / " << agulha << " @" << inicio;
+
+        std::size_t esperado = std::string_view::npos;
+        for (std::size_t i = inicio; i + 1 < texto.size(); ++i) {
+            const char c = texto[i + 1];
+            if (texto[i] == '<' && (c == 'a' || c == 'A' || (c == '/' && i + 2 < texto.size() &&
+                                                             (texto[i + 2] == 'a' || texto[i + 2] == 'A')))) {
+                esperado = i;
+                break;
+            }
+        }
+        ASSERT_EQ(proximaMarca(texto, inicio, 'a', 'A'), esperado) << texto << " @" << inicio;
+    }
 }
