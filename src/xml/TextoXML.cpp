@@ -18,6 +18,12 @@ constexpr char kSemAcento[] = "AAAAAAACEEEEIIII"  // C0-CF
                               "aaaaaaaceeeeiiii"  // E0-EF
                               "onooooo/0uuuuyby"; // F0-FF
 
+// Control characters XML 1.0 does not allow anywhere in a document, not even escaped.
+bool proibidoEmXml(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
 bool imprimivel(unsigned char c) { return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 126); }
 
 char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -75,6 +81,7 @@ std::string filtrarTextoXML(std::string_view texto, bool retirarAcentos, bool re
     std::string escapado;
     escapado.reserve(ansi.size() + 16);
     for (char c : ansi) {
+        if (proibidoEmXml(c)) c = ' ';
         switch (c) {
         case '&': escapado += "&amp;"; break;
         case '<': escapado += "&lt;"; break;
@@ -170,6 +177,7 @@ std::string escaparAtributo(std::string_view texto) {
     std::string out;
     out.reserve(texto.size());
     for (char c : texto) {
+        if (proibidoEmXml(c)) c = ' ';
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;

@@ -11,7 +11,8 @@ namespace quillet::xml {
 //  1. with `retirarAcentos`, the text is taken in Windows-1252 (what it cannot hold becomes "?"),
 //     accented letters become plain ones ("Pão" gives "Pao", "Ø" gives "0", "÷" gives "/") and
 //     every character but backspace, LF, CR and printable ASCII becomes a blank;
-//  2. characters Windows-1252 cannot hold become "?", and & < > " ' are escaped ("&#39;" for ');
+//  2. characters Windows-1252 cannot hold become "?", control characters XML does not allow
+//     (all below 32 but tab, LF and CR) become blanks, and & < > " ' are escaped ("&#39;" for ');
 //  3. with `retirarEspacos`, every run of blanks becomes one blank;
 //  4. each CR LF, lone CR and lone LF is replaced by `quebraLinha`;
 //  5. the result is trimmed.
@@ -30,7 +31,8 @@ namespace quillet::xml {
 // digits; one naming no character (zero, a surrogate, beyond U+10FFFF) is kept as written.
 [[nodiscard]] std::string reverterFiltroTextoXML(std::string_view texto);
 
-// & < > " ' escaped, nothing else changed: for attribute values put inside a start tag.
+// & < > " ' escaped and control characters XML does not allow made blanks, nothing else changed:
+// for attribute values put inside a start tag.
 [[nodiscard]] std::string escaparAtributo(std::string_view texto);
 
 // The trimmed street number; with `ajustar` a number of one or two digits is zero-filled to

@@ -1,9 +1,13 @@
+#include "base/FileIO.h"
 #include "xml/Gerador.h"
 #include "xml/Signature.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 using namespace quillet::xml;
 using quillet::base::DateTime;
@@ -231,4 +235,13 @@ TEST(Signature, WritesTheStandardBlockAndFlagsOverlongValues) {
     EXPECT_EQ(copia.X509Certificate, s.X509Certificate);
     copia.clear();
     EXPECT_TRUE(copia.URI.empty() && copia.SignatureValue.empty());
+}
+
+TEST(Gerador, SavesTheDocumentAsOneWindows1252Line) {
+    TGerador g;
+    g.wCampo(tcStr, "", "x", 1, 10, 1, "é", "", false);
+    const auto arquivo = std::filesystem::temp_directory_path() / ("quillet-gerador-" + std::to_string(::getpid()));
+    g.salvarArquivo(arquivo);
+    EXPECT_EQ(quillet::base::readFileBytes(arquivo), "<x>\xE9</x>\r\n");
+    std::filesystem::remove(arquivo);
 }

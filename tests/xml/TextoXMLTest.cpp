@@ -20,6 +20,7 @@ TEST(FiltrarTextoXML, AppliesItsStepsInOrder) {
         {"a\tb€c", true, true, "", "a b c"},        // not printable ASCII after the mapping: blanks
         {"a\tb€c", false, true, "", "a\tb€c"},      // kept without accent removal
         {"日本", false, true, "", "??"},             // beyond Windows-1252
+        {"a\x01" "b\x1F" "c", false, true, "", "a b c"}, // controls XML forbids, even with accents kept
         {"<\"'>", true, true, "", "&lt;&quot;&#39;&gt;"},
         {"a    b", true, false, "", "a    b"},
         {"a\r\nb\rc\nd", true, true, "", "abcd"},
@@ -71,6 +72,7 @@ TEST(TextoXML, AdjustsStreetNumbersAndFindsText) {
     EXPECT_EQ(buscarSemCaixa("xx<cnpj>1", "<CNPJ>", 3), std::string_view::npos);
     EXPECT_EQ(buscarSemCaixa("ab", "abc"), std::string_view::npos);
     EXPECT_EQ(escaparAtributo("a\"b<&'"), "a&quot;b&lt;&amp;&#39;");
+    EXPECT_EQ(escaparAtributo("a\x02\tb"), "a \tb");
 }
 
 TEST(TextoXML, FastSearchesAgreeWithAPlainScan) {
