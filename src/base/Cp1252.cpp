@@ -162,6 +162,10 @@ std::string decodeUtf8OrCp1252(std::string_view bytes) {
     std::size_t runStart = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) { // the usual case, without the call
+            ++i;
+            continue;
+        }
         const std::size_t len = validUtf8Sequence(bytes.substr(i));
         if (len > 0) {
             i += len;

@@ -1,5 +1,6 @@
 #include "core/Info.h"
 #include "tool/ConfigCommand.h"
+#include "tool/CfeCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>
@@ -17,6 +18,13 @@ constexpr std::string_view kUsage =
     "\n"
     "  config dump --home PASTA [--key-file ARQ]\n"
     "      todas as chaves do CFe.ini com o valor carregado, como seriam gravadas (segredos como ***)\n"
+    "  cfe read ARQUIVO | cfe read-canc ARQUIVO\n"
+    "      lê um CF-e (ou um CF-e de cancelamento) e mostra o documento em JSON\n"
+    "  cfe write [--full] ARQUIVO.json\n"
+    "      monta o CF-e do JSON e escreve os dados de venda (--full: o cupom inteiro); alertas na saída\n"
+    "      de erro e código 3 quando houver\n"
+    "  cfe cancel-request ARQUIVO\n"
+    "      o pedido de cancelamento (dados de venda) do CF-e autorizado em ARQUIVO\n"
     "\n"
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
@@ -39,6 +47,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
+    if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;
 }
