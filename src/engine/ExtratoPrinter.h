@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quillet::cfe {
+class TCFe;
+class TCFeCanc;
+} // namespace quillet::cfe
+
+namespace quillet::config {
+class Settings;
+}
+
+namespace quillet::engine {
+
+// How an extrato is printed, from the settings: roll width in pixels at 96 dpi, margins in
+// millimetres, preview or printer, full or summary layout.
+struct ExtratoSetup {
+    int larguraBobina = 290;     // LarguraBobina
+    double margemSuperior = 0;   // mm
+    double margemEsquerda = 1;   // mm
+    double margemDireita = 1;    // mm
+    bool preview = true;         // Impressao 0 "Tela"; 1 "Impressora" prints directly
+    std::string impressora;      // CaminhoImpressora: the printer's name
+    bool resumido = false;       // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
+    bool imprimirQRCode = true;
+    std::filesystem::path home;  // the program folder (logo, the daemon's "pdf" folder)
+};
+
+[[nodiscard]] ExtratoSetup extratoSetupFrom(const config::Settings& settings);
+
+// Draws CF-e receipts on the roll: the toolkit-free side of printing. The Qt print library
+// implements it; the app previews on screen, the daemon turns a preview into a PDF file.
+// Both calls block until the receipt is printed or the preview closed, and throw
+// std::runtime_error with a Portuguese message when printing fails (callers decide whether
+// to swallow it).
+class ExtratoPrinter {
+public:
+    virtual ~ExtratoPrinter() = default;
+    // The extrato of an authorized CF-e, full or summary by `setup.resumido`.
+    virtual void imprimirCFeExtrato(const cfe::TCFe& cfe, const ExtratoSetup& setup) = 0;
+    // The cancellation extrato of a coupon and its cancellation.
+    virtual void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, const ExtratoSetup& setup) = 0;
+};
+
+} // namespace quillet::engine
