@@ -12,8 +12,13 @@
 #include <mutex>
 #include <thread>
 
+namespace quillet::cfe {
+class TCFe;
+}
+
 namespace quillet::engine {
 
+class ExtratoPrinter;
 class UiPort;
 
 // How one polling cycle ended.
@@ -68,6 +73,19 @@ public:
     [[nodiscard]] bool timer2Enabled() const;
     [[nodiscard]] static const char* captionFor(bool active) { return active ? "Desativar" : "Ativar"; }
 
+    // Printing. The printer belongs to the caller and outlives the engine; without one, every
+    // print says the receipt cannot be printed in this build.
+    void setExtratoPrinter(ExtratoPrinter* printer) { m_printer = printer; }
+    // ImprimirCFe: the extrato of the authorized CF-e of a 44-digit key, from the folder
+    // "xml/cfe/Autorizados". Throws std::runtime_error when the key is not 44 digits or the file
+    // cannot be loaded; an error while printing is logged and swallowed.
+    void imprimirCFe(const std::string& chave);
+    // The "Imprimir Cupom" button: reprint a CF-e by sale number, or by a file the person
+    // chooses. The polling timer is off meanwhile. Errors go to the error box; polling goes on.
+    void imprimirCupomManual();
+    // The pause before printing that gives the MF-e's files time to settle (1 s).
+    void setPrintDelayForTesting(std::chrono::milliseconds delay) { m_printDelay = delay; }
+
     // Engine thread only.
     void setSettings(config::Settings settings) { m_settings = std::move(settings); }
     [[nodiscard]] const config::Settings& currentSettings() const { return m_settings; }
@@ -97,6 +115,7 @@ private:
     void setTimer2(bool on);
     void rearmTimers();
     void threadMain();
+    void imprimirCFeExtrato(const cfe::TCFe& cfe);
 
     config::Settings m_settings;
     UiPort& m_ui;
@@ -107,6 +126,8 @@ private:
     std::vector<std::string> m_log;
     std::string m_drvMensagemErro;
     std::string m_numeroNNfe;
+    ExtratoPrinter* m_printer = nullptr;
+    std::chrono::milliseconds m_printDelay{1000};
 
     using Clock = std::chrono::steady_clock;
     mutable std::mutex m_mutex;

@@ -23,8 +23,19 @@ public:
         answers.pop_front();
         return a;
     }
-    std::optional<std::string> textInput(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> chooseFile(const engine::FileChoice&) override { return std::nullopt; }
+    std::optional<std::string> textInput(const std::string& title, const std::string& prompt) override {
+        std::lock_guard lock(m);
+        prompts.push_back(title + ": " + prompt);
+        if (inputs.empty()) return std::nullopt;
+        auto input = inputs.front();
+        inputs.pop_front();
+        return input;
+    }
+    std::optional<std::filesystem::path> chooseFile(const engine::FileChoice& choice) override {
+        std::lock_guard lock(m);
+        choices.push_back(choice);
+        return chosenFile;
+    }
     void showStatus(const std::string& text) override { add(statuses, text); }
     void hideStatus() override {}
     void logPane(const std::vector<std::string>& lines) override {
@@ -52,6 +63,10 @@ public:
 
     std::mutex m;
     std::deque<engine::Resposta> answers;
+    std::deque<std::optional<std::string>> inputs;
+    std::optional<std::filesystem::path> chosenFile;
+    std::vector<engine::FileChoice> choices;
+    std::vector<std::string> prompts;
     std::vector<std::string> messageBoxes, errorBoxes, questions, statuses, events, pane;
     std::string caption;
     int windowShown = 0;
