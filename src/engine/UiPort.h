@@ -22,6 +22,9 @@ struct FileChoice {
     std::string defaultExtension;
 };
 
+// The icon of a titled message box.
+enum class Icone { Informacao, Aviso, Erro };
+
 // Everything the engine says to or asks of a person. The engine calls it from its own thread;
 // calls that ask (question, textInput, chooseFile) block the engine until answered, as a modal
 // dialog does. The Qt app implements it on the GUI thread; the daemon logs and answers from its
@@ -32,6 +35,12 @@ public:
 
     // A plain message box with OK.
     virtual void messageBox(const std::string& text) = 0;
+    // A message box with a title and an icon ("Verifique o integrador!", "Aviso").
+    virtual void avisoBox(const std::string& text, const std::string& title, Icone icon) {
+        (void)title;
+        (void)icon;
+        messageBox(text);
+    }
     // The standard error box of an error nobody caught; polling has stopped.
     virtual void errorBox(const std::string& text) = 0;
     // The question window (yes/no, or yes/no/cancel).
@@ -44,6 +53,15 @@ public:
     // The status window with a text, and hiding it.
     virtual void showStatus(const std::string& text) = 0;
     virtual void hideStatus() = 0;
+
+    // The Integrador wait window: shown with the mode's text, its progress bar moved, hidden at
+    // the end of the wait. The engine thread sleeps meanwhile; the window stays responsive.
+    virtual void showWait(const std::string& text) { (void)text; }
+    virtual void waitProgress(int position, int maximum) {
+        (void)position;
+        (void)maximum;
+    }
+    virtual void hideWait() {}
 
     // The log pane now holds these lines.
     virtual void logPane(const std::vector<std::string>& lines) = 0;
