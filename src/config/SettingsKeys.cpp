@@ -43,6 +43,7 @@ const KeyDef kTable[] = {
     {Key::edtdefWSDL, "Configuracoes", "edtdefWSDL", T::Text, "", false, false, O::Screen, "defWSDL"},
     {Key::edtdefURL, "Configuracoes", "edtdefURL", T::Text, "", false, false, O::Screen, "defURL"},
     {Key::VerificarCertificadoERP, "Configuracoes", "VerificarCertificadoERP", T::Boolean, "1", false, false, O::Screen, "Verificar certificado HTTPS do ERP"},
+    {Key::SiteSoftwareHouse, "Configuracoes", "SiteSoftwareHouse", T::Text, "", false, false, O::Screen, "Site da Software House (extrato)"},
 
     {Key::CODESTABELECIMENTO, "POS", "CODESTABELECIMENTO", T::Text, "1", false, false, O::Screen, "Código Estabelecimento"},
     {Key::CHAVEREQUISICAO, "POS", "CHAVEREQUISICAO", T::Text, "", true, false, O::Screen, "Chave Requisição"},

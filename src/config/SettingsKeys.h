@@ -15,7 +15,7 @@ enum class Key {
     ChaveValidador, CnpjContribuite, InscEstCont, CodigoAtivacao, CodigoVinculacao, Estado,
     // Configuracoes
     CnpjSoft, Ambiente, ModeloImp, RegTributario, Impressao, CaminhoImpressora, edtLarguraBobina, edtToken,
-    edtdefWSDL, edtdefURL, VerificarCertificadoERP,
+    edtdefWSDL, edtdefURL, VerificarCertificadoERP, SiteSoftwareHouse,
     // POS
     CODESTABELECIMENTO, CHAVEREQUISICAO, SERIEPOS, MULTPAG, CONTROLEANTIFRAUDE,
     // Emitente

@@ -6,6 +6,7 @@
 #include "core/Info.h"
 #include "daemon/HeadlessUi.h"
 #include "engine/Engine.h"
+#include "mfe/CfeWorkflows.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
     config::createFolderTree(*folder);
     ui.line("pasta do programa " + folder->string() + (settings.testMode() ? " (modo teste: venda.txt)" : ""));
 
-    // The document workflows come in later builds; until then every dispatch says so.
-    engine::UnavailableWorkflows workflows;
+    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
+    mfe::CfeWorkflows workflows;
     engine::Engine engine(settings, ui, workflows);
     engine.windowShown();
 

@@ -182,6 +182,12 @@ void Engine::setLog(std::vector<std::string> lines) {
 
 void Engine::clearLogPane() { setLog({}); }
 
+void Engine::appendLogPane(const std::vector<std::string>& lines) {
+    auto all = m_log;
+    all.insert(all.end(), lines.begin(), lines.end());
+    setLog(std::move(all));
+}
+
 Result<void, std::string> Engine::saveLogFile() {
     const auto path = config::resolvePath(m_settings.home(), "Log.txt");
     // Rewritten on every tick and only read by people: replaced whole, but not flushed to disk.

@@ -79,7 +79,7 @@ public:
     // ImprimirCFe: the extrato of the authorized CF-e of a 44-digit key, from the folder
     // "xml/cfe/Autorizados". Throws std::runtime_error when the key is not 44 digits or the file
     // cannot be loaded; an error while printing is logged and swallowed.
-    void imprimirCFe(const std::string& chave);
+    void imprimirCFe(const std::string& chave) override;
     // The "Imprimir Cupom" button: reprint a CF-e by sale number, or by a file the person
     // chooses. The polling timer is off meanwhile. Errors go to the error box; polling goes on.
     void imprimirCupomManual();
@@ -103,6 +103,8 @@ private:
     std::string& numeroNNfe() override { return m_numeroNNfe; }
     Result<void, std::string> post(int id, const ResultLine& line) override;
     void clearLogPane() override;
+    void appendLogPane(const std::vector<std::string>& lines) override;
+    ExtratoPrinter* extratoPrinter() override { return m_printer; }
 
     CycleOutcome runCycle(bool testMode);
     [[nodiscard]] Result<void, std::string> fetch(bool testMode);

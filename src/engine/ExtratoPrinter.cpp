@@ -11,6 +11,7 @@ ExtratoSetup extratoSetupFrom(const config::Settings& settings) {
     setup.impressora = settings.text(config::Key::CaminhoImpressora);
     setup.resumido = settings.modeloImp() != 0;
     setup.home = settings.home();
+    setup.site = settings.text(config::Key::SiteSoftwareHouse);
     return setup;
 }
 

@@ -25,6 +25,7 @@ struct ExtratoSetup {
     std::string impressora;      // CaminhoImpressora: the printer's name
     bool resumido = false;       // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
     bool imprimirQRCode = true;
+    std::string site;            // the software house's web address, for the extrato's site line
     std::filesystem::path home;  // the program folder (logo, the daemon's "pdf" folder)
 };
 

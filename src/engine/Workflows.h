@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quillet::config {
 class Settings;
@@ -15,6 +16,7 @@ struct SaleTables;
 
 namespace quillet::engine {
 
+class ExtratoPrinter;
 class UiPort;
 
 // What a document workflow works with during one cycle: the sale, the settings, the person,
@@ -35,6 +37,12 @@ public:
     [[nodiscard]] virtual Result<void, std::string> post(int id, const ResultLine& line) = 0;
     // The log pane is cleared.
     virtual void clearLogPane() = 0;
+    // Lines are added to the log pane.
+    virtual void appendLogPane(const std::vector<std::string>& lines) = 0;
+    // ImprimirCFe: prints the extrato of the authorized CF-e of a 44-digit key (see Engine).
+    virtual void imprimirCFe(const std::string& chave) = 0;
+    // The extrato printer, or none in a build without printing.
+    virtual ExtratoPrinter* extratoPrinter() = 0;
 };
 
 // The document workflows the polling cycle dispatches to. Each returns whether the operation

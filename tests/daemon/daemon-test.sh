@@ -52,8 +52,9 @@ make_home "$work/h4" "http://127.0.0.1:9/soap" $'[Geral]\r\nCheckBox1=1\r\n'
 printf 'V;55;0;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;X;;5102;UN;1;3;18;0;0;0;102;;;;;\r\n' >"$work/h4/venda.txt"
 "$quilletd" --home "$work/h4" --once 2>"$work/once4.log" || fail "modo teste devia terminar com 0"
 grep -q 'pergunta "Atenção": Processa cupom? -> Não' "$work/once4.log" || fail "pergunta do modo teste"
+printf 'V;55;1;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;35150708723218000186599000040190000215133408;\r\n' >"$work/h4/venda.txt"
 "$quilletd" --home "$work/h4" --once --yes 2>"$work/once5.log" || true
-grep -q 'Emissão de CF-e não disponível nesta versão do Quillet' "$work/once5.log" || fail "despacho com --yes"
+grep -q 'Erro na Reimpresso, xml não localizado' "$work/once5.log" || fail "despacho com --yes"
 
 # 5. The polling loop: picks up a sale on its own and stops cleanly on SIGTERM.
 mkdir -p "$work/q6"

@@ -1,0 +1,54 @@
+#include "mfe/ControleMfe.h"
+
+#include "base/TextHelpers.h"
+#include "config/IniFile.h"
+
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace quillet::mfe {
+namespace {
+
+constexpr const char* kSecao = "CONTROLEMFE";
+
+config::IniFile carregar(const std::filesystem::path& cfeIni) {
+    auto ini = config::IniFile::load(cfeIni);
+    if (!ini) throw std::runtime_error(ini.error());
+    return std::move(*ini);
+}
+
+void gravar(const config::IniFile& ini, const std::filesystem::path& cfeIni) {
+    if (auto r = ini.save(cfeIni); !r) throw std::runtime_error(r.error());
+}
+
+std::string agora() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char texto[32];
+    std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &tm);
+    return texto;
+}
+
+} // namespace
+
+int getNumeroSessao(const std::filesystem::path& cfeIni) {
+    auto ini = carregar(cfeIni);
+    const int atual = base::parseInteger(base::trim(ini.read(kSecao, "SESSAO", "0"))).value_or(0);
+    const int proximo = atual == 0 ? 1 : atual + 1;
+    ini.write(kSecao, "SESSAO", std::to_string(proximo));
+    gravar(ini, cfeIni);
+    return proximo;
+}
+
+void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador, const std::string& tipoMovimento) {
+    auto ini = carregar(cfeIni);
+    ini.write(kSecao, "SESSAO", std::to_string(sessao));
+    ini.write(kSecao, "IDENTIFICADOR", std::to_string(identificador));
+    ini.write(kSecao, "DATA", agora());
+    ini.write(kSecao, "TIPOMOVIMENTO", tipoMovimento);
+    gravar(ini, cfeIni);
+}
+
+} // namespace quillet::mfe
