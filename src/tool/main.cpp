@@ -1,6 +1,7 @@
 #include "core/Info.h"
 #include "tool/ConfigCommand.h"
 #include "tool/CfeCommand.h"
+#include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>
@@ -26,6 +27,9 @@ constexpr std::string_view kUsage =
     "  cfe cancel-request ARQUIVO\n"
     "      o pedido de cancelamento (dados de venda) do CF-e autorizado em ARQUIVO\n"
     "\n"
+    "  retorno \"LINHA\"\n"
+    "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
+    "\n"
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
 
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
         return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
     }
+    if (args[0] == "retorno") return quillet::tool::retornoCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
