@@ -69,6 +69,7 @@ IntegradorSimulator::IntegradorSimulator(IntegradorSimOptions options)
 IntegradorSimulator::~IntegradorSimulator() { stop(); }
 
 void IntegradorSimulator::start() {
+    if (m_thread.joinable()) return;
     fs::create_directories(m_options.input);
     fs::create_directories(m_options.output);
     {

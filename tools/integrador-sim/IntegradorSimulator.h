@@ -75,7 +75,7 @@ public:
     IntegradorSimulator(const IntegradorSimulator&) = delete;
     IntegradorSimulator& operator=(const IntegradorSimulator&) = delete;
 
-    // Creates the folders and starts watching. Throws std::filesystem::filesystem_error when a
+    // Creates the folders and starts watching (once; a second call does nothing). Throws std::filesystem::filesystem_error when a
     // folder cannot be created. Answers still waiting for their delay when stop() runs are dropped.
     void start();
     void stop();

@@ -22,7 +22,7 @@ constexpr std::string_view kUsage =
     "  com o MF-e (EnviarDadosVenda, CancelarUltimaVenda) e o VFP-e (EnviarPagamento,\n"
     "  VerificarStatusValidador, RespostaFiscal). Escreve uma linha por requisição atendida.\n"
     "  TIPO: no-answer, error, refusal, queue, slow, garbage; N: quantas chamadas (padrão: todas);\n"
-    "  VALOR: o texto do erro, o código da recusa (06001, 06010, NA...) ou o atraso em ms de slow.\n"
+    "  VALOR: o texto do erro, o código da recusa (06001, 06010, NA...) ou o atraso em ms de slow (padrão 5000).\n"
     "  Exemplo: --fault EnviarDadosVenda:refusal:1:06001 --fault VerificarStatusValidador:queue\n";
 
 [[noreturn]] void sair(std::string_view motivo) {
