@@ -1,0 +1,87 @@
+#include "Resposta.h"
+
+#include "base/AtomicFile.h"
+#include "base/FileIO.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace quillet::sim {
+namespace {
+
+std::string escapar(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (char c : texto) {
+        switch (c) {
+        case '&': saida += "&amp;"; break;
+        case '<': saida += "&lt;"; break;
+        case '>': saida += "&gt;"; break;
+        case '"': saida += "&quot;"; break;
+        default: saida += c;
+        }
+    }
+    return saida;
+}
+
+std::string seguro(std::string_view texto) {
+    std::string saida;
+    for (char c : texto) {
+        if (saida.size() == 40) break;
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-') saida += c;
+    }
+    return saida;
+}
+
+} // namespace
+
+std::string Resposta::xml() const {
+    std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n";
+    x += "  <Identificador>\r\n    <Valor>" + escapar(identificador) + "</Valor>\r\n  </Identificador>\r\n";
+    if (!codigo.empty()) {
+        x += "  <IntegradorResposta>\r\n    <Codigo>" + escapar(codigo) + "</Codigo>\r\n    <Valor>" + escapar(valor) +
+             "</Valor>\r\n  </IntegradorResposta>\r\n";
+    }
+    if (!campos.empty()) {
+        x += "  <Resposta>\r\n";
+        for (const Parametro& c : campos) x += "    <" + c.nome + ">" + escapar(c.valor) + "</" + c.nome + ">\r\n";
+        x += "  </Resposta>\r\n";
+    }
+    if (!erro.empty()) x += "  <Erro>\r\n    <Valor>" + escapar(erro) + "</Valor>\r\n  </Erro>\r\n";
+    x += "</Integrador>\r\n";
+    return x;
+}
+
+std::string nomeDaResposta(std::string_view metodo, base::DateTime quando, unsigned sequencia,
+                           std::string_view identificador) {
+    std::string m = seguro(metodo);
+    std::string id = seguro(identificador);
+    char seq[16];
+    std::snprintf(seq, sizeof seq, "%06u", sequencia % 1000000);
+    return (m.empty() ? "Requisicao" : m) + "-" + carimbo(quando) + "-" + seq + "-" + (id.empty() ? "sem-id" : id) +
+           ".xml";
+}
+
+void gravarResposta(const std::filesystem::path& pasta, const std::string& nome, std::string_view bytes) {
+    // Not durable: a simulator's answers need not survive a power cut, and tests write many.
+    auto r = base::writeFileAtomically(pasta / nome, bytes, false);
+    if (!r) throw base::FileError(r.error());
+}
+
+base::DateTime agoraLocal() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return base::DateTime::fromParts({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                      tm.tm_sec == 60 ? 59 : tm.tm_sec, 0})
+        .value_or(base::DateTime());
+}
+
+std::string carimbo(base::DateTime quando) {
+    const auto p = quando.decode().value_or(base::DateTime::Parts{});
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d%02d%02d%02d%02d%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return texto;
+}
+
+} // namespace quillet::sim
