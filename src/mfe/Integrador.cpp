@@ -80,7 +80,11 @@ fs::path Integrador::pastaOutput() const { return m_ctx.settings().folder(config
 void Integrador::gravar(const std::string& nome, const std::string& bytes, bool copiaEmLogs) {
     std::error_code ec;
     fs::create_directories(pastaInput(), ec);
-    m_horaRequisicao = fs::file_time_type::clock::now();
+    m_anteriores.clear();
+    for (const auto& entrada : fs::directory_iterator(pastaOutput(), ec)) {
+        const auto hora = entrada.last_write_time(ec);
+        if (!ec) m_anteriores[entrada.path().filename().string()] = hora;
+    }
     escrever(pastaInput() / nome, bytes);
     if (copiaEmLogs) escrever(config::resolvePath(m_ctx.home(), "Logs") / nome, bytes);
 }
@@ -102,13 +106,14 @@ bool Integrador::varrer(Estado& e) {
     fs::create_directories(pastaOutput(), ec);
     // Only files written since the request: an older answer with the same identifier, or an
     // old error answer, belongs to another wait and must not be replayed into this one.
-    const auto limite = m_horaRequisicao - std::chrono::duration_cast<fs::file_time_type::duration>(m_tempos.tolerancia);
     std::vector<std::pair<std::string, fs::path>> arquivos;
     for (const auto& entrada : fs::directory_iterator(pastaOutput(), ec)) {
         if (!entrada.is_regular_file(ec)) continue;
         const std::string nome = entrada.path().filename().string();
         if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
-        if (entrada.last_write_time(ec) < limite || ec) continue;
+        const auto hora = entrada.last_write_time(ec);
+        if (ec) continue;
+        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == hora) continue;
         arquivos.emplace_back(minusculas(nome), entrada.path());
     }
     std::sort(arquivos.begin(), arquivos.end());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,6 @@ struct TemposEspera {
     int tentativas = 20;
     std::chrono::milliseconds primeira{1000};
     std::chrono::milliseconds segunda{600};
-    // Response files older than the request by more than this do not belong to it (file-system
-    // clocks are coarse on some disks).
-    std::chrono::milliseconds tolerancia{1000};
     // The pause a cancellation makes after its answer before storing it.
     std::chrono::milliseconds pausa{1000};
 };
@@ -45,8 +43,9 @@ public:
     [[nodiscard]] std::filesystem::path pastaOutput() const;
 
     // Writes a request file (replacing one of the same name) and, with `copiaEmLogs`, the same
-    // bytes under "Logs". The time of the write bounds the next wait: only responses written
-    // after it are taken. Throws std::runtime_error when a file cannot be written.
+    // bytes under "Logs". What the output folder holds at that moment belongs to earlier
+    // requests: the next wait takes only files that are new or changed since. Throws
+    // std::runtime_error when a file cannot be written.
     void gravar(const std::string& nome, const std::string& bytes, bool copiaEmLogs);
     // Removes a request file of the input folder (a status request nobody answered).
     void apagar(const std::string& nome);
@@ -65,7 +64,8 @@ private:
 
     engine::WorkflowContext& m_ctx;
     TemposEspera m_tempos;
-    std::filesystem::file_time_type m_horaRequisicao{};
+    // The output folder's files, with their modification times, when the request was written.
+    std::map<std::string, std::filesystem::file_time_type> m_anteriores;
 };
 
 // "yyyymmddhhmmss" of the local time, as the response copies are named.

@@ -15,6 +15,8 @@ class ScriptedUi final : public engine::UiPort {
 public:
     void messageBox(const std::string& text) override { add(messageBoxes, text); }
     void errorBox(const std::string& text) override { add(errorBoxes, text); }
+    void avisoBox(const std::string& text, const std::string& title, engine::Icone) override { add(avisos, title + ": " + text); }
+    void showWait(const std::string& text) override { add(waits, text); }
     engine::Resposta question(const std::string& text, const std::string& title, bool) override {
         std::lock_guard lock(m);
         questions.push_back(title + ": " + text);
@@ -67,7 +69,7 @@ public:
     std::optional<std::filesystem::path> chosenFile;
     std::vector<engine::FileChoice> choices;
     std::vector<std::string> prompts;
-    std::vector<std::string> messageBoxes, errorBoxes, questions, statuses, events, pane;
+    std::vector<std::string> messageBoxes, errorBoxes, avisos, waits, questions, statuses, events, pane;
     std::string caption;
     int windowShown = 0;
     int housekeepingTicks = 0;

@@ -13,7 +13,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr TemposEspera kRapido{3, milliseconds(5), milliseconds(5), milliseconds(1000), milliseconds(0)};
+constexpr TemposEspera kRapido{3, milliseconds(5), milliseconds(5), milliseconds(0)};
 
 std::string resposta(int id, const std::string& corpo) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" + std::to_string(id) +
@@ -68,10 +68,13 @@ TEST_F(Espera, OldAnswersAreNotReplayedIntoANewWait) {
     const auto ontem = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::filesystem::last_write_time(saida() / "velha.xml", ontem);
     std::filesystem::last_write_time(saida() / "erro-velho.xml", ontem);
+    // One written a moment ago, for the previous request of the same identifier.
+    responder("agora-ha-pouco.xml", resposta(1234, "<Resposta><retorno>000002|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
     pedido();
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
     EXPECT_EQ(r.retornoTratado, "");
-    EXPECT_EQ(ctx.scripted().messageBoxes, std::vector<std::string>{"Verifique o integrador!"});
+    EXPECT_EQ(ctx.scripted().avisos, std::vector<std::string>{"Aviso: Verifique o integrador!"});
+    EXPECT_EQ(ctx.scripted().waits, std::vector<std::string>{"Enviando venda a dinheiro."});
     EXPECT_EQ(ctx.drvMensagemErro(), "");
 }
 

@@ -1,0 +1,260 @@
+#include "mfe/CfeWorkflows.h"
+
+#include "FakeContext.h"
+#include "IntegradorSimulator.h"
+#include "base/FileIO.h"
+#include "config/IniFile.h"
+#include "sale/SaleLoader.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+using mfe::CfeWorkflows;
+using sim::FaultKind;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr mfe::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
+constexpr mfe::TemposEspera kSemResposta{3, milliseconds(10), milliseconds(10), milliseconds(0)};
+
+std::string venda(const std::string& kind, const std::string& pagamentos, const std::string& chave = "0") {
+    return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pagamentos +
+           ";1.00;0;8.00;;MASTERCARD;;8.00;0;" + chave + ";\r\n"
+           "1001;ARROZ 5KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
+           "1002;FEIJAO 1KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
+           "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n";
+}
+
+class RecordingPrinter final : public engine::ExtratoPrinter {
+public:
+    void imprimirCFeExtrato(const cfe::TCFe&, const engine::ExtratoSetup&) override {}
+    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, const engine::ExtratoSetup&) override {
+        cancelamentos.push_back(cfe.infCFe.ID + " " + canc.infCFe.chCanc);
+    }
+    std::vector<std::string> cancelamentos;
+};
+
+struct Fluxo : ::testing::Test {
+    Fluxo() {
+        auto& s = ctx.mutableSettings();
+        s.set(config::Key::CnpjContribuite, "53.124.786/0001-15");
+        s.set(config::Key::InscEstCont, "111.111.111.111");
+        s.set(config::Key::CodigoAtivacao, "12345678");
+        s.set(config::Key::ChaveValidador, "chave-validador");
+        s.set(config::Key::CHAVEREQUISICAO, " req ");
+        s.setInteger(config::Key::Ambiente, 1);
+        test::writeFile(ctx.dir() / "CFe.ini", "[CONTROLEMFE]\r\nSESSAO=41\r\n");
+        sim::IntegradorSimOptions o;
+        o.input = s.folder(config::Key::PastaInput);
+        o.output = s.folder(config::Key::PastaOutput);
+        simulador = std::make_unique<sim::IntegradorSimulator>(o);
+        simulador->start();
+        ctx.printer = &printer;
+    }
+    void carregar(const std::string& mensagem) {
+        ASSERT_TRUE(sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), {}, ctx.tables()));
+    }
+    std::string controle(const char* chave) { return config::IniFile::load(ctx.dir() / "CFe.ini")->read("CONTROLEMFE", chave, ""); }
+    std::vector<std::string> metodos() const {
+        std::vector<std::string> out;
+        for (const auto& r : simulador->requests()) out.push_back(r.request.metodo);
+        return out;
+    }
+    sim::RecordedRequest pedido(const std::string& metodo) const {
+        for (const auto& r : simulador->requests()) {
+            if (r.request.metodo == metodo) return r;
+        }
+        throw std::runtime_error("sem pedido " + metodo);
+    }
+    std::filesystem::path autorizados() { return ctx.dir() / "xml/cfe/Autorizados"; }
+
+    test::FakeContext ctx;
+    RecordingPrinter printer;
+    std::unique_ptr<sim::IntegradorSimulator> simulador;
+    CfeWorkflows fluxos{kNormal};
+};
+
+} // namespace
+
+TEST_F(Fluxo, CashSaleIsAuthorizedStoredRecordedAndPosted) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+    const auto& v = *ctx.tables().rxVenda;
+    EXPECT_EQ(v.situacaoNfe, "EMITIDO COM SUCESSO");
+    ASSERT_EQ(v.chave.size(), 44u);
+    EXPECT_EQ(v.nnfe, "1");
+    const auto xml = autorizados() / (v.chave + ".xml");
+    ASSERT_TRUE(std::filesystem::exists(xml));
+    EXPECT_TRUE(test::readFile(xml).ends_with("\r\n"));
+    EXPECT_EQ(ctx.impressos, std::vector<std::string>{v.chave});
+
+    // The request, its copy and the control record.
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
+    const auto r = pedido("EnviarDadosVenda");
+    EXPECT_EQ(r.fileName, "EnviarVenda1234.xml");
+    EXPECT_EQ(r.request.identificador, "1234");
+    EXPECT_EQ(r.request.parametro("numeroSessao"), "42");
+    EXPECT_EQ(r.request.parametro("nrDocumento"), "1234");
+    EXPECT_EQ(test::readFile(ctx.dir() / "Logs/EnviarVenda1234.xml"), r.bytes);
+    EXPECT_EQ(controle("SESSAO"), "42");
+    EXPECT_EQ(controle("IDENTIFICADOR"), "1234");
+    EXPECT_EQ(controle("TIPOMOVIMENTO"), "VD");
+
+    // The per-sale record and the line posted to the ERP.
+    const auto registro = test::readFile(ctx.dir() / "Vendas/1234.ini");
+    EXPECT_EQ(registro, "[Venda]\r\nNumeroVenda=1234\r\nNumeroCupom=1\r\nChave=" + v.chave +
+                            "\r\nChaveCancelamento=\r\nStatus=0\r\n");
+    ASSERT_EQ(ctx.posts.size(), 1u);
+    EXPECT_EQ(ctx.posts[0].first, 1234);
+    const std::string stored = test::readFile(xml);
+    EXPECT_EQ(ctx.posts[0].second, "1;0;" + v.chave + ";" + stored + ";;Emitido com Sucesso");
+}
+
+TEST_F(Fluxo, RefusalsAndSilenceLeaveNoCoupon) {
+    // No payment at all: nothing goes to the Integrador.
+    carregar(venda("0", ";1;;0"));
+    EXPECT_FALSE(fluxos.gerarCupom(ctx));
+    EXPECT_EQ(ctx.scripted().avisos, std::vector<std::string>{"Aviso: Nenhum pagamento informado, favor efetuar o pagamento!"});
+    EXPECT_TRUE(simulador->requests().empty());
+
+    // A refusal: the message reaches the ERP with its prefix.
+    simulador->setFault("EnviarDadosVenda", FaultKind::Refusal, 1);
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_FALSE(fluxos.gerarCupom(ctx));
+    EXPECT_TRUE(ctx.drvMensagemErro().starts_with("Erro Retorno Sefaz - ")) << ctx.drvMensagemErro();
+    EXPECT_NE(ctx.drvMensagemErro().find("06001"), std::string::npos);
+    EXPECT_EQ(ctx.posts.back().second, ";0;;;;" + ctx.drvMensagemErro());
+    EXPECT_TRUE(std::filesystem::is_empty(autorizados()));
+    EXPECT_FALSE(std::filesystem::exists(ctx.dir() / "Vendas/1234.ini"));
+
+    // No answer at all: "Verifique o integrador!", an empty message.
+    CfeWorkflows pacientes{kSemResposta};
+    simulador->setFault("EnviarDadosVenda", FaultKind::NoAnswer, 1);
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_FALSE(pacientes.fisco(ctx, "1234"));
+    EXPECT_EQ(ctx.scripted().avisos.back(), "Aviso: Verifique o integrador!");
+    EXPECT_EQ(ctx.drvMensagemErro(), "");
+
+    // The refusal and the silence are not replayed: the sale is issued on the next try.
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+}
+
+TEST_F(Fluxo, CardSaleGoesThroughTheValidator) {
+    auto& s = ctx.mutableSettings();
+    s.setInteger(config::Key::MULTPAG, 0);            // "Sim"
+    s.setInteger(config::Key::CONTROLEANTIFRAUDE, 1); // "Não"
+    carregar(venda("0", "CARTAO CREDITO;1;;0"));
+    ASSERT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "VerificarStatusValidador", "EnviarDadosVenda", "RespostaFiscal"}));
+    const auto pagamento = pedido("EnviarPagamento");
+    EXPECT_TRUE(pagamento.bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
+    EXPECT_EQ(pagamento.request.parametro("ValorTotalVenda"), "8,00");
+    EXPECT_EQ(pagamento.request.parametro("ChaveRequisicao"), "req");
+    EXPECT_EQ(pagamento.request.parametro("OrigemPagamento"), "PEDIDO N- 1234");
+    EXPECT_EQ(pagamento.request.parametro("HabilitarMultiplosPagamentos"), "true");
+    EXPECT_EQ(pagamento.request.parametro("HabilitarControleAntiFraude"), "false");
+    EXPECT_EQ(pedido("VerificarStatusValidador").request.identificador, pagamento.request.identificador);
+
+    const auto& v = *ctx.tables().rxVenda;
+    EXPECT_EQ(v.codIdentificador, pagamento.request.identificador);
+    EXPECT_FALSE(v.idFila.empty());
+    EXPECT_EQ(v.autorizacao.size(), 5u);
+    EXPECT_FALSE(v.respostaFiscal.empty());
+    EXPECT_DOUBLE_EQ(v.valorPagamento, 8.0);
+
+    const auto fiscal = pedido("RespostaFiscal");
+    EXPECT_EQ(fiscal.request.identificador, "1234");
+    EXPECT_EQ(fiscal.request.parametro("ChaveAcesso"), v.chave);
+    EXPECT_EQ(fiscal.request.parametro("Bandeira"), "MasterCard");
+    EXPECT_EQ(fiscal.request.parametro("NumerodeAprovacao"), v.autorizacao);
+    EXPECT_EQ(fiscal.request.parametro("NumeroDocumento"), v.nnfe);
+    EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/pagamentos" / (v.chave + ".xml")));
+    // Two session numbers, the last one for the sale.
+    EXPECT_EQ(controle("SESSAO"), "43");
+    EXPECT_EQ(controle("TIPOMOVIMENTO"), "VC");
+    EXPECT_EQ(ctx.posts.back().second.substr(ctx.posts.back().second.rfind(';', ctx.posts.back().second.size() - 22)),
+              ";" + v.autorizacao + ";Emitido com Sucesso");
+}
+
+TEST_F(Fluxo, CardPaymentNotAcceptedOrQueued) {
+    simulador->setFault("EnviarPagamento", FaultKind::Refusal, 1);
+    carregar(venda("0", "CARTAO DEBITO;1;;0"));
+    ASSERT_TRUE(fluxos.fisco(ctx, "1234"));
+    EXPECT_EQ(ctx.scripted().avisos, (std::vector<std::string>{"Orvalia: Ficará pendente o enviar pagamento!",
+                                                               "Orvalia: Ficará pendente o enviar pagamento!"}));
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "EnviarDadosVenda"}));
+    EXPECT_EQ(ctx.tables().rxVenda->autorizacao, "");
+
+    simulador->setFault("VerificarStatusValidador", FaultKind::Queue, 1);
+    carregar(venda("0", "CARTAO CREDITO;1;;0"));
+    ASSERT_TRUE(fluxos.fisco(ctx, "1234"));
+    const auto& v = *ctx.tables().rxVenda;
+    EXPECT_EQ(v.autorizacao, "123456");
+    EXPECT_EQ(v.bin, "123456");
+    EXPECT_EQ(v.dataExpiracao, "12/50");
+    EXPECT_EQ(v.ultimosQuatrosDigitos, "1234");
+    EXPECT_EQ(std::to_string(v.codigoPagamento), v.idFila);
+    EXPECT_FALSE(std::filesystem::exists(ctx.settings().folder(config::Key::PastaInput) / "VerificarStatusValidador.xml"));
+    EXPECT_EQ(pedido("RespostaFiscal").request.parametro("NumerodeAprovacao"), "123456");
+}
+
+TEST_F(Fluxo, CancellationReprintAndTheirRecords) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerarCupom(ctx));
+    const std::string chave = ctx.tables().rxVenda->chave;
+
+    // Reprint with the record: printed from the authorized folder, posted with the XML.
+    carregar(venda("1", "DINHEIRO;1;;0", chave));
+    ASSERT_TRUE(fluxos.reimprimirCupom(ctx));
+    EXPECT_EQ(ctx.impressos.back(), chave);
+    EXPECT_EQ(ctx.numeroNNfe(), "1");
+    EXPECT_TRUE(ctx.posts.back().second.starts_with(";0;" + chave + ";<?xml"));
+    EXPECT_TRUE(ctx.posts.back().second.ends_with(";;Reimpresso com Sucesso"));
+
+    // Cancellation with code 7000: stored as CFe + key, the record moves to "2".
+    carregar(venda("2", "DINHEIRO;1;;0", chave));
+    ASSERT_TRUE(fluxos.cancelarCupom(ctx)) << ctx.drvMensagemErro();
+    const auto r = pedido("CancelarUltimaVenda");
+    EXPECT_EQ(r.fileName, "CancelaVenda" + chave + ".xml");
+    EXPECT_EQ(r.request.parametro("chave"), chave);
+    EXPECT_NE(r.request.parametro("dadosCancelamento").find("chCanc=\"CFe" + chave + "\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/Cancelados" / ("CFe" + chave + ".xml")));
+    EXPECT_EQ(printer.cancelamentos, std::vector<std::string>{chave + " CFe" + chave});
+    const auto registro = config::IniFile::load(ctx.dir() / "Vendas/1234.ini");
+    EXPECT_EQ(registro->read("Venda", "Status"), "2");
+    EXPECT_EQ(registro->read("Venda", "ChaveCancelamento"), "CFe" + chave);
+    EXPECT_EQ(registro->read("Venda", "Chave"), chave);
+    EXPECT_TRUE(ctx.posts.back().second.starts_with(";0;CFe" + chave + ";"));
+    EXPECT_TRUE(ctx.posts.back().second.ends_with(";;Cancelado com Sucesso"));
+    EXPECT_EQ(controle("TIPOMOVIMENTO"), "C");
+}
+
+TEST_F(Fluxo, MissingRecordsAndBadKeys) {
+    carregar(venda("1", "DINHEIRO;1;;0", "35150708723218000186599000040190000215133408"));
+    EXPECT_FALSE(fluxos.reimprimirCupom(ctx));
+    EXPECT_EQ(ctx.posts.back().second, ";0;;;;Erro na Reimpresso, xml não localizado");
+    EXPECT_FALSE(fluxos.cancelarCupom(ctx)); // no record: nothing posted here
+    EXPECT_EQ(ctx.posts.size(), 1u);
+
+    // A key that is no key never becomes a path.
+    test::writeFile(ctx.dir() / "Vendas/1234.ini", "[Venda]\r\nChave=../../etc/passwd\r\nNumeroCupom=9\r\n");
+    EXPECT_FALSE(fluxos.reimprimirCupom(ctx));
+    EXPECT_EQ(ctx.posts.back().second, ";0;;;;Chave de acesso inválida no registro da venda: '../../etc/passwd'");
+    EXPECT_FALSE(fluxos.cancelarCupom(ctx));
+    EXPECT_EQ(ctx.drvMensagemErro(), "Chave de acesso inválida no registro da venda: '../../etc/passwd'");
+    EXPECT_TRUE(simulador->requests().empty());
+}
+
+TEST(FluxoCartao, BrandNamesAndAmounts) {
+    const std::pair<const char*, const char*> marcas[] = {
+        {"MASTERCARD", "MasterCard"}, {"ELO CREDITO", "Elo"}, {"", "Visa"}, {"AMERICAN EXPRESS", "American Express"},
+        {"HIPERCARD", "Hiper Card"},  {"DISCOVER", "Discover Network"}, {"CABAL", "Visa"}, {"VISA ELECTRON", "Visa"},
+    };
+    for (const auto& [bandeira, nome] : marcas) EXPECT_EQ(mfe::nomeBandeira(bandeira), nome) << bandeira;
+    EXPECT_EQ(mfe::formatarValor(1234.5, '.', ','), "1.234,50");
+    EXPECT_EQ(mfe::formatarValor(1234.5, ',', '.'), "1,234.50");
+    EXPECT_EQ(mfe::formatarValor(0.5, '.', ','), "0,50");
+    EXPECT_EQ(mfe::formatarValor(1234567.005, '.', ','), "1.234.567,01");
+}
