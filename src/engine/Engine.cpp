@@ -196,7 +196,10 @@ Result<void, std::string> Engine::saveLogFile() {
 
 Result<void, std::string> Engine::post(int id, const ResultLine& line) {
     const std::string text = line.text();
-    m_ui.event("resultado da venda " + std::to_string(id) + ": " + oneLine(text));
+    // The document's XML would swamp the log; its size says enough there.
+    ResultLine shown = line;
+    if (!shown.xml.empty()) shown.xml = "[XML de " + std::to_string(line.xml.size()) + " bytes]";
+    m_ui.event("resultado da venda " + std::to_string(id) + ": " + oneLine(shown.text()));
     auto client = erpClientFor(m_settings);
     const auto r = client.setVendaFiscal(m_settings.drvToken(), id, text);
     if (!r) {
