@@ -6,6 +6,9 @@
 #include "core/Info.h"
 #include "daemon/HeadlessUi.h"
 #include "engine/Engine.h"
+#include "print/PdfPreview.h"
+#include "print/QtExtratoPrinter.h"
+#include "print/QtRuntime.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -82,7 +85,12 @@ int main(int argc, char** argv) {
 
     // The document workflows come in later builds; until then every dispatch says so.
     engine::UnavailableWorkflows workflows;
+    // Receipts are drawn with Qt on the offscreen platform; with no screen to preview on, a
+    // preview becomes a PDF under "pdf" in the program folder.
+    print::garantirAplicacaoQt();
+    print::QtExtratoPrinter extratoPrinter({}, print::PdfPreview(*folder, [&ui](const std::string& l) { ui.line(l); }));
     engine::Engine engine(settings, ui, workflows);
+    engine.setExtratoPrinter(&extratoPrinter);
     engine.windowShown();
 
     if (once) {

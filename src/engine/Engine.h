@@ -14,6 +14,7 @@
 
 namespace quillet::engine {
 
+class ExtratoPrinter;
 class UiPort;
 
 // How one polling cycle ended.
@@ -75,6 +76,10 @@ public:
     [[nodiscard]] const std::string& lastError() const { return m_drvMensagemErro; }
     [[nodiscard]] const sale::SaleTables& saleTables() const { return m_tables; }
 
+    // The printer of CF-e receipts (nullptr: none); the program owns it and keeps it alive for
+    // as long as the engine. Set before start().
+    void setExtratoPrinter(ExtratoPrinter* printer) { m_extratoPrinter = printer; }
+
 private:
     // WorkflowContext
     sale::SaleTables& tables() override { return m_tables; }
@@ -107,6 +112,7 @@ private:
     std::vector<std::string> m_log;
     std::string m_drvMensagemErro;
     std::string m_numeroNNfe;
+    ExtratoPrinter* m_extratoPrinter = nullptr;
 
     using Clock = std::chrono::steady_clock;
     mutable std::mutex m_mutex;
