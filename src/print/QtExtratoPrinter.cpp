@@ -1,10 +1,9 @@
 #include "print/QtExtratoPrinter.h"
 
 #include "print/Extrato.h"
+#include "print/ImpressoraCups.h"
 #include "print/ReceiptRenderer.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <stdexcept>
 
@@ -46,18 +45,9 @@ void QtExtratoPrinter::emitir(const ExtratoDocument& doc, const ExtratoConfig& c
 }
 
 void imprimirNaImpressora(const ExtratoDocument& doc, const std::string& nome, int copias) {
-    // Asking the print service first turns an unknown name into a clear error; QPrinter would
-    // otherwise fall back to a PDF file or to another printer without saying so.
-    const QPrinterInfo info =
-        nome.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(QString::fromStdString(nome));
-    if (info.isNull()) {
-        throw std::runtime_error(nome.empty() ? "Nenhuma impressora padrão definida no sistema"
-                                              : "Impressora \"" + nome + "\" não encontrada");
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    if (copias > 1) printer.setCopyCount(copias);
-    doc.print(printer);
+    const QByteArray pdf = doc.pdf();
+    enviarParaImpressora(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), nome, doc.title(),
+                         copias);
 }
 
 } // namespace quillet::print

@@ -43,8 +43,9 @@ private:
     PreviewHandler m_preview;
 };
 
-// Prints on the printer called `nome` (the default printer when empty), checking first that the
-// print service knows it. Throws std::runtime_error: "Impressora \"X\" não encontrada", ...
+// Prints on the printer called `nome` (the default printer when empty) of the system's print
+// service, as a one-page PDF job. Throws std::runtime_error as enviarParaImpressora does
+// (ImpressoraCups.h): unknown printer, no default printer, a job the service refuses.
 void imprimirNaImpressora(const ExtratoDocument& doc, const std::string& nome, int copias = 1);
 
 } // namespace quillet::print
