@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace quillet::print::teste {
 namespace {
@@ -51,6 +52,27 @@ TEST_F(ImpressoraDeExtrato, SemTelaAVisualizacaoViraPdfComONomeDaChave) {
     const auto canc = m_home.path() / "pdf" / (std::string(kChaveCanc) + ".pdf");
     ASSERT_TRUE(std::filesystem::exists(canc));
     EXPECT_THAT(textoPdf(canc), HasSubstr("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"));
+}
+
+// The engine prints from its own thread, not from the one that created the application.
+TEST_F(ImpressoraDeExtrato, ImprimeDaThreadDoMotor) {
+    QtExtratoPrinter impressora = impressoraComPreview();
+    const cfe::TCFe c = cupom("cfe-autorizado-007-tres-itens.xml");
+    const engine::ExtratoSetup setup = engine::extratoSetupFrom(config::Settings::defaults(m_home.path()));
+    std::string erro;
+    std::thread motor([&] {
+        try {
+            impressora.imprimirCFeExtrato(c, setup);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+    });
+    motor.join();
+    EXPECT_EQ(erro, "");
+    const auto arquivo = m_home.path() / "pdf" / "35200108723218000186599000040190000215133409.pdf";
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    EXPECT_THAT(textoPdf(arquivo), HasSubstr("123.456.789-09 - MARIA"));
+    EXPECT_EQ(simbolosPdf(arquivo).qr.size(), 1u);
 }
 
 TEST_F(ImpressoraDeExtrato, ChaveQueNaoEChaveNaoViraNomeDeArquivo) {
