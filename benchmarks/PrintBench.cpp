@@ -36,8 +36,12 @@ void extratoPdf(benchmark::State& state, print::Layout layout) {
     }
 }
 
-void BM_ExtratoCompleto50ItensPdf(benchmark::State& state) { extratoPdf(state, print::Layout::Completo); }
-void BM_ExtratoResumido50ItensPdf(benchmark::State& state) { extratoPdf(state, print::Layout::Resumido); }
+void BM_ExtratoCompleto50ItensPdf(benchmark::State& state) {
+    extratoPdf(state, print::Layout::Completo);
+}
+void BM_ExtratoResumido50ItensPdf(benchmark::State& state) {
+    extratoPdf(state, print::Layout::Resumido);
+}
 
 } // namespace
 

@@ -26,9 +26,8 @@ ModuleGrid qrCode(std::string_view utf8) {
     std::string bytes = "\xEF\xBB\xBF";
     bytes.append(utf8);
     // encodeData keeps every byte in 8-bit mode, never switching to numeric or alphanumeric.
-    std::unique_ptr<QRcode, QrFree> code(QRcode_encodeData(static_cast<int>(bytes.size()),
-                                                           reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                                                           QR_ECLEVEL_L));
+    std::unique_ptr<QRcode, QrFree> code(QRcode_encodeData(
+        static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L));
     if (!code) throw std::runtime_error("Não foi possível gerar o QR Code do extrato: texto longo demais");
     constexpr int kQuiet = 1;
     ModuleGrid grid;
@@ -49,10 +48,11 @@ ModuleGrid code128(std::string_view digits) {
     symbol->symbology = BARCODE_CODE128;
     symbol->show_hrt = 0;
     symbol->input_mode = DATA_MODE;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()),
-                                                     static_cast<int>(digits.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()), static_cast<int>(digits.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
-        throw std::runtime_error(std::string("Não foi possível gerar o código de barras do extrato: ") + symbol->errtxt);
+        throw std::runtime_error(std::string("Não foi possível gerar o código de barras do extrato: ") +
+                                 symbol->errtxt);
     }
     // The vector output is in module units; turn its bars back into one row of modules.
     ModuleGrid grid;
@@ -63,7 +63,8 @@ ModuleGrid code128(std::string_view digits) {
     for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next) {
         const int from = static_cast<int>(std::lround(r->x * scale));
         const int to = static_cast<int>(std::lround((r->x + r->width) * scale));
-        for (int x = std::max(from, 0); x < std::min(to, grid.width); ++x) grid.dark[static_cast<std::size_t>(x)] = 1;
+        for (int x = std::max(from, 0); x < std::min(to, grid.width); ++x)
+            grid.dark[static_cast<std::size_t>(x)] = 1;
     }
     return grid;
 }

@@ -26,19 +26,21 @@ Receipt extratoCancelamento(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, con
     venda.chave = cfe.infCFe.ID;
     venda.serieSat = cfe.ide.nserieSAT;
     venda.emissao = cfe.ide.dhEmi();
-    venda.qrTexto = textoQrCode(cfe.infCFe.ID, cfe.ide.dhEmi(), cfe.Total.vCFe, cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE);
+    venda.qrTexto =
+        textoQrCode(cfe.infCFe.ID, cfe.ide.dhEmi(), cfe.Total.vCFe, cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE);
     venda.consumidor = textoConsumidor(cfe.Dest, config);
     venda.mensagemApp = true;
     rodapeDocumento(r, venda, config);
 
     r.blocks.emplace_back(RuleBlock{});
-    r.blocks.emplace_back(TextBlock{"DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO", kPequenaNegrito, Align::Center, false});
+    r.blocks.emplace_back(
+        TextBlock{"DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO", kPequenaNegrito, Align::Center, false});
     Identificacao cancelamento;
     cancelamento.chave = canc.infCFe.ID;
     cancelamento.serieSat = canc.ide.nserieSAT;
     cancelamento.emissao = canc.ide.dhEmi();
-    cancelamento.qrTexto = textoQrCode(canc.infCFe.ID, canc.ide.dhEmi(), canc.Total.vCFe, canc.Dest.CNPJCPF,
-                                       canc.ide.assinaturaQRCODE);
+    cancelamento.qrTexto =
+        textoQrCode(canc.infCFe.ID, canc.ide.dhEmi(), canc.Total.vCFe, canc.Dest.CNPJCPF, canc.ide.assinaturaQRCODE);
     rodapeDocumento(r, cancelamento, config);
     rodapeFinal(r, config);
     return r;

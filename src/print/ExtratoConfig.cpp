@@ -12,7 +12,9 @@ void ExtratoConfig::setSite(const std::string& endereco) {
     sistema = endereco.empty() ? "Orvalia" : "Orvalia - " + endereco;
 }
 
-double ExtratoConfig::larguraPapelMm() const { return std::round(larguraBobina / Receipt::kPixelsPerMm); }
+double ExtratoConfig::larguraPapelMm() const {
+    return std::round(larguraBobina / Receipt::kPixelsPerMm);
+}
 
 ExtratoConfig aplicar(ExtratoConfig base, const engine::ExtratoSetup& setup) {
     base.larguraBobina = setup.larguraBobina;

@@ -23,7 +23,9 @@ std::string juntar(std::initializer_list<std::pair<std::string_view, std::string
     return out;
 }
 
-TextBlock texto(std::string t, FontSpec f, Align a = Align::Left) { return TextBlock{std::move(t), f, a, false}; }
+TextBlock texto(std::string t, FontStyle f, Align a = Align::Left) {
+    return TextBlock{std::move(t), f, a, false};
+}
 
 } // namespace
 
@@ -57,8 +59,10 @@ void cabecalho(Receipt& r, const cfe::TEmit& emit, const ExtratoConfig& config) 
     h.center = config.logoCenter;
     h.lateral = config.imprimeLogoLateral;
     const auto& e = emit.EnderEmit;
-    if (!base::trim(emit.xFant).empty()) h.lines.push_back(texto(std::string(base::trim(emit.xFant)), kFantasia, Align::Center));
-    if (!base::trim(emit.xNome).empty()) h.lines.push_back(texto(std::string(base::trim(emit.xNome)), kNormal, Align::Center));
+    if (!base::trim(emit.xFant).empty())
+        h.lines.push_back(texto(std::string(base::trim(emit.xFant)), kFantasia, Align::Center));
+    if (!base::trim(emit.xNome).empty())
+        h.lines.push_back(texto(std::string(base::trim(emit.xNome)), kNormal, Align::Center));
     const std::string rua = juntar({{"", e.xLgr}, {", ", e.nro}, {" - ", e.xCpl}});
     const std::string cep = e.CEP != 0 ? formatarCep(e.CEP) : std::string();
     const std::string bairro = juntar({{"", e.xBairro}, {" - ", e.xMun}, {" - ", cep}});
@@ -79,16 +83,17 @@ void linhaNumero(Receipt& r, std::string_view numero) {
 
 void blocoTeste(Receipt& r) {
     r.blocks.emplace_back(GapBlock{2});
-    r.blocks.emplace_back(texto("= T E S T E =", FontSpec{9, true, false}, Align::Center));
-    for (int i = 0; i < 3; ++i) r.blocks.emplace_back(texto(std::string(45, '>'), kNormal, Align::Center));
+    r.blocks.emplace_back(texto("= T E S T E =", FontStyle{9, true, false}, Align::Center));
+    for (int i = 0; i < 3; ++i)
+        r.blocks.emplace_back(texto(std::string(45, '>'), kNormal, Align::Center));
 }
 
 void blocoConsumidor(Receipt& r, const cfe::TDest& dest, const ExtratoConfig& config, bool comNome) {
     const std::string_view doc = base::trim(dest.CNPJCPF);
     if (config.imprimeQRCodeLateral || (doc.empty() && !config.imprimeCPFNaoInformado)) return;
     r.blocks.emplace_back(RuleBlock{});
-    r.blocks.emplace_back(texto("CPF/CNPJ Consumidor: " + (doc.empty() ? std::string(kNaoIdentificado) : formatarCpfCnpj(doc)),
-                                kNormal));
+    r.blocks.emplace_back(
+        texto("CPF/CNPJ Consumidor: " + (doc.empty() ? std::string(kNaoIdentificado) : formatarCpfCnpj(doc)), kNormal));
     if (comNome && !base::trim(dest.xNome).empty()) {
         r.blocks.emplace_back(texto("Razão Social/Nome: " + std::string(base::trim(dest.xNome)), kNormal));
     }

@@ -13,16 +13,16 @@
 namespace quillet::print::partes {
 
 // The reference layout's sizes: Arial 7 to 10 points, totals 10 points bold.
-inline constexpr FontSpec kNormal{7, false, false};
-inline constexpr FontSpec kNegrito{7, true, false};
-inline constexpr FontSpec kPequena{6, false, false};
-inline constexpr FontSpec kPequenaNegrito{6, true, false};
-inline constexpr FontSpec kMinima{5, false, false};
-inline constexpr FontSpec kFantasia{10, true, false};
-inline constexpr FontSpec kTitulo{8, true, false};
-inline constexpr FontSpec kTotal{10, true, false};
-inline constexpr FontSpec kMono{7, true, true};
-inline constexpr FontSpec kMonoPequena{6, false, true};
+inline constexpr FontStyle kNormal{7, false, false};
+inline constexpr FontStyle kNegrito{7, true, false};
+inline constexpr FontStyle kPequena{6, false, false};
+inline constexpr FontStyle kPequenaNegrito{6, true, false};
+inline constexpr FontStyle kMinima{5, false, false};
+inline constexpr FontStyle kFantasia{10, true, false};
+inline constexpr FontStyle kTitulo{8, true, false};
+inline constexpr FontStyle kTotal{10, true, false};
+inline constexpr FontStyle kMono{7, true, true};
+inline constexpr FontStyle kMonoPequena{6, false, true};
 
 inline constexpr std::string_view kNaoIdentificado = "CONSUMIDOR NÃO IDENTIFICADO";
 inline constexpr std::string_view kNotaTributosItens = "* Valor Aproximado dos Tributos dos Itens";
@@ -54,9 +54,9 @@ struct Identificacao {
     int serieSat = 0;
     base::DateTime emissao;
     std::string qrTexto;
-    std::string consumidor;       // empty: no consumer box beside the QR code
-    bool mensagemApp = false;     // MsgAppQRCode at the bottom of the panel
-    bool notaTributos = false;    // the asterisk note at the bottom of the panel
+    std::string consumidor;    // empty: no consumer box beside the QR code
+    bool mensagemApp = false;  // MsgAppQRCode at the bottom of the panel
+    bool notaTributos = false; // the asterisk note at the bottom of the panel
 };
 
 // "SAT N°:" with the serial and the date (when the panel does not carry them), the grouped key,

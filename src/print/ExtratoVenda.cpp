@@ -21,7 +21,8 @@ std::string ajustar(std::string_view s, std::size_t n) {
     std::size_t bytes = 0, chars = 0;
     while (bytes < s.size() && chars < n) {
         ++bytes;
-        while (bytes < s.size() && (s[bytes] & 0xC0) == 0x80) ++bytes;
+        while (bytes < s.size() && (s[bytes] & 0xC0) == 0x80)
+            ++bytes;
         ++chars;
     }
     std::string out(s.substr(0, bytes));
@@ -35,9 +36,13 @@ std::string quebrasDeLinha(std::string_view s) {
     return out;
 }
 
-bool positivo(base::Money v) { return v.raw() > 0; }
+bool positivo(base::Money v) {
+    return v.raw() > 0;
+}
 
-RowBlock linha(std::string rotulo, std::string valor) { return RowBlock{std::move(rotulo), std::move(valor), kNormal, kNormal}; }
+RowBlock linha(std::string rotulo, std::string valor) {
+    return RowBlock{std::move(rotulo), std::move(valor), kNormal, kNormal};
+}
 
 class Itens {
 public:
@@ -81,7 +86,8 @@ private:
         // column the description gives up characters from its end, so the item keeps to one line.
         auto largura = [&] { return m_measure.width(base::trim(codigo + " " + desc + resto), kNormal); };
         while (sobra > 0 && !desc.empty() && largura() > m_columns.textWidth) {
-            while (!desc.empty() && (desc.back() & 0xC0) == 0x80) desc.pop_back(); // continuation bytes
+            while (!desc.empty() && (desc.back() & 0xC0) == 0x80)
+                desc.pop_back(); // continuation bytes
             if (!desc.empty()) desc.pop_back();
         }
         return codigo + " " + desc + resto;
@@ -94,7 +100,8 @@ private:
         // The "|" separators widen so that the second line spans the text column.
         const std::string partes[3] = {qtd, un + " X " + preco, "(" + formatarValor(det.Imposto.vItem12741) + ")"};
         std::size_t usados = 0;
-        for (const auto& p : partes) usados += utf8Length(p);
+        for (const auto& p : partes)
+            usados += utf8Length(p);
         const long livre = std::max<long>(3, m_caracteres - 2 - static_cast<long>(usados));
         std::string l2;
         for (int i = 0; i < 3; ++i) {
@@ -108,13 +115,17 @@ private:
         const std::size_t antes = r.blocks.size();
         const auto& p = det.Prod;
         if (m_config.imprimeDescAcrescItem) {
-            if (positivo(p.vDesc)) r.blocks.emplace_back(linha("desconto sobre item", formatarMascara(p.vDesc, "-,0.00")));
-            if (positivo(p.vOutro)) r.blocks.emplace_back(linha("acréscimo sobre item", formatarMascara(p.vOutro, "+,0.00")));
+            if (positivo(p.vDesc))
+                r.blocks.emplace_back(linha("desconto sobre item", formatarMascara(p.vDesc, "-,0.00")));
+            if (positivo(p.vOutro))
+                r.blocks.emplace_back(linha("acréscimo sobre item", formatarMascara(p.vOutro, "+,0.00")));
             if (positivo(p.vRatDesc)) {
-                r.blocks.emplace_back(linha("rateio de desconto sobre subtotal", formatarMascara(p.vRatDesc, "-,0.00")));
+                r.blocks.emplace_back(
+                    linha("rateio de desconto sobre subtotal", formatarMascara(p.vRatDesc, "-,0.00")));
             }
             if (positivo(p.vRatAcr)) {
-                r.blocks.emplace_back(linha("rateio de acréscimo sobre subtotal", formatarMascara(p.vRatAcr, "+,0.00")));
+                r.blocks.emplace_back(
+                    linha("rateio de acréscimo sobre subtotal", formatarMascara(p.vRatAcr, "+,0.00")));
             }
         }
         const auto& iss = det.Imposto.ISSQN;
@@ -142,23 +153,29 @@ void totais(Receipt& r, const cfe::TTotal& t) {
         r.blocks.emplace_back(linha("Total de descontos / acréscimos sobre item",
                                     (negativo ? "-" : "+") + formatarValor(negativo ? -diferenca : diferenca)));
     }
-    if (positivo(da.vDescSubtot)) r.blocks.emplace_back(linha("Desconto sobre subtotal", formatarMascara(da.vDescSubtot, "-,0.00")));
-    if (positivo(da.vAcresSubtot)) r.blocks.emplace_back(linha("Acréscimo sobre subtotal", formatarMascara(da.vAcresSubtot, "+,0.00")));
+    if (positivo(da.vDescSubtot))
+        r.blocks.emplace_back(linha("Desconto sobre subtotal", formatarMascara(da.vDescSubtot, "-,0.00")));
+    if (positivo(da.vAcresSubtot))
+        r.blocks.emplace_back(linha("Acréscimo sobre subtotal", formatarMascara(da.vAcresSubtot, "+,0.00")));
     r.blocks.emplace_back(RowBlock{"TOTAL R$", formatarValor(t.vCFe), kTotal, kTotal});
 }
 
 void pagamentos(Receipt& r, const cfe::TMPCollection& pgto) {
     r.blocks.emplace_back(GapBlock{4});
-    for (const auto& mp : pgto.Items) r.blocks.emplace_back(linha(std::string(xml::codigoMPToDescricao(mp.cMP)), formatarValor(mp.vMP)));
+    for (const auto& mp : pgto.Items)
+        r.blocks.emplace_back(linha(std::string(xml::codigoMPToDescricao(mp.cMP)), formatarValor(mp.vMP)));
     if (positivo(pgto.vTroco)) r.blocks.emplace_back(linha("Troco R$", formatarValor(pgto.vTroco)));
 }
 
 void observacoesFisco(Receipt& r, const cfe::TCFe& cfe) {
     std::vector<std::string> notas;
-    if (cfe.Emit.cRegTrib == xml::TRegTrib::RTSimplesNacional) notas.emplace_back("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
-    for (const auto& o : cfe.obsFisco) notas.push_back(o.xCampo + "-" + o.xTexto);
+    if (cfe.Emit.cRegTrib == xml::TRegTrib::RTSimplesNacional)
+        notas.emplace_back("ICMS a ser recolhido conforme LC 123/2006 - Simples Nacional");
+    for (const auto& o : cfe.obsFisco)
+        notas.push_back(o.xCampo + "-" + o.xTexto);
     if (!notas.empty()) r.blocks.emplace_back(GapBlock{4});
-    for (auto& n : notas) r.blocks.emplace_back(TextBlock{std::move(n), kPequena, Align::Left, false});
+    for (auto& n : notas)
+        r.blocks.emplace_back(TextBlock{std::move(n), kPequena, Align::Left, false});
 }
 
 void entrega(Receipt& r, const cfe::TEntrega& e) {
@@ -167,11 +184,12 @@ void entrega(Receipt& r, const cfe::TEntrega& e) {
     };
     std::string municipio(base::trim(e.xMun));
     if (!base::trim(e.UF).empty()) municipio += (municipio.empty() ? "" : "-") + std::string(base::trim(e.UF));
-    std::string texto = std::string(base::trim(e.xLgr)) + parte(", ", e.nro) + parte(" ", e.xCpl) + parte(" ", e.xBairro) +
-                        parte(" ", municipio);
+    std::string texto = std::string(base::trim(e.xLgr)) + parte(", ", e.nro) + parte(" ", e.xCpl) +
+                        parte(" ", e.xBairro) + parte(" ", municipio);
     if (base::trim(texto).empty()) return;
     r.blocks.emplace_back(GapBlock{4});
-    r.blocks.emplace_back(TextBlock{"ENDEREÇO DE ENTREGA: " + std::string(base::trim(texto)), kNormal, Align::Left, false});
+    r.blocks.emplace_back(
+        TextBlock{"ENDEREÇO DE ENTREGA: " + std::string(base::trim(texto)), kNormal, Align::Left, false});
 }
 
 void observacoesContribuinte(Receipt& r, const cfe::TCFe& cfe, const ExtratoConfig& config) {
@@ -204,7 +222,8 @@ Receipt extratoVenda(const cfe::TCFe& cfe, const ExtratoConfig& config, const Te
     blocoConsumidor(r, cfe.Dest, config, true);
     if (completo) {
         r.blocks.emplace_back(GapBlock{3});
-        r.blocks.emplace_back(TextBlock{"#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$", kNormal, Align::Left, false});
+        r.blocks.emplace_back(
+            TextBlock{"#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$", kNormal, Align::Left, false});
         Itens(config, measure, r.contentWidth()).imprimir(r, cfe);
         r.blocks.emplace_back(GapBlock{4});
     } else {
@@ -221,7 +240,8 @@ Receipt extratoVenda(const cfe::TCFe& cfe, const ExtratoConfig& config, const Te
     doc.chave = cfe.infCFe.ID;
     doc.serieSat = cfe.ide.nserieSAT;
     doc.emissao = cfe.ide.dhEmi();
-    doc.qrTexto = textoQrCode(cfe.infCFe.ID, cfe.ide.dhEmi(), cfe.Total.vCFe, cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE);
+    doc.qrTexto =
+        textoQrCode(cfe.infCFe.ID, cfe.ide.dhEmi(), cfe.Total.vCFe, cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE);
     doc.consumidor = textoConsumidor(cfe.Dest, config);
     doc.mensagemApp = true;
     doc.notaTributos = true;

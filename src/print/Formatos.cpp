@@ -9,7 +9,9 @@ namespace quillet::print {
 
 namespace {
 
-bool maskDigit(char c) { return c == ',' || c == '0' || c == '#' || c == '.'; }
+bool maskDigit(char c) {
+    return c == ',' || c == '0' || c == '#' || c == '.';
+}
 
 std::string agrupar(std::string_view digitos, char separador, std::size_t grupo) {
     std::string out;
@@ -34,7 +36,8 @@ std::string formatarMascara(double valor, std::string_view mascara) {
         ++inicio;
     }
     std::size_t fim = inicio;
-    while (fim < mascara.size() && maskDigit(mascara[fim])) ++fim;
+    while (fim < mascara.size() && maskDigit(mascara[fim]))
+        ++fim;
     const std::string_view prefixo = mascara.substr(0, inicio);
     const std::string_view numero = mascara.substr(inicio, fim - inicio);
     const std::string_view sufixo = mascara.substr(fim);
@@ -52,7 +55,8 @@ std::string formatarMascara(double valor, std::string_view mascara) {
     const std::size_t sep = fixo->find('.');
     std::string parteInteira = fixo->substr(0, sep);
     std::string parteDecimal = sep == std::string::npos ? std::string() : fixo->substr(sep + 1);
-    while (parteDecimal.size() > obrigatorias && parteDecimal.back() == '0') parteDecimal.pop_back();
+    while (parteDecimal.size() > obrigatorias && parteDecimal.back() == '0')
+        parteDecimal.pop_back();
     parteInteira.erase(0, std::min(parteInteira.find_first_not_of('0'), parteInteira.size()));
     parteInteira = zeros(parteInteira, minInteiros);
 
@@ -70,12 +74,15 @@ std::string formatarMascara(base::Money valor, std::string_view mascara) {
     return formatarMascara(valor.toDouble(), mascara);
 }
 
-std::string formatarValor(base::Money valor) { return formatarMascara(valor, ",0.00"); }
+std::string formatarValor(base::Money valor) {
+    return formatarMascara(valor, ",0.00");
+}
 
 std::string formatarQuantidade(base::Money quantidade, const CasasDecimais& casas) {
     if (quantidade.raw() % base::Money::kScale == 0) return std::to_string(quantidade.raw() / base::Money::kScale);
     if (casas.formato == CasasDecimais::Formato::Mascara) return formatarMascara(quantidade, casas.maskQCom);
-    return formatarMascara(quantidade, ",0." + std::string(static_cast<std::size_t>(std::clamp(casas.qCom, 0, 4)), '0'));
+    return formatarMascara(quantidade,
+                           ",0." + std::string(static_cast<std::size_t>(std::clamp(casas.qCom, 0, 4)), '0'));
 }
 
 std::string formatarValorUnitario(double valor, bool combustivel, const CasasDecimais& casas) {
@@ -101,7 +108,8 @@ std::string dataHoraCompacta(base::DateTime dataHora) {
     const auto p = dataHora.isZero() ? std::nullopt : dataHora.decode();
     if (!p) return {};
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", p->year, p->month, p->day, p->hour, p->minute, p->second);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", p->year, p->month, p->day, p->hour, p->minute,
+                  p->second);
     return buf;
 }
 
@@ -120,7 +128,8 @@ std::string formatarCpfCnpj(std::string_view documento) {
     if (digitos && d.size() == 14) {
         return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12);
     }
-    if (digitos && d.size() == 11) return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
+    if (digitos && d.size() == 11)
+        return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9);
     return std::string(base::trim(documento));
 }
 

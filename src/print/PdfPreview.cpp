@@ -27,7 +27,9 @@ void PdfPreview::operator()(const ExtratoDocument& doc) const {
     const std::filesystem::path arquivo = destino(doc);
     std::error_code ec;
     std::filesystem::create_directories(arquivo.parent_path(), ec);
-    if (ec) throw std::runtime_error("Não foi possível criar a pasta " + arquivo.parent_path().string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("Não foi possível criar a pasta " + arquivo.parent_path().string() + ": " +
+                                 ec.message());
     doc.writePdf(arquivo);
     if (m_log) m_log("Extrato salvo em " + arquivo.string());
 }

@@ -4,7 +4,6 @@
 #include "print/ImpressoraCups.h"
 #include "print/ReceiptRenderer.h"
 
-
 #include <stdexcept>
 
 namespace quillet::print {

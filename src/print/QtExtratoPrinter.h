@@ -26,7 +26,8 @@ public:
     explicit QtExtratoPrinter(ExtratoConfig base = {}, PreviewHandler preview = {});
 
     void imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup& setup) override;
-    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, const engine::ExtratoSetup& setup) override;
+    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc,
+                                const engine::ExtratoSetup& setup) override;
 
     // Lays out without printing: the sale extrato (full or summary by `config.layout`) and the
     // cancellation extrato.

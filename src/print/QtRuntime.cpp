@@ -20,8 +20,12 @@ void garantirAplicacaoQt() {
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitized builds: fontconfig keeps its configuration for the life of the process and Qt never
 // hands it back, which LeakSanitizer would report at every exit of a program that drew text.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif

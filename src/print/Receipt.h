@@ -12,11 +12,11 @@
 namespace quillet::print {
 
 // Arial-compatible sans serif, or the monospace face, at a size in points.
-struct FontSpec {
+struct FontStyle {
     double points = 7;
     bool bold = false;
     bool mono = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 enum class Align { Left, Center, Right };
@@ -25,7 +25,7 @@ enum class Align { Left, Center, Right };
 // one line first goes down one point at a time, to 6 points at least, before it wraps.
 struct TextBlock {
     std::string text;
-    FontSpec font;
+    FontStyle font;
     Align align = Align::Left;
     bool shrinkToFit = false;
 };
@@ -35,8 +35,8 @@ struct TextBlock {
 struct PairBlock {
     std::string label;
     std::string value;
-    FontSpec labelFont;
-    FontSpec valueFont;
+    FontStyle labelFont;
+    FontStyle valueFont;
     Align align = Align::Left;
 };
 
@@ -44,8 +44,8 @@ struct PairBlock {
 struct RowBlock {
     std::string left;
     std::string right;
-    FontSpec leftFont;
-    FontSpec rightFont;
+    FontStyle leftFont;
+    FontStyle rightFont;
 };
 
 // An item line: its number on the left, its value on the right, its text wrapped between.
@@ -53,7 +53,7 @@ struct ItemBlock {
     std::string number;
     std::string text;
     std::string value;
-    FontSpec font;
+    FontStyle font;
 };
 
 struct RuleBlock {
@@ -95,8 +95,8 @@ struct HeaderBlock {
     std::vector<TextBlock> lines;
 };
 
-using Block = std::variant<TextBlock, PairBlock, RowBlock, ItemBlock, RuleBlock, GapBlock, BarcodeBlock, QrBlock,
-                           HeaderBlock>;
+using Block =
+    std::variant<TextBlock, PairBlock, RowBlock, ItemBlock, RuleBlock, GapBlock, BarcodeBlock, QrBlock, HeaderBlock>;
 
 // The paper: width in millimetres, margins in millimetres; the page is exactly as long as the
 // content (continuous form).
@@ -118,7 +118,7 @@ struct Receipt {
 class TextMeasure {
 public:
     virtual ~TextMeasure() = default;
-    [[nodiscard]] virtual double width(std::string_view text, const FontSpec& font) const = 0;
+    [[nodiscard]] virtual double width(std::string_view text, const FontStyle& font) const = 0;
 };
 
 // The columns of an ItemBlock, shared by the layout (which fits descriptions to the text column)
@@ -128,6 +128,6 @@ struct ItemColumns {
     double valueWidth = 0;
     double textWidth = 0;
 };
-[[nodiscard]] ItemColumns itemColumns(const TextMeasure& measure, const FontSpec& font, double contentWidth);
+[[nodiscard]] ItemColumns itemColumns(const TextMeasure& measure, const FontStyle& font, double contentWidth);
 
 } // namespace quillet::print

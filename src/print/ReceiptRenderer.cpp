@@ -21,15 +21,18 @@ namespace {
 
 constexpr double kReportDpi = 96;
 
-int cacheKey(const FontSpec& f) {
+int cacheKey(const FontStyle& f) {
     return static_cast<int>(std::lround(f.points * 10)) * 4 + (f.bold ? 1 : 0) + (f.mono ? 2 : 0);
 }
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString rightTrimmed(const QString& s) {
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1].isSpace()) --n;
+    while (n > 0 && s[n - 1].isSpace())
+        --n;
     return s.left(n);
 }
 
@@ -49,33 +52,35 @@ QtTextMeasure::QtTextMeasure(const QPaintDevice* device) : m_device(device) {
 
 QtTextMeasure::~QtTextMeasure() = default;
 
-const QFont& QtTextMeasure::font(const FontSpec& spec) const {
-    auto& slot = m_cache[cacheKey(spec)];
+const QFont& QtTextMeasure::font(const FontStyle& style) const {
+    auto& slot = m_cache[cacheKey(style)];
     if (!slot) {
         QFont f;
-        f.setFamilies(spec.mono ? QStringList{"Liberation Mono", "Courier New", "DejaVu Sans Mono"}
-                                : QStringList{"Liberation Sans", "Arial", "DejaVu Sans"});
-        f.setStyleHint(spec.mono ? QFont::Monospace : QFont::SansSerif);
+        f.setFamilies(style.mono ? QStringList{"Liberation Mono", "Courier New", "DejaVu Sans Mono"}
+                                 : QStringList{"Liberation Sans", "Arial", "DejaVu Sans"});
+        f.setStyleHint(style.mono ? QFont::Monospace : QFont::SansSerif);
         f.setHintingPreference(QFont::PreferNoHinting);
-        f.setPointSizeF(spec.points * m_fontScale);
-        f.setBold(spec.bold);
+        f.setPointSizeF(style.points * m_fontScale);
+        f.setBold(style.bold);
         slot = std::unique_ptr<Entry>(new Entry{f, QFontMetricsF(f, m_device)});
     }
     return slot->font;
 }
 
-const QFontMetricsF& QtTextMeasure::metrics(const FontSpec& spec) const {
-    (void)font(spec);
-    return m_cache[cacheKey(spec)]->metrics;
+const QFontMetricsF& QtTextMeasure::metrics(const FontStyle& style) const {
+    (void)font(style);
+    return m_cache[cacheKey(style)]->metrics;
 }
 
-double QtTextMeasure::width(const QString& text, const FontSpec& font) const {
+double QtTextMeasure::width(const QString& text, const FontStyle& font) const {
     return metrics(font).horizontalAdvance(text);
 }
 
-double QtTextMeasure::width(std::string_view text, const FontSpec& font) const { return width(qs(text), font); }
+double QtTextMeasure::width(std::string_view text, const FontStyle& font) const {
+    return width(qs(text), font);
+}
 
-ItemColumns itemColumns(const TextMeasure& measure, const FontSpec& font, double contentWidth) {
+ItemColumns itemColumns(const TextMeasure& measure, const FontStyle& font, double contentWidth) {
     ItemColumns c;
     c.numberWidth = measure.width("000 ", font);
     c.valueWidth = measure.width(" 99.999,99", font);
@@ -93,7 +98,7 @@ public:
 
     // Lines of `text` that fit `width`: broken at "\n" and at blanks; a word wider than the
     // whole width is cut between characters.
-    QStringList wrap(const QString& text, const FontSpec& f, double width) const {
+    QStringList wrap(const QString& text, const FontStyle& f, double width) const {
         QStringList lines;
         const auto& fm = m_m.metrics(f);
         QString clean = text;
@@ -107,8 +112,10 @@ public:
             qsizetype i = 0;
             while (i < paragraph.size()) {
                 qsizetype j = i;
-                while (j < paragraph.size() && paragraph[j].isSpace()) ++j;
-                while (j < paragraph.size() && !paragraph[j].isSpace()) ++j;
+                while (j < paragraph.size() && paragraph[j].isSpace())
+                    ++j;
+                while (j < paragraph.size() && !paragraph[j].isSpace())
+                    ++j;
                 const QString token = paragraph.mid(i, j - i);
                 const QString candidate = line + token;
                 if (fm.horizontalAdvance(rightTrimmed(candidate)) <= width) {
@@ -122,7 +129,8 @@ public:
                 }
                 while (fm.horizontalAdvance(line) > width && line.size() > 1) {
                     qsizetype fit = 1;
-                    while (fit < line.size() && fm.horizontalAdvance(line.left(fit + 1)) <= width) ++fit;
+                    while (fit < line.size() && fm.horizontalAdvance(line.left(fit + 1)) <= width)
+                        ++fit;
                     lines << line.left(fit);
                     line = line.mid(fit);
                 }
@@ -133,9 +141,9 @@ public:
         return lines;
     }
 
-    double lineHeight(const FontSpec& f) const { return m_m.metrics(f).lineSpacing(); }
+    double lineHeight(const FontStyle& f) const { return m_m.metrics(f).lineSpacing(); }
 
-    void drawLine(const QString& s, const FontSpec& f, double x, double y, double width, Align a) const {
+    void drawLine(const QString& s, const FontStyle& f, double x, double y, double width, Align a) const {
         if (!m_p) return;
         const QString shown = rightTrimmed(s);
         const double w = m_m.width(shown, f);
@@ -145,10 +153,11 @@ public:
     }
 
     double text(const TextBlock& b, double x, double y, double width) const {
-        FontSpec f = b.font;
+        FontStyle f = b.font;
         const QString s = qs(b.text);
         if (b.shrinkToFit) {
-            while (f.points > 6 && m_m.width(s, f) > width) f.points = std::max(6.0, f.points - 1);
+            while (f.points > 6 && m_m.width(s, f) > width)
+                f.points = std::max(6.0, f.points - 1);
         }
         const QStringList lines = wrap(s, f, width);
         double h = 0;
@@ -165,7 +174,9 @@ public:
         const double lh = std::max(lineHeight(b.labelFont), lineHeight(b.valueFont));
         if (lw + vw <= width) {
             const double total = lw + vw;
-            const double dx = b.align == Align::Left ? 0 : b.align == Align::Center ? (width - total) / 2 : width - total;
+            const double dx = b.align == Align::Left     ? 0
+                              : b.align == Align::Center ? (width - total) / 2
+                                                         : width - total;
             drawLine(label, b.labelFont, x + dx, y, lw, Align::Left);
             drawLine(value, b.valueFont, x + dx + lw, y, vw, Align::Left);
             return lh;
@@ -211,7 +222,8 @@ public:
                 continue;
             }
             int end = col;
-            while (end < g.width && g.at(end, row)) ++end;
+            while (end < g.width && g.at(end, row))
+                ++end;
             m_p->fillRect(QRectF(x + col * module, y, (end - col) * module, height), Qt::black);
             col = end;
         }
@@ -237,8 +249,10 @@ public:
         double top = 0, bottom = 0;
         if (b.lateral) {
             const Pass measureOnly(m_m, nullptr, m_logos);
-            for (const auto& l : b.top) top += measureOnly.panelLine(l, 0, 0, width - box - 4);
-            for (const auto& l : b.bottom) bottom += measureOnly.panelLine(l, 0, 0, width - box - 4);
+            for (const auto& l : b.top)
+                top += measureOnly.panelLine(l, 0, 0, width - box - 4);
+            for (const auto& l : b.bottom)
+                bottom += measureOnly.panelLine(l, 0, 0, width - box - 4);
         }
         const double height = std::max(b.size, top + bottom + 4);
         if (m_p) {
@@ -246,11 +260,14 @@ public:
             const double side = std::min(b.size, box);
             const double module = side / g.width;
             const double left = x + (box - side) / 2, upper = y + (b.size - side) / 2;
-            for (int r = 0; r < g.height; ++r) modules(g, r, left, upper + r * module, module, module);
+            for (int r = 0; r < g.height; ++r)
+                modules(g, r, left, upper + r * module, module, module);
             double ty = y;
-            for (const auto& l : b.top) ty += panelLine(l, x + box + 4, ty, width - box - 4);
+            for (const auto& l : b.top)
+                ty += panelLine(l, x + box + 4, ty, width - box - 4);
             double by = y + height - bottom;
-            for (const auto& l : b.bottom) by += panelLine(l, x + box + 4, by, width - box - 4);
+            for (const auto& l : b.bottom)
+                by += panelLine(l, x + box + 4, by, width - box - 4);
         }
         return height;
     }
@@ -270,15 +287,16 @@ public:
             ty = y + lh + 2;
         }
         double h = 0;
-        for (const auto& line : b.lines) h += text(line, tx, ty + h, tw);
+        for (const auto& line : b.lines)
+            h += text(line, tx, ty + h, tw);
         if (hasLogo && m_p) {
             const QImage& img = logo->second;
             QRectF target = boxRect;
             if (!b.stretch) {
                 QSizeF size = img.size();
                 size.scale(boxRect.size(), Qt::KeepAspectRatio);
-                const QPointF at = b.center ? boxRect.center() - QPointF(size.width() / 2, size.height() / 2)
-                                            : boxRect.topLeft();
+                const QPointF at =
+                    b.center ? boxRect.center() - QPointF(size.width() / 2, size.height() / 2) : boxRect.topLeft();
                 target = QRectF(at, size);
             }
             m_p->drawImage(target, img);
@@ -291,15 +309,24 @@ public:
         return std::visit(
             [&](const auto& v) -> double {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, TextBlock>) return text(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, PairBlock>) return pair(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, RowBlock>) return row(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, ItemBlock>) return item(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, RuleBlock>) return rule(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, GapBlock>) return v.height;
-                else if constexpr (std::is_same_v<T, BarcodeBlock>) return barcode(v, 0, y, width);
-                else if constexpr (std::is_same_v<T, QrBlock>) return qr(v, 0, y, width);
-                else return header(v, 0, y, width);
+                if constexpr (std::is_same_v<T, TextBlock>)
+                    return text(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, PairBlock>)
+                    return pair(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, RowBlock>)
+                    return row(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, ItemBlock>)
+                    return item(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, RuleBlock>)
+                    return rule(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, GapBlock>)
+                    return v.height;
+                else if constexpr (std::is_same_v<T, BarcodeBlock>)
+                    return barcode(v, 0, y, width);
+                else if constexpr (std::is_same_v<T, QrBlock>)
+                    return qr(v, 0, y, width);
+                else
+                    return header(v, 0, y, width);
             },
             b);
     }
@@ -333,7 +360,8 @@ double ReceiptRenderer::walk(QPainter* painter) const {
     const Pass pass(m_measure, painter, m_logos);
     const double width = m_receipt.contentWidth();
     double y = 0;
-    for (const Block& b : m_receipt.blocks) y += pass.block(b, y, width);
+    for (const Block& b : m_receipt.blocks)
+        y += pass.block(b, y, width);
     return y;
 }
 

@@ -24,10 +24,10 @@ public:
     explicit QtTextMeasure(const QPaintDevice* device = nullptr);
     ~QtTextMeasure() override;
 
-    [[nodiscard]] double width(std::string_view text, const FontSpec& font) const override;
-    [[nodiscard]] double width(const QString& text, const FontSpec& font) const;
-    [[nodiscard]] const QFont& font(const FontSpec& spec) const;
-    [[nodiscard]] const QFontMetricsF& metrics(const FontSpec& spec) const;
+    [[nodiscard]] double width(std::string_view text, const FontStyle& font) const override;
+    [[nodiscard]] double width(const QString& text, const FontStyle& font) const;
+    [[nodiscard]] const QFont& font(const FontStyle& style) const;
+    [[nodiscard]] const QFontMetricsF& metrics(const FontStyle& style) const;
 
 private:
     struct Entry;

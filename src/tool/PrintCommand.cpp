@@ -15,9 +15,8 @@
 namespace quillet::tool {
 namespace {
 
-constexpr std::string_view kUso =
-    "uso: quillet-tool print extrato [--resumido] [--cancel CANC.xml] AUTORIZADO.xml "
-    "(--pdf SAIDA.pdf | --impressora NOME) [--largura N]\n";
+constexpr std::string_view kUso = "uso: quillet-tool print extrato [--resumido] [--cancel CANC.xml] AUTORIZADO.xml "
+                                  "(--pdf SAIDA.pdf | --impressora NOME) [--largura N]\n";
 
 struct Opcoes {
     bool resumido = false;
@@ -42,9 +41,12 @@ std::optional<Opcoes> lerOpcoes(std::span<const std::string_view> args, std::ost
             o.resumido = true;
         } else if (a == "--cancel" || a == "--pdf" || a == "--impressora" || a == "--largura") {
             if (!(v = valor(i))) return std::nullopt;
-            if (a == "--cancel") o.cancelamento = *v;
-            else if (a == "--pdf") o.pdf = *v;
-            else if (a == "--impressora") o.impressora = *v, o.naImpressora = true;
+            if (a == "--cancel")
+                o.cancelamento = *v;
+            else if (a == "--pdf")
+                o.pdf = *v;
+            else if (a == "--impressora")
+                o.impressora = *v, o.naImpressora = true;
             else {
                 const auto n = base::parseInteger(*v);
                 if (!n || *n <= 0) {

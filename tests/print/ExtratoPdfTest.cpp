@@ -111,10 +111,12 @@ TEST_F(ExtratoPdf, SimplesNacionalComConsumidorEmProducao) {
     EXPECT_LT(posicao(t, "xCampo1-texto um"), posicao(t, "xCampo2-texto dois"));
     // Items: one line each, the tax in parentheses only when there is one, fuel with 3 decimals,
     // a long description cut to keep the line whole.
-    EXPECT_THAT(linhaCom(t, "001 001 PAO FRANCES"), ::testing::AllOf(HasSubstr("1,23 KG X 2,13 (0,50)"), HasSubstr("2,62")));
+    EXPECT_THAT(linhaCom(t, "001 001 PAO FRANCES"),
+                ::testing::AllOf(HasSubstr("1,23 KG X 2,13 (0,50)"), HasSubstr("2,62")));
     const std::string gasolina = linhaCom(t, "002 002 GASOLINA");
     EXPECT_THAT(gasolina, ::testing::AllOf(HasSubstr("10 L X 4,999"), HasSubstr("49,99"), Not(HasSubstr("("))));
-    EXPECT_THAT(linhaCom(t, "003 003 SERVICO DE ENTREGA"), ::testing::AllOf(HasSubstr("1 UN X 10,00"), HasSubstr("10,00")));
+    EXPECT_THAT(linhaCom(t, "003 003 SERVICO DE ENTREGA"),
+                ::testing::AllOf(HasSubstr("1 UN X 10,00"), HasSubstr("10,00")));
     EXPECT_THAT(t, Not(HasSubstr("PRESENTE")));
     // Totals and payments.
     EXPECT_THAT(linhaCom(t, "Total Bruto de Itens"), HasSubstr("52,61"));
@@ -184,9 +186,10 @@ TEST_F(ExtratoPdf, CancelamentoComOsDoisDocumentos) {
                           std::string(kBom) + "35150708723218000186599000040190000225555557|20150718160105|2.00|"
                                               "12345678909|QRC"));
     // Both keys start with the same 22 digits, which zbar reports once.
-    EXPECT_THAT(s.code128, ::testing::IsSupersetOf({"3515070872321800018659", "9000040190000215133408",
-                                                    "9000040190000225555557"}));
-    EXPECT_THAT(infoPdf(arquivo), HasSubstr("Title:           CFeCan-3515_0708_7232_1800_0186_5990_0004_0190_0002_2555_5557"));
+    EXPECT_THAT(s.code128, ::testing::IsSupersetOf(
+                               {"3515070872321800018659", "9000040190000215133408", "9000040190000225555557"}));
+    EXPECT_THAT(infoPdf(arquivo),
+                HasSubstr("Title:           CFeCan-3515_0708_7232_1800_0186_5990_0004_0190_0002_2555_5557"));
 
     // In production the cancellation's number prints as it is, without zero fill or test block.
     c.ide.tpAmb = xml::TTipoAmbiente::taProducao;
@@ -269,7 +272,8 @@ TEST_F(ExtratoPdf, LogoSoQuandoOArquivoCarrega) {
         std::filesystem::path arquivo;
         bool lateral;
         int imagens;
-    } casos[] = {{png, true, 1}, {png, false, 1}, {m_dir / "nao-existe.png", true, 0}, {m_dir / "quebrado.png", true, 0}};
+    } casos[] = {
+        {png, true, 1}, {png, false, 1}, {m_dir / "nao-existe.png", true, 0}, {m_dir / "quebrado.png", true, 0}};
     const cfe::TCFe c = cupom("CFe-autorizado-v006-SP-2015.xml");
     int n = 0;
     for (const auto& caso : casos) {

@@ -8,7 +8,9 @@ namespace {
 using base::DateTime;
 using base::Money;
 
-Money m(double v) { return Money::fromDoubleOrZero(v); }
+Money m(double v) {
+    return Money::fromDoubleOrZero(v);
+}
 
 TEST(Formatos, MascaraBrasileira) {
     struct Caso {
@@ -16,20 +18,14 @@ TEST(Formatos, MascaraBrasileira) {
         const char* mascara;
         const char* esperado;
     } casos[] = {
-        {1234.5, ",0.00", "1.234,50"},
-        {1234567.891, ",0.00", "1.234.567,89"},
-        {0, ",0.00", "0,00"},
-        {0.005, ",0.00", "0,01"},   // halves away from zero
-        {-0.004, ",0.00", "0,00"},  // no sign on a zero
-        {1, "-,0.00", "-1,00"},
-        {0.5, "+,0.00", "+0,50"},
-        {4.999, ",0.000", "4,999"},
-        {2.125, ",0.00", "2,13"},
-        {-12.5, ",0.00", "-12,50"},
-        {1234.5, "0.00", "1234,50"},  // no "," in the mask: no thousands separator
-        {1.5, ",0.###", "1,5"},       // optional decimals drop their trailing zeros
-        {1.23456, ",0.0###", "1,2346"},
-        {7, ",0", "7"},
+        {1234.5, ",0.00", "1.234,50"},  {1234567.891, ",0.00", "1.234.567,89"},
+        {0, ",0.00", "0,00"},           {0.005, ",0.00", "0,01"}, // halves away from zero
+        {-0.004, ",0.00", "0,00"},                                // no sign on a zero
+        {1, "-,0.00", "-1,00"},         {0.5, "+,0.00", "+0,50"},
+        {4.999, ",0.000", "4,999"},     {2.125, ",0.00", "2,13"},
+        {-12.5, ",0.00", "-12,50"},     {1234.5, "0.00", "1234,50"}, // no "," in the mask: no thousands separator
+        {1.5, ",0.###", "1,5"},                                      // optional decimals drop their trailing zeros
+        {1.23456, ",0.0###", "1,2346"}, {7, ",0", "7"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.mascara) + " " + std::to_string(c.valor));
@@ -38,7 +34,7 @@ TEST(Formatos, MascaraBrasileira) {
 }
 
 TEST(Formatos, QuantidadeInteiraSemDecimais) {
-    const CasasDecimais mascara;  // the system's: masks ",0.00"
+    const CasasDecimais mascara; // the system's: masks ",0.00"
     EXPECT_EQ(formatarQuantidade(m(2), mascara), "2");
     EXPECT_EQ(formatarQuantidade(m(1000), mascara), "1000");
     EXPECT_EQ(formatarQuantidade(m(1.2346), mascara), "1,23");
@@ -74,8 +70,9 @@ TEST(Formatos, DocumentosEDatas) {
 
 TEST(Formatos, SoChaveDeQuarentaEQuatroDigitosNomeiaArquivo) {
     EXPECT_TRUE(chaveValida("35150708723218000186599000040190000215133408"));
-    for (const char* ruim : {"", "3515070872321800018659900004019000021513340", "../../../../etc/passwd",
-                             "3515070872321800018659900004019000021513340/", "35150708723218000186599000040190000215133408 "}) {
+    for (const char* ruim :
+         {"", "3515070872321800018659900004019000021513340", "../../../../etc/passwd",
+          "3515070872321800018659900004019000021513340/", "35150708723218000186599000040190000215133408 "}) {
         EXPECT_FALSE(chaveValida(ruim)) << ruim;
     }
 }

@@ -18,7 +18,9 @@
 
 namespace quillet::print::teste {
 
-inline std::string dado(const char* nome) { return std::string(QUILLET_TEST_DATA) + "/cfe/" + nome; }
+inline std::string dado(const char* nome) {
+    return std::string(QUILLET_TEST_DATA) + "/cfe/" + nome;
+}
 
 inline cfe::TCFe cupom(const char* nome) {
     cfe::TCFe c;
@@ -32,7 +34,9 @@ inline cfe::TCFeCanc cancelamento(const char* nome) {
     return c;
 }
 
-inline std::string aspas(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string aspas(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
 
 // Standard output of a shell command; the test fails when it exits non-zero, unless
 // `podeFalhar` (zbarimg exits 4 when it finds no symbol).
@@ -45,7 +49,8 @@ inline std::string executar(const std::string& comando, bool podeFalhar = false)
     }
     std::array<char, 4096> buf{};
     std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        out.append(buf.data(), n);
     const int status = ::pclose(pipe);
     if (!podeFalhar) {
         EXPECT_EQ(status, 0) << comando;
@@ -58,7 +63,9 @@ inline std::string textoPdf(const std::filesystem::path& pdf) {
     return executar("pdftotext -layout -enc UTF-8 " + aspas(pdf) + " -");
 }
 
-inline std::string infoPdf(const std::filesystem::path& pdf) { return executar("pdfinfo " + aspas(pdf)); }
+inline std::string infoPdf(const std::filesystem::path& pdf) {
+    return executar("pdfinfo " + aspas(pdf));
+}
 
 inline int imagensPdf(const std::filesystem::path& pdf) {
     const std::string lista = executar("pdfimages -list " + aspas(pdf));
@@ -68,7 +75,8 @@ inline int imagensPdf(const std::filesystem::path& pdf) {
 inline std::vector<std::string> linhas(const std::string& texto) {
     std::vector<std::string> out;
     std::istringstream in(texto);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 

@@ -1,9 +1,9 @@
 // The printer object the programs own: the settings decide preview or printer and the layout;
 // without a screen the preview is a PDF under the program folder.
+#include "print/QtExtratoPrinter.h"
 #include "PdfReader.h"
 #include "config/Settings.h"
 #include "print/PdfPreview.h"
-#include "print/QtExtratoPrinter.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -108,8 +108,8 @@ TEST_F(ImpressoraDeExtrato, ImpressoraInexistenteFalhaLogoComMensagemClara) {
     setup.impressora = "Bobina Que Nao Existe";
     const auto inicio = std::chrono::steady_clock::now();
     try {
-        impressora.imprimirCFeCancExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"), cancelamento("cfe-canc-autorizado.xml"),
-                                          setup);
+        impressora.imprimirCFeCancExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"),
+                                          cancelamento("cfe-canc-autorizado.xml"), setup);
         FAIL() << "deveria falhar";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Impressora \"Bobina Que Nao Existe\" não encontrada");
