@@ -139,6 +139,26 @@ TEST_F(ExtratoPdf, SimplesNacionalComConsumidorEmProducao) {
     EXPECT_THAT(s.code128, ::testing::ElementsAre("3520010872321800018659", "9000040190000215133409"));
 }
 
+TEST_F(ExtratoPdf, ItensEmDuasLinhasComDescontosEDeducaoDeIssqn) {
+    cfe::TCFe c = cupom("cfe-autorizado-007-tres-itens.xml");
+    c.Det[2].Imposto.ISSQN.vDeducISSQN = base::Money::fromDoubleOrZero(1);
+    ExtratoConfig config;
+    config.imprimeEmUmaLinha = false;
+    config.imprimeDescAcrescItem = true;
+    const std::string t = textoPdf(venda(c, config));
+    EXPECT_THAT(linhaCom(t, "001 001 PAO FRANCES-FRESCO"), HasSubstr("2,62"));
+    EXPECT_THAT(semBrancos(linhaCom(t, "KG X 2,13")), "1,23KGX2,13(0,50)");
+    EXPECT_THAT(linhaCom(t, "desconto sobre item"), HasSubstr("-0,10"));
+    EXPECT_THAT(linhaCom(t, "Dedução para ISSQN"), HasSubstr("-1,00"));
+    EXPECT_THAT(linhaCom(t, "Base de cálculo ISSQN"), HasSubstr("10,00"));
+    EXPECT_LT(posicao(t, "desconto sobre item"), posicao(t, "002 GASOLINA"));
+
+    // With the system's settings the discount line stays out; the ISSQN deduction always prints.
+    const std::string padrao = textoPdf(venda(c));
+    EXPECT_THAT(padrao, Not(HasSubstr("desconto sobre item")));
+    EXPECT_THAT(padrao, HasSubstr("Dedução para ISSQN"));
+}
+
 TEST_F(ExtratoPdf, ResumoSemItensComOsMesmosTotaisERodape) {
     const cfe::TCFe c = cupom("cfe-autorizado-007-tres-itens.xml");
     const auto completo = pdf(QtExtratoPrinter::montarExtrato(c, {}), "completo.pdf");
