@@ -7,6 +7,9 @@
 #include "daemon/HeadlessUi.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
+#include "print/PdfPreview.h"
+#include "print/QtExtratoPrinter.h"
+#include "print/QtRuntime.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -83,7 +86,12 @@ int main(int argc, char** argv) {
 
     // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
     mfe::CfeWorkflows workflows;
+    // Receipts are drawn with Qt on the offscreen platform; with no screen to preview on, a
+    // preview becomes a PDF under "pdf" in the program folder.
+    print::garantirAplicacaoQt();
+    print::QtExtratoPrinter extratoPrinter({}, print::PdfPreview(*folder, [&ui](const std::string& l) { ui.line(l); }));
     engine::Engine engine(settings, ui, workflows);
+    engine.setExtratoPrinter(&extratoPrinter);
     engine.windowShown();
 
     if (once) {

@@ -2,6 +2,7 @@
 #include "tool/ConfigCommand.h"
 #include "tool/CfeCommand.h"
 #include "tool/RetornoCommand.h"
+#include "tool/PrintCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>
@@ -26,6 +27,10 @@ constexpr std::string_view kUsage =
     "      de erro e código 3 quando houver\n"
     "  cfe cancel-request ARQUIVO\n"
     "      o pedido de cancelamento (dados de venda) do CF-e autorizado em ARQUIVO\n"
+    "  print extrato [--resumido] [--cancel CANC.xml] AUTORIZADO.xml (--pdf SAIDA.pdf | --impressora NOME)\n"
+    "                [--largura N]\n"
+    "      o extrato do CF-e autorizado (de cancelamento, com --cancel) em PDF ou na impressora, sem tela;\n"
+    "      N é a largura da bobina em pixels (302 = 80 mm)\n"
     "\n"
     "  retorno \"LINHA\"\n"
     "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
+    if (args[0] == "print") return quillet::tool::printCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/DateTime.h"
+#include "base/Fixed4.h"
+
+#include <string>
+#include <string_view>
+
+// The number, date and document masks of the printed receipts. Every function is pure and takes
+// and gives UTF-8.
+namespace quillet::print {
+
+// A number through a picture mask in the Brazilian way: "," in the mask asks for thousands
+// separators ("."), "." marks the decimal separator (","), each "0" after it is a decimal that
+// always prints, each "#" one that prints only when it is not a trailing zero. Text before the
+// first "," "0" or "#" prints as it stands, so "-,0.00" puts a minus in front. Halves round away
+// from zero on the number's shortest decimal form.
+//   formatarMascara(1234.5, ",0.00")  == "1.234,50"
+//   formatarMascara(1, "-,0.00")      == "-1,00"
+//   formatarMascara(4.999, ",0.000")  == "4,999"
+[[nodiscard]] std::string formatarMascara(double valor, std::string_view mascara);
+[[nodiscard]] std::string formatarMascara(base::Money valor, std::string_view mascara);
+
+// Money in the receipts' default mask ",0.00".
+[[nodiscard]] std::string formatarValor(base::Money valor);
+
+// How item quantities and unit prices print (the receipt component's decimal settings).
+struct CasasDecimais {
+    enum class Formato { Inteiro, Mascara }; // tdetInteger: fixed decimals; tdetMascara: the masks
+    Formato formato = Formato::Mascara;
+    int qCom = 2;   // decimals of a quantity in Inteiro format, held within 0 to 4
+    int vUnCom = 2; // decimals of a unit price in Inteiro format, held within 0 to 10
+    std::string maskQCom = ",0.00";
+    std::string maskVUnCom = ",0.00";
+};
+
+// A quantity: a plain integer when it has no fractional part ("2"), otherwise through the mask
+// or the fixed decimals of `casas`.
+[[nodiscard]] std::string formatarQuantidade(base::Money quantidade, const CasasDecimais& casas);
+// A unit price: three decimals for fuel, otherwise through the mask or decimals of `casas`.
+[[nodiscard]] std::string formatarValorUnitario(double valor, bool combustivel, const CasasDecimais& casas);
+
+// SAT serial number in nine digits grouped by three: 900004019 gives "900.004.019".
+[[nodiscard]] std::string formatarSerieSat(int serie);
+// "DD/MM/YYYY - hh:nn:ss"; empty for a date-time that is not set.
+[[nodiscard]] std::string formatarDataHora(base::DateTime dataHora);
+// "yyyymmddhhnnss", as the QR code carries it; empty for a date-time that is not set.
+[[nodiscard]] std::string dataHoraCompacta(base::DateTime dataHora);
+// The access key in groups of four separated by one blank.
+[[nodiscard]] std::string formatarChave(std::string_view chave);
+// 14 digits as a CNPJ (99.999.999/9999-99), 11 as a CPF (999.999.999-99); any other text comes
+// back trimmed, unmasked, rather than cut into a wrong mask.
+[[nodiscard]] std::string formatarCpfCnpj(std::string_view documento);
+// A CEP as 99999-999 (zero-filled to eight digits).
+[[nodiscard]] std::string formatarCep(int cep);
+
+// True when `chave` is exactly 44 ASCII digits: only such a key names a file or feeds a barcode.
+[[nodiscard]] bool chaveValida(std::string_view chave);
+
+} // namespace quillet::print

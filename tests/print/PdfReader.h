@@ -1,0 +1,108 @@
+#pragma once
+
+// Reads rendered receipts back with tools that share no code with the renderer: poppler's
+// pdftotext, pdfinfo, pdfimages and pdftoppm, and zbar's zbarimg for the symbols.
+#include "cfe/CFe.h"
+#include "cfe/CFeCanc.h"
+#include "print/QtRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quillet::print::teste {
+
+inline std::string dado(const char* nome) {
+    return std::string(QUILLET_TEST_DATA) + "/cfe/" + nome;
+}
+
+inline cfe::TCFe cupom(const char* nome) {
+    cfe::TCFe c;
+    c.loadFromFile(dado(nome));
+    return c;
+}
+
+inline cfe::TCFeCanc cancelamento(const char* nome) {
+    cfe::TCFeCanc c;
+    c.loadFromFile(dado(nome));
+    return c;
+}
+
+inline std::string aspas(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// Standard output of a shell command; the test fails when it exits non-zero, unless
+// `podeFalhar` (zbarimg exits 4 when it finds no symbol).
+inline std::string executar(const std::string& comando, bool podeFalhar = false) {
+    std::string out;
+    FILE* pipe = ::popen(("{ " + comando + "; } 2>/dev/null").c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "não executou: " << comando;
+        return out;
+    }
+    std::array<char, 4096> buf{};
+    std::size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    if (!podeFalhar) {
+        EXPECT_EQ(status, 0) << comando;
+    }
+    return out;
+}
+
+// The text in reading order with the layout kept, one receipt line per text line.
+inline std::string textoPdf(const std::filesystem::path& pdf) {
+    return executar("pdftotext -layout -enc UTF-8 " + aspas(pdf) + " -");
+}
+
+inline std::string infoPdf(const std::filesystem::path& pdf) {
+    return executar("pdfinfo " + aspas(pdf));
+}
+
+inline int imagensPdf(const std::filesystem::path& pdf) {
+    const std::string lista = executar("pdfimages -list " + aspas(pdf));
+    return static_cast<int>(std::count(lista.begin(), lista.end(), '\n')) - 2; // two heading lines
+}
+
+inline std::vector<std::string> linhas(const std::string& texto) {
+    std::vector<std::string> out;
+    std::istringstream in(texto);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+// The symbols of the first page at 300 dpi: QR codes as their raw bytes (a byte-order mark
+// included), Code 128 as their digits; sorted, since zbar reports them in no fixed order.
+struct Simbolos {
+    std::vector<std::string> qr;
+    std::vector<std::string> code128;
+};
+
+inline Simbolos simbolosPdf(const std::filesystem::path& pdf) {
+    const std::filesystem::path png = pdf.parent_path() / (pdf.stem().string() + "-raster");
+    executar("pdftoppm -r 300 -png -singlefile " + aspas(pdf) + " " + aspas(png));
+    const std::string imagem = aspas(png.string() + ".png");
+    Simbolos s;
+    s.qr = linhas(executar("zbarimg -q --raw -Sdisable -Sqrcode.enable -Sqrcode.binary " + imagem, true));
+    s.code128 = linhas(executar("zbarimg -q --raw -Sdisable -Scode128.enable " + imagem, true));
+    std::sort(s.qr.begin(), s.qr.end());
+    std::sort(s.code128.begin(), s.code128.end());
+    return s;
+}
+
+// Every test runs Qt on the offscreen platform.
+class ComQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { garantirAplicacaoQt(); }
+};
+
+} // namespace quillet::print::teste
