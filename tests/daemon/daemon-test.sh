@@ -3,6 +3,7 @@
 set -euo pipefail
 quilletd=$1
 erpsim=$2
+integradorsim=$3
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export QUILLET_KEY_FILE="$work/machine.key"
@@ -68,4 +69,19 @@ grep -q '"resposta":";0;;;;Venda sem chave referênciada"' "$work/six.posts" || 
 kill -TERM $DAEMON
 wait $DAEMON || fail "quilletd não terminou limpo"
 grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"
+# 6. The whole chain: the ERP's sale becomes an authorized CF-e, its extrato a PDF, its record
+#    and the line posted back.
+mkdir -p "$work/q7"
+printf 'V;4321;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' >"$work/q7/01.txt"
+start_sim seven --queue "$work/q7"
+make_home "$work/h7" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'
+"$integradorsim" --input "$work/h7/Integrador/Input" --output "$work/h7/Integrador/Output" >"$work/isim.log" 2>&1 &
+"$quilletd" --home "$work/h7" --once 2>"$work/once7.log" || fail "a venda devia ser emitida"
+grep -q '"id":4321' "$work/seven.posts" || fail "linha da venda 4321 não postada"
+grep -q 'Emitido com Sucesso' "$work/seven.posts" || fail "emissão não informada ao ERP"
+grep -q '^Status=0' "$work/h7/Vendas/4321.ini" || fail "registro da venda não gravado"
+key=$(sed -n 's/^Chave=\([0-9]*\).*/\1/p' "$work/h7/Vendas/4321.ini")
+[ ${#key} -eq 44 ] || fail "chave do registro"
+[ -s "$work/h7/xml/cfe/Autorizados/$key.xml" ] || fail "XML autorizado não guardado"
+[ -s "$work/h7/pdf/$key.pdf" ] || fail "extrato em PDF não gerado"
 echo "daemon: ok"
