@@ -44,6 +44,11 @@ public:
     // The status window with a text, and hiding it.
     virtual void showStatus(const std::string& text) = 0;
     virtual void hideStatus() = 0;
+    // The wait window of an exchange with a peer (the Integrador): shown with the text of what is
+    // awaited, stepped at each look for the answer, hidden when the wait ends either way.
+    virtual void showWait(const std::string& message) = 0;
+    virtual void stepWait() = 0;
+    virtual void hideWait() = 0;
 
     // The log pane now holds these lines.
     virtual void logPane(const std::vector<std::string>& lines) = 0;

@@ -38,6 +38,9 @@ public:
     }
     void showStatus(const std::string& text) override { add(statuses, text); }
     void hideStatus() override {}
+    void showWait(const std::string& text) override { add(waits, text); }
+    void stepWait() override {}
+    void hideWait() override {}
     void logPane(const std::vector<std::string>& lines) override {
         std::lock_guard lock(m);
         pane = lines;
@@ -67,7 +70,7 @@ public:
     std::optional<std::filesystem::path> chosenFile;
     std::vector<engine::FileChoice> choices;
     std::vector<std::string> prompts;
-    std::vector<std::string> messageBoxes, errorBoxes, questions, statuses, events, pane;
+    std::vector<std::string> messageBoxes, errorBoxes, questions, statuses, waits, events, pane;
     std::string caption;
     int windowShown = 0;
     int housekeepingTicks = 0;
