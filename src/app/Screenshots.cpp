@@ -23,15 +23,15 @@ bool save(QWidget* widget, const QString& file) {
 
 void capture(MainWindow& window, const QString& folder) {
     QDir().mkpath(folder);
-    bool ok = save(&window, QDir(folder).filePath(QStringLiteral("registros.png")));
+    bool ok = save(&window, QDir(folder).filePath(QStringLiteral("quillet-registros.png")));
     if (QWidget* question = QApplication::activeModalWidget())
-        ok = save(question, QDir(folder).filePath(QStringLiteral("pergunta.png"))) && ok;
+        ok = save(question, QDir(folder).filePath(QStringLiteral("quillet-pergunta.png"))) && ok;
     window.findChild<QPushButton*>(QStringLiteral("btnConfiguracao"))->click();
     QApplication::processEvents();
-    ok = save(&window, QDir(folder).filePath(QStringLiteral("configuracoes.png"))) && ok;
+    ok = save(&window, QDir(folder).filePath(QStringLiteral("quillet-configuracoes.png"))) && ok;
     window.findChild<QTabWidget*>(QStringLiteral("PageControl3"))->setCurrentIndex(1);
     QApplication::processEvents();
-    ok = save(&window, QDir(folder).filePath(QStringLiteral("configuracoes-geral.png"))) && ok;
+    ok = save(&window, QDir(folder).filePath(QStringLiteral("quillet-configuracoes-geral.png"))) && ok;
     window.sairDoSistema();
     if (!ok) QCoreApplication::exit(1);
 }
