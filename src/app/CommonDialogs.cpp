@@ -10,6 +10,22 @@
 #include <QRegularExpression>
 
 namespace quillet::app {
+namespace {
+
+// The folder picker accepts a folder typed by name that does not exist yet, and creates it.
+class FolderDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QDir(chosen.constFirst()).exists()) QDir().mkpath(chosen.constFirst());
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 void mostraMensagem(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, parent);
@@ -20,10 +36,10 @@ QString executableFolder() { return QCoreApplication::applicationDirPath(); }
 
 void pathClick(QLineEdit* edit) {
     const QString start = edit->text().trimmed().isEmpty() ? executableFolder() : edit->text();
-    QFileDialog dialog(edit->window(), QStringLiteral("Selecione a pasta"), start);
+    FolderDialog dialog(edit->window(), QStringLiteral("Selecione a pasta"), start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    // Qt's own dialog on every desktop: it lets the person make a new folder in place.
+    // Qt's own dialog on every desktop, so that a typed new folder reaches accept() above.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Selecionar"));

@@ -145,13 +145,13 @@ QString SettingsForm::valueOf(const KeyDef& def) const {
     return {};
 }
 
-void SettingsForm::store(config::Settings& settings) const {
+void SettingsForm::storeChanges(const config::Settings& shown, config::Settings& target) const {
     for (const KeyDef& def : config::keyTable()) {
         if (!m_controls[indexOf(def.key)]) continue;
         const std::string value = valueOf(def).toStdString();
-        // Only what changed is set, so a secret sealed by another machine's key is written back
-        // as it was stored unless the person typed a new one.
-        if (value != settings.text(def.key)) settings.set(def.key, value);
+        // Only what the person changed is set: a secret sealed by another machine's key is
+        // written back as it was stored unless a new one was typed.
+        if (value != shown.text(def.key)) target.set(def.key, value);
     }
 }
 

@@ -37,8 +37,9 @@ public:
     // Puts every value into its control; the secrets a foreign key file sealed show as empty
     // with a note.
     void load(const config::Settings& settings);
-    // Sets every key whose control holds another value than `settings` has.
-    void store(config::Settings& settings) const;
+    // Sets in `target` every key whose control holds another value than `shown` (the settings the
+    // controls were loaded from) has; keys the person left alone keep `target`'s values.
+    void storeChanges(const config::Settings& shown, config::Settings& target) const;
 
     // Keys the screen owns that no tab has placed: empty once the page is built.
     [[nodiscard]] std::vector<config::Key> unplaced() const;

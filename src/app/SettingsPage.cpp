@@ -12,6 +12,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace quillet::app {
 
 namespace {
@@ -73,8 +75,13 @@ bool SettingsPage::save() {
                                  .arg(QString::fromStdString(config::SecretBox::defaultKeyFile().string())));
         return false;
     }
-    config::Settings next = m_settings;
-    m_form.store(next);
+    // The file as it is now, with the person's changes over it: values the program wrote while
+    // the page was open (the NF-e and NFC-e sequences) are not put back to what the page shows.
+    std::error_code ec;
+    config::Settings next = std::filesystem::exists(m_settings.iniPath(), ec)
+                                ? config::Settings::load(m_settings.home(), m_box)
+                                : m_settings;
+    m_form.storeChanges(m_settings, next);
     if (const auto saved = next.save(*m_box); !saved) {
         mostraMensagem(this, QString::fromUtf8("As configurações não foram gravadas em CFe.ini:\n%1")
                                  .arg(QString::fromStdString(saved.error())));

@@ -28,9 +28,9 @@ public:
     SettingsPage(config::Settings settings, const config::SecretBox* box,
                  std::function<void(const config::Settings&)> onSaved, QWidget* parent = nullptr);
 
-    // "Salvar Configurações": writes every key from the controls into CFe.ini, reads the file
-    // again and shows what it holds. On failure nothing is lost: the controls keep what was typed
-    // and a message says why.
+    // "Salvar Configurações": writes the controls into CFe.ini, reads the file again and shows
+    // what it holds. A key the person did not change keeps the value the file has now. On failure
+    // nothing is lost: the controls keep what was typed and a message says why.
     bool save();
 
     [[nodiscard]] const config::Settings& settings() const { return m_settings; }

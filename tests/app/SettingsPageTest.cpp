@@ -96,6 +96,20 @@ TEST_F(WindowFixture, SavingWritesCfeIniAndTheEngineUsesItAfterRetornar) {
     EXPECT_EQ(erp2.posts()[0].id, 77);
 }
 
+TEST_F(WindowFixture, SavingKeepsTheSequencesTheProgramWroteMeanwhile) {
+    start();
+    test::click(find<QPushButton>("btnConfiguracao"));
+    EXPECT_EQ(find<QLineEdit>("edtSeqNfce")->text(), QStringLiteral("0"));
+    // An NFC-e issued while the page is open moves the sequence in the file.
+    writeFile(home() / "CFe.ini", "[Geral]\r\nedtSeqNfce=41\r\n");
+    find<QLineEdit>("RazaoSocial")->setText(QStringLiteral("Loja Nova"));
+    ASSERT_TRUE(window->configuracoes().save());
+    const auto ini = home() / "CFe.ini";
+    EXPECT_EQ(iniValue(ini, "Geral", "edtSeqNfce"), "41");
+    EXPECT_EQ(iniValue(ini, "Emitente", "RazaoSocial"), "Loja Nova");
+    EXPECT_EQ(find<QLineEdit>("edtSeqNfce")->text(), QStringLiteral("41"));
+}
+
 TEST_F(WindowFixture, AFailedSaveSaysWhyAndKeepsWhatWasTyped) {
     start();
     std::filesystem::create_directories(home() / "CFe.ini"); // a folder where the file should be
@@ -136,6 +150,15 @@ TEST_F(WindowFixture, FolderAndFilePickersStartWhereTheyShould) {
     });
     test::click(find<QPushButton>("btnPathSalvarNFe"));
     EXPECT_EQ(folder->text(), chosen);
+
+    // A folder typed by name that does not exist yet is created.
+    test::answerNextModal([&](QWidget* d) {
+        QTest::keyClicks(test::child<QLineEdit>(d, "fileNameEdit"), QStringLiteral("Nova"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    test::click(find<QPushButton>("btnPathSalvarNFe"));
+    EXPECT_EQ(folder->text(), chosen + QStringLiteral("/Nova"));
+    EXPECT_TRUE(QDir(chosen + QStringLiteral("/Nova")).exists());
 
     const struct {
         const char* button;
