@@ -2,6 +2,7 @@
 // settings pages and the dialogs.
 #include "app/AppTexts.h"
 #include "app/GuiPort.h"
+#include "app/InstanceLock.h"
 #include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/Screenshots.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 
 #include <iostream>
 
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
     const auto folder = config::resolveProgramFolder(home, QApplication::applicationFilePath().toStdString());
     if (!folder) {
         std::cerr << "quillet: " << folder.error() << '\n';
+        return 1;
+    }
+    const app::InstanceLock lock(*folder);
+    if (!lock.held()) {
+        const QString text = QString::fromUtf8("O Quillet já está em execução para a pasta %1 (%2).\n"
+                                               "Use o ícone da área de notificação para abrir a janela.")
+                                 .arg(QString::fromStdString(folder->string()), lock.holder());
+        std::cerr << "quillet: " << text.toStdString() << '\n';
+        QMessageBox::warning(nullptr, QString::fromUtf8(app::kApplicationTitle), text);
         return 1;
     }
     const auto keyFile = cli.isSet(keyOption) ? std::filesystem::path(cli.value(keyOption).toStdString())
