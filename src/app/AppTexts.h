@@ -6,7 +6,8 @@ namespace quillet::app {
 // The application's title: the caption of its message boxes and its desktop entry.
 inline constexpr const char* kApplicationTitle = "Quillet 1.0";
 // The tray icon's hint.
-inline constexpr const char* kTrayHint = "Integrador Cupom Fiscal, Click o Botão direito do Mouse para Abrir o Sistema.";
+inline constexpr const char* kTrayHint =
+    "Integrador Cupom Fiscal, Click o Botão direito do Mouse para Abrir o Sistema.";
 // Asked when the window is closed on a desktop without a notification area, where hiding the
 // window would leave nothing to bring it back with.
 inline constexpr const char* kPerguntaEncerrar =

@@ -19,7 +19,8 @@ namespace {
 QWidget* folderPage(SettingsForm& f, std::initializer_list<Key> keys) {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    for (Key k : keys) f.addRow(form, k, folderButton(f.edit(k)));
+    for (Key k : keys)
+        f.addRow(form, k, folderButton(f.edit(k)));
     return page;
 }
 
@@ -45,8 +46,9 @@ QWidget* buildArquivosTab(TabContext& ctx) {
 
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("PageControlArquivos"));
-    tabs->addTab(folderPage(f, {Key::PathSalvarNFe, Key::PathCanNFe, Key::PathCCeNFe, Key::PathInuNFe, Key::PathEvento}),
-                 QStringLiteral("NFe"));
+    tabs->addTab(
+        folderPage(f, {Key::PathSalvarNFe, Key::PathCanNFe, Key::PathCCeNFe, Key::PathInuNFe, Key::PathEvento}),
+        QStringLiteral("NFe"));
     tabs->addTab(folderPage(f, {Key::PathSalvarNFCe, Key::PathCanNFCe, Key::PathInuNFCe, Key::PathEventoNFCe}),
                  QStringLiteral("NFCe"));
     layout->addWidget(tabs, 1);

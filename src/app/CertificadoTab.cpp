@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace quillet::app {
 
 using config::Key;
@@ -25,7 +24,8 @@ QWidget* buildCertificadoTab(TabContext& ctx) {
 
     auto* left = new QFormLayout;
     QLineEdit* caminho = f.edit(Key::Caminho);
-    auto* caminhoButton = smallButton(QStringLiteral("btnCaminho"), QStringLiteral("Escolher o arquivo do certificado"));
+    auto* caminhoButton =
+        smallButton(QStringLiteral("btnCaminho"), QStringLiteral("Escolher o arquivo do certificado"));
     QObject::connect(caminhoButton, &QPushButton::clicked, caminho, [caminho] {
         const auto file = chooseFile(caminho->window(), QStringLiteral("Selecione o Certificado"), executableFolder(),
                                      QStringLiteral("Arquivos PFX (*.pfx)|*.pfx|Todos os Arquivos (*.*)|*.*"),
@@ -36,7 +36,8 @@ QWidget* buildCertificadoTab(TabContext& ctx) {
 
     QLineEdit* serie = f.edit(Key::NumSerie);
     QLineEdit* senha = f.edit(Key::Senha);
-    auto* serieButton = smallButton(QStringLiteral("btnNumSerie"), QString::fromUtf8("Escolher um certificado da pasta Certificados"));
+    auto* serieButton =
+        smallButton(QStringLiteral("btnNumSerie"), QString::fromUtf8("Escolher um certificado da pasta Certificados"));
     const std::filesystem::path home = ctx.home;
     QObject::connect(serieButton, &QPushButton::clicked, serie, [serie, senha, home] {
         const auto folder = config::certificateFolder(home);
@@ -51,13 +52,15 @@ QWidget* buildCertificadoTab(TabContext& ctx) {
     // The security libraries are applied to the NF-e component, which may adjust one to another's
     // choice and so refreshes the four lists; that component comes with the NF-e signing. Until
     // then a choice stands as made.
-    for (Key k : {Key::SSLLib, Key::CryptLib, Key::HttpLib, Key::XmlSignLib, Key::SSLType}) f.addRow(left, k);
+    for (Key k : {Key::SSLLib, Key::CryptLib, Key::HttpLib, Key::XmlSignLib, Key::SSLType})
+        f.addRow(left, k);
 
     auto* status = new QPushButton(QString::fromUtf8(" Status de Serviço"));
     status->setObjectName(QStringLiteral("btnStatusServico"));
-    left->addRow(comingLater(status, QString::fromUtf8(
-        "Consulta o status do serviço da SEFAZ pelo componente NFC-e, com \"Habilitar Cupom Fiscal NFCe\" "
-        "marcado, ou pelo componente NF-e")));
+    left->addRow(comingLater(
+        status, QString::fromUtf8(
+                    "Consulta o status do serviço da SEFAZ pelo componente NFC-e, com \"Habilitar Cupom Fiscal NFCe\" "
+                    "marcado, ou pelo componente NF-e")));
 
     auto* csc = new QGroupBox(QStringLiteral("CSC - Token"));
     csc->setObjectName(QStringLiteral("gbCSC"));

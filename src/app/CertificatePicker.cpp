@@ -18,12 +18,13 @@ CertificatePicker::CertificatePicker(const config::CertificateListing& listing, 
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
-    const QStringList titles = {QString::fromUtf8("Num.Série"), QString::fromUtf8("Razão Social"), QStringLiteral("CNPJ"),
-                                QStringLiteral("Validade"), QStringLiteral("Certificadora")};
+    const QStringList titles = {QString::fromUtf8("Num.Série"), QString::fromUtf8("Razão Social"),
+                                QStringLiteral("CNPJ"), QStringLiteral("Validade"), QStringLiteral("Certificadora")};
     const int widths[] = {220, 250, 120, 80, 150};
     m_grid->setColumnCount(static_cast<int>(titles.size()));
     m_grid->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < titles.size(); ++i) m_grid->setColumnWidth(i, widths[i]);
+    for (int i = 0; i < titles.size(); ++i)
+        m_grid->setColumnWidth(i, widths[i]);
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -34,7 +35,8 @@ CertificatePicker::CertificatePicker(const config::CertificateListing& listing, 
         if (c.cnpj.empty()) continue; // only certificates that can sign for a company
         m_grid->setRowCount(row + 1);
         const std::string cells[] = {c.serialNumber, c.razaoSocial, c.cnpj, c.validade, c.certificadora};
-        for (int col = 0; col < 5; ++col) m_grid->setItem(row, col, new QTableWidgetItem(QString::fromStdString(cells[col])));
+        for (int col = 0; col < 5; ++col)
+            m_grid->setItem(row, col, new QTableWidgetItem(QString::fromStdString(cells[col])));
         ++row;
     }
     if (row == 0) m_grid->setRowCount(1);
@@ -43,7 +45,8 @@ CertificatePicker::CertificatePicker(const config::CertificateListing& listing, 
 
     QString note = QString::fromUtf8("Certificados A1 (.pfx) da pasta %1, abertos com a senha da aba Certificado.")
                        .arg(QDir::toNativeSeparators(folder));
-    for (const auto& problem : listing.problems) note += u'\n' + QString::fromStdString(problem);
+    for (const auto& problem : listing.problems)
+        note += u'\n' + QString::fromStdString(problem);
     auto* info = new QLabel(note, this);
     info->setObjectName(QStringLiteral("lblPasta"));
     info->setWordWrap(true);

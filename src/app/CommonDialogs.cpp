@@ -32,7 +32,9 @@ void mostraMensagem(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-QString executableFolder() { return QCoreApplication::applicationDirPath(); }
+QString executableFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 void pathClick(QLineEdit* edit) {
     const QString start = edit->text().trimmed().isEmpty() ? executableFolder() : edit->text();

@@ -25,7 +25,8 @@ QWidget* buildEmitenteTab(TabContext& ctx) {
     auto* columns = new QHBoxLayout(page);
     auto* left = new QFormLayout;
     auto* right = new QFormLayout;
-    for (Key k : {Key::edtEmitCNPJ, Key::edtEmitIE, Key::RazaoSocial, Key::Fantasia, Key::Fone, Key::CEP, Key::Logradouro})
+    for (Key k :
+         {Key::edtEmitCNPJ, Key::edtEmitIE, Key::RazaoSocial, Key::Fantasia, Key::Fone, Key::CEP, Key::Logradouro})
         ctx.form.addRow(left, k);
     for (Key k : {Key::Numero, Key::Complemento, Key::Bairro, Key::CodCidade, Key::Cidade, Key::Estado})
         ctx.form.addRow(right, k);
@@ -41,7 +42,8 @@ QWidget* buildVinculacaoTab(TabContext& ctx) {
     auto* form = new QFormLayout(page);
     ctx.form.addRow(form, Key::CnpjSoft);
     QLineEdit* code = ctx.form.edit(Key::CodigoVinculacao);
-    auto* editor = smallButton(QStringLiteral("btnCodigoVinculacao"), QString::fromUtf8("Editar o código de vinculação"));
+    auto* editor =
+        smallButton(QStringLiteral("btnCodigoVinculacao"), QString::fromUtf8("Editar o código de vinculação"));
     QObject::connect(editor, &QPushButton::clicked, code, [code] {
         LinkingCodeDialog dialog(code->text(), code->window());
         if (dialog.exec() == QDialog::Accepted) code->setText(dialog.code());
@@ -57,8 +59,10 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     auto* buttons = new QHBoxLayout;
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar Nfe"));
     cancelar->setObjectName(QStringLiteral("btnCancelarNfe"));
-    buttons->addWidget(comingLater(cancelar, QString::fromUtf8(
-        "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo número da venda, e envia o resultado ao ERP")));
+    buttons->addWidget(comingLater(
+        cancelar,
+        QString::fromUtf8(
+            "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo número da venda, e envia o resultado ao ERP")));
     auto* evento = new QPushButton(QStringLiteral("Imprimir Evento"));
     evento->setObjectName(QStringLiteral("btnImprimirEvento"));
     buttons->addWidget(comingLater(evento, QString::fromUtf8("Imprime o evento de cancelamento de uma NF-e")));
@@ -72,7 +76,8 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     auto* obs = new QGroupBox(QString::fromUtf8("Observações da Nota"));
     obs->setObjectName(QStringLiteral("gbObservacoes"));
     auto* lines = new QVBoxLayout(obs);
-    for (Key k : {Key::edtob1, Key::edtob2, Key::edtob3, Key::edtob4, Key::edtob5, Key::edtob6}) lines->addWidget(ctx.form.control(k));
+    for (Key k : {Key::edtob1, Key::edtob2, Key::edtob3, Key::edtob4, Key::edtob5, Key::edtob6})
+        lines->addWidget(ctx.form.control(k));
     layout->addWidget(obs);
     layout->addStretch(1);
     return page;

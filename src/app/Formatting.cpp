@@ -19,8 +19,10 @@ QString formatNumber(double value, int minDecimals, int maxDecimals) {
         integer = text.left(dot);
         decimals = text.mid(dot + 1);
     }
-    while (decimals.size() > minDecimals && decimals.endsWith(u'0')) decimals.chop(1);
-    for (auto i = integer.size() - 3; i > 0; i -= 3) integer.insert(i, u'.');
+    while (decimals.size() > minDecimals && decimals.endsWith(u'0'))
+        decimals.chop(1);
+    for (auto i = integer.size() - 3; i > 0; i -= 3)
+        integer.insert(i, u'.');
     // A value that rounds to zero shows no sign.
     if (integer == QLatin1String("0") && decimals.count(u'0') == decimals.size()) sign.clear();
     return sign + integer + (decimals.isEmpty() ? QString() : u',' + decimals);

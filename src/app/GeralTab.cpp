@@ -55,7 +55,8 @@ QWidget* buildGeralTab(TabContext& ctx) {
 
     auto* impressao = group(QString::fromUtf8("Impressão"), QStringLiteral("gbImpressao"));
     auto* printForm = new QFormLayout(impressao);
-    for (Key k : {Key::ModeloImp, Key::Impressao, Key::CaminhoImpressora, Key::edtLarguraBobina}) f.addRow(printForm, k);
+    for (Key k : {Key::ModeloImp, Key::Impressao, Key::CaminhoImpressora, Key::edtLarguraBobina})
+        f.addRow(printForm, k);
     f.edit(Key::edtLarguraBobina)->setValidator(new QIntValidator(1, 9999, f.edit(Key::edtLarguraBobina)));
 
     auto* left = new QVBoxLayout;
@@ -81,11 +82,13 @@ QWidget* buildGeralTab(TabContext& ctx) {
 
     auto* modos = group(QStringLiteral("Modo de Trabalho"), QStringLiteral("gbModos"));
     auto* modeForm = new QFormLayout(modos);
-    for (Key k : {Key::CheckBox1, Key::cbProdLinha2, Key::cbNFe, Key::cbNFCe}) f.addRow(modeForm, k);
+    for (Key k : {Key::CheckBox1, Key::cbProdLinha2, Key::cbNFe, Key::cbNFCe})
+        f.addRow(modeForm, k);
 
     auto* sequencias = group(QStringLiteral("Sequencias"), QStringLiteral("gbSequencias"));
     auto* seqForm = new QFormLayout(sequencias);
-    for (Key k : {Key::edtSeqNfe, Key::edtSeqNfce}) f.addRow(seqForm, k);
+    for (Key k : {Key::edtSeqNfe, Key::edtSeqNfce})
+        f.addRow(seqForm, k);
 
     auto* modosESequencias = new QHBoxLayout;
     modosESequencias->addWidget(modos, 3);

@@ -33,7 +33,9 @@ GuiPort::GuiPort(QObject* parent)
     qRegisterMetaType<SaleSnapshot>();
 }
 
-GuiPort::~GuiPort() { close(); }
+GuiPort::~GuiPort() {
+    close();
+}
 
 bool GuiPort::closed() const {
     std::lock_guard lock(m_waits->mutex);
@@ -57,14 +59,14 @@ void GuiPort::close() {
 void GuiPort::post(std::function<void()> work) {
     if (closed()) return;
     QMetaObject::invokeMethod(
-        this, [this, work = std::move(work)] {
+        this,
+        [this, work = std::move(work)] {
             if (!closed()) work();
         },
         Qt::QueuedConnection);
 }
 
-template <class T>
-T GuiPort::ask(T cancelled, std::function<QDialog*(std::function<void(T)> done)> open) {
+template <class T> T GuiPort::ask(T cancelled, std::function<QDialog*(std::function<void(T)> done)> open) {
     struct Answer {
         std::optional<T> value;
     };
@@ -132,15 +134,15 @@ void GuiPort::errorBox(const std::string& text) {
 }
 
 engine::Resposta GuiPort::question(const std::string& text, const std::string& title, bool withCancel) {
-    return ask<engine::Resposta>(engine::Resposta::Cancela,
-                                 [this, text, title, withCancel](std::function<void(engine::Resposta)> done) -> QDialog* {
-                                     auto* dialog = new QuestionDialog(displayText(text), QString::fromStdString(title),
-                                                                       withCancel, m_parent);
-                                     centreOnScreen(dialog);
-                                     connect(dialog, &QDialog::finished, dialog,
-                                             [done](int result) { done(QuestionDialog::respostaOf(result)); });
-                                     return dialog;
-                                 });
+    return ask<engine::Resposta>(
+        engine::Resposta::Cancela,
+        [this, text, title, withCancel](std::function<void(engine::Resposta)> done) -> QDialog* {
+            auto* dialog = new QuestionDialog(displayText(text), QString::fromStdString(title), withCancel, m_parent);
+            centreOnScreen(dialog);
+            connect(dialog, &QDialog::finished, dialog,
+                    [done](int result) { done(QuestionDialog::respostaOf(result)); });
+            return dialog;
+        });
 }
 
 std::optional<std::string> GuiPort::textInput(const std::string& title, const std::string& prompt) {
@@ -163,10 +165,9 @@ std::optional<std::string> GuiPort::textInput(const std::string& title, const st
 std::optional<std::filesystem::path> GuiPort::chooseFile(const engine::FileChoice& choice) {
     using File = std::optional<std::filesystem::path>;
     return ask<File>(std::nullopt, [this, choice](std::function<void(File)> done) -> QDialog* {
-        QFileDialog* dialog = makeOpenFileDialog(m_parent, QString::fromStdString(choice.title),
-                                                 QString::fromStdString(choice.initialFolder.string()),
-                                                 QString::fromStdString(choice.filter),
-                                                 QString::fromStdString(choice.defaultExtension));
+        QFileDialog* dialog = makeOpenFileDialog(
+            m_parent, QString::fromStdString(choice.title), QString::fromStdString(choice.initialFolder.string()),
+            QString::fromStdString(choice.filter), QString::fromStdString(choice.defaultExtension));
         connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
             const QStringList files = dialog->selectedFiles();
             if (result != QDialog::Accepted || files.isEmpty()) return done(File());
@@ -199,7 +200,8 @@ void GuiPort::hideWait() {
 void GuiPort::logPane(const std::vector<std::string>& lines) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines) list << QString::fromStdString(line);
+    for (const auto& line : lines)
+        list << QString::fromStdString(line);
     if (!closed()) emit logPaneChanged(list);
 }
 

@@ -72,8 +72,7 @@ signals:
 
 private:
     struct Waits;
-    template <class T>
-    T ask(T cancelled, std::function<QDialog*(std::function<void(T)> done)> open);
+    template <class T> T ask(T cancelled, std::function<QDialog*(std::function<void(T)> done)> open);
     // Runs `work` on the GUI thread, unless the port is closed.
     void post(std::function<void()> work);
     [[nodiscard]] bool closed() const;

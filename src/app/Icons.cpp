@@ -58,7 +58,8 @@ QPixmap receiptPixmap(int size, int frame) {
 
 QIcon iconOf(int frame) {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128}) icon.addPixmap(receiptPixmap(size, frame));
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        icon.addPixmap(receiptPixmap(size, frame));
     return icon;
 }
 
@@ -69,9 +70,13 @@ QIcon applicationIcon() {
     return icon;
 }
 
-QIcon trayFrame(int frame) { return iconOf(((frame % kTrayFrames) + kTrayFrames) % kTrayFrames); }
+QIcon trayFrame(int frame) {
+    return iconOf(((frame % kTrayFrames) + kTrayFrames) % kTrayFrames);
+}
 
-QPixmap questionPicture(int size) { return receiptPixmap(size, -1); }
+QPixmap questionPicture(int size) {
+    return receiptPixmap(size, -1);
+}
 
 QIcon activityIcon() {
     QPixmap pixmap(32, 32);

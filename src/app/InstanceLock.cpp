@@ -19,7 +19,9 @@ InstanceLock::InstanceLock(const std::filesystem::path& home)
 
 InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::held() const { return m_lock->isLocked(); }
+bool InstanceLock::held() const {
+    return m_lock->isLocked();
+}
 
 QString InstanceLock::holder() const {
     qint64 pid = 0;

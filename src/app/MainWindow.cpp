@@ -26,8 +26,8 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
                        const config::SecretBox* box, TrayMode trayMode, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_port(port) {
     setObjectName(QStringLiteral("frmPrincipal"));
-    setWindowTitle(QStringLiteral("Quillet Versão %1").arg(QString::fromUtf8(core::version().data(),
-                                                                             static_cast<qsizetype>(core::version().size()))));
+    setWindowTitle(QStringLiteral("Quillet Versão %1")
+                       .arg(QString::fromUtf8(core::version().data(), static_cast<qsizetype>(core::version().size()))));
     setWindowIcon(applicationIcon());
     resize(kWidth, kHeight);
     setMinimumSize(800, 420);
@@ -51,8 +51,8 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
 
     m_registros->slideshow().load(QString::fromStdString(config::resolvePath(settings.home(), "imagens").string()));
 
-    const bool trayAvailable = trayMode == TrayMode::Available ||
-                               (trayMode == TrayMode::Auto && QSystemTrayIcon::isSystemTrayAvailable());
+    const bool trayAvailable =
+        trayMode == TrayMode::Available || (trayMode == TrayMode::Auto && QSystemTrayIcon::isSystemTrayAvailable());
     if (trayAvailable) {
         m_tray = std::make_unique<TrayIcon>();
         connect(m_tray.get(), &TrayIcon::openRequested, this, &MainWindow::abreJanela);
@@ -76,7 +76,9 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
     m_registros->setPollingActive(m_engine.pollingActive());
 }
 
-MainWindow::~MainWindow() { m_port.setDialogParent(nullptr); }
+MainWindow::~MainWindow() {
+    m_port.setDialogParent(nullptr);
+}
 
 QWidget* MainWindow::buildLeftPanel() {
     auto* panel = new QWidget;
@@ -92,7 +94,8 @@ QWidget* MainWindow::buildLeftPanel() {
     m_minimizar->setObjectName(QStringLiteral("btnMinimizar"));
     auto* enviar = new QPushButton(QStringLiteral("Enviar Arquivos"));
     enviar->setObjectName(QStringLiteral("btnEnviarArquivos"));
-    comingLater(enviar, QString::fromUtf8("Enviar Emails: envia ao contador, por e-mail, o zip dos XML de CF-e de um período"));
+    comingLater(enviar,
+                QString::fromUtf8("Enviar Emails: envia ao contador, por e-mail, o zip dos XML de CF-e de um período"));
     auto* sair = new QPushButton(QStringLiteral("Sair do Sistema"));
     sair->setObjectName(QStringLiteral("btnSair"));
     for (QPushButton* b : {m_configuracao, m_minimizar, enviar, sair}) {
@@ -115,7 +118,9 @@ QWidget* MainWindow::buildLeftPanel() {
     return panel;
 }
 
-bool MainWindow::editingSettings() const { return m_pages->isTabVisible(1); }
+bool MainWindow::editingSettings() const {
+    return m_pages->isTabVisible(1);
+}
 
 void MainWindow::abreJanela() {
     if (isMinimized()) showNormal();
@@ -125,8 +130,10 @@ void MainWindow::abreJanela() {
 }
 
 void MainWindow::minimizar() {
-    if (m_tray) hide();
-    else showMinimized();
+    if (m_tray)
+        hide();
+    else
+        showMinimized();
 }
 
 void MainWindow::sairDoSistema() {

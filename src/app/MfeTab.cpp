@@ -17,14 +17,15 @@ QWidget* buildMfeTab(TabContext& ctx) {
     auto* columns = new QHBoxLayout(page);
 
     auto* left = new QFormLayout;
-    for (Key k : {Key::ChaveValidador, Key::CHAVEREQUISICAO, Key::CODESTABELECIMENTO, Key::SERIEPOS, Key::CodigoAtivacao,
-                  Key::edtToken, Key::MULTPAG, Key::CONTROLEANTIFRAUDE})
+    for (Key k : {Key::ChaveValidador, Key::CHAVEREQUISICAO, Key::CODESTABELECIMENTO, Key::SERIEPOS,
+                  Key::CodigoAtivacao, Key::edtToken, Key::MULTPAG, Key::CONTROLEANTIFRAUDE})
         f.addRow(left, k);
 
     auto* webService = new QGroupBox(QString::fromUtf8("Configuração WebService"));
     webService->setObjectName(QStringLiteral("gbWebServiceErp"));
     auto* ws = new QFormLayout(webService);
-    for (Key k : {Key::edtdefWSDL, Key::edtdefURL, Key::CnpjContribuite, Key::InscEstCont, Key::VerificarCertificadoERP})
+    for (Key k :
+         {Key::edtdefWSDL, Key::edtdefURL, Key::CnpjContribuite, Key::InscEstCont, Key::VerificarCertificadoERP})
         f.addRow(ws, k);
     auto* right = new QVBoxLayout;
     right->addWidget(webService);

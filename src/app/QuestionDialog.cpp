@@ -63,9 +63,12 @@ engine::Resposta QuestionDialog::respostaOf(int result) {
 QString pergunta(QWidget* parent, const QString& question, const QString& title, bool withCancel) {
     QuestionDialog dialog(question, title, withCancel, parent);
     switch (QuestionDialog::respostaOf(dialog.exec())) {
-    case engine::Resposta::Sim: return QStringLiteral("Sim");
-    case engine::Resposta::Nao: return QStringLiteral("Nao");
-    case engine::Resposta::Cancela: break;
+    case engine::Resposta::Sim:
+        return QStringLiteral("Sim");
+    case engine::Resposta::Nao:
+        return QStringLiteral("Nao");
+    case engine::Resposta::Cancela:
+        break;
     }
     return QStringLiteral("Cancela");
 }

@@ -31,9 +31,9 @@ RegistrosPage::RegistrosPage(QWidget* parent) : QWidget(parent), m_picture(new Q
     auto* imprimirDanfe = new QPushButton(QStringLiteral("Imprimir Danfe"));
     imprimirDanfe->setObjectName(QStringLiteral("btnImprimirDanfe"));
     imprimirDanfe->setEnabled(false);
-    imprimirDanfe->setToolTip(QString::fromUtf8(
-        "Reimprime o DANFE de uma NF-e já autorizada, pelo número da venda ou pelo XML escolhido. "
-        "Chega com a emissão de NF-e, em uma próxima versão."));
+    imprimirDanfe->setToolTip(
+        QString::fromUtf8("Reimprime o DANFE de uma NF-e já autorizada, pelo número da venda ou pelo XML escolhido. "
+                          "Chega com a emissão de NF-e, em uma próxima versão."));
 
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setFixedSize(160, 48);
@@ -126,7 +126,8 @@ void RegistrosPage::showSale(const SaleSnapshot& snapshot) {
     fillItemGrid(m_itemGrid, m_itemFooter, *snapshot);
     fillPaymentGrid(m_paymentGrid, *snapshot);
     const QStringList& captions = clienteCaptions();
-    for (int i = 0; i < captions.size(); ++i) m_cliente[i]->setText(clienteField(*snapshot, captions[i]));
+    for (int i = 0; i < captions.size(); ++i)
+        m_cliente[i]->setText(clienteField(*snapshot, captions[i]));
 }
 
 void RegistrosPage::setLog(const QStringList& lines) {

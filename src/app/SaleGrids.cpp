@@ -23,24 +23,31 @@ struct Column {
 };
 
 const std::vector<Column> kSaleColumns = {
-    {"Nº.Venda", "Venda", Kind::Plain, 70},       {"Cupom", "NNFE", Kind::Plain, 70},
-    {"Cpf/Cnpj", "CpfCnpj", Kind::Plain, 120},    {"Nome do Cliente", "Cliente", Kind::Plain, 200},
-    {"Descontos", "Descontos", Kind::Money, 80},  {"Desc%", "PercDescontos", Kind::Rate, 60},
-    {"Valor Total", "ValorTotal", Kind::Money, 90}, {"Mesa", "Mesa", Kind::Plain, 50},
-    {"Caixa", "Caixa", Kind::Plain, 50},          {"Reimpressao", "Reimpressao", Kind::Plain, 80},
-    {"Regime", "Regime", Kind::Plain, 60},        {"Situação", "Situacao", Kind::Plain, 70},
-    {"Comissao", "Comissao", Kind::Money, 80},    {"Obs", "Obs", Kind::Plain, 200},
+    {"Nº.Venda", "Venda", Kind::Plain, 70},
+    {"Cupom", "NNFE", Kind::Plain, 70},
+    {"Cpf/Cnpj", "CpfCnpj", Kind::Plain, 120},
+    {"Nome do Cliente", "Cliente", Kind::Plain, 200},
+    {"Descontos", "Descontos", Kind::Money, 80},
+    {"Desc%", "PercDescontos", Kind::Rate, 60},
+    {"Valor Total", "ValorTotal", Kind::Money, 90},
+    {"Mesa", "Mesa", Kind::Plain, 50},
+    {"Caixa", "Caixa", Kind::Plain, 50},
+    {"Reimpressao", "Reimpressao", Kind::Plain, 80},
+    {"Regime", "Regime", Kind::Plain, 60},
+    {"Situação", "Situacao", Kind::Plain, 70},
+    {"Comissao", "Comissao", Kind::Money, 80},
+    {"Obs", "Obs", Kind::Plain, 200},
     {"CHAVE", "CHAVE", Kind::Plain, 300},
 };
 
 const std::vector<Column> kItemColumns = {
-    {"Codigo", "Codigo", Kind::Plain, 70},     {"Descricao", "Descricao", Kind::Plain, 220},
-    {"Unidade", "Unidade", Kind::Plain, 60},   {"Quantidade", "Quantidade", Kind::Plain, 80},
-    {"Valor", "Valor", Kind::Money, 80},       {"Descontos", "Descontos", Kind::Money, 80},
-    {"Total", "Total", Kind::Money, 90},       {"Ncm", "Ncm", Kind::Plain, 80},
-    {"Cfop", "Cfop", Kind::Plain, 50},         {"Cst", "Cst", Kind::Plain, 40},
-    {"icms", "icms", Kind::Rate, 50},          {"pis", "pis", Kind::Rate, 50},
-    {"cofins", "cofins", Kind::Rate, 50},      {"origem", "origem", Kind::Plain, 50},
+    {"Codigo", "Codigo", Kind::Plain, 70},   {"Descricao", "Descricao", Kind::Plain, 220},
+    {"Unidade", "Unidade", Kind::Plain, 60}, {"Quantidade", "Quantidade", Kind::Plain, 80},
+    {"Valor", "Valor", Kind::Money, 80},     {"Descontos", "Descontos", Kind::Money, 80},
+    {"Total", "Total", Kind::Money, 90},     {"Ncm", "Ncm", Kind::Plain, 80},
+    {"Cfop", "Cfop", Kind::Plain, 50},       {"Cst", "Cst", Kind::Plain, 40},
+    {"icms", "icms", Kind::Rate, 50},        {"pis", "pis", Kind::Rate, 50},
+    {"cofins", "cofins", Kind::Rate, 50},    {"origem", "origem", Kind::Plain, 50},
     {"CSOSN", "CSOSN", Kind::Plain, 50},
 };
 
@@ -51,8 +58,7 @@ const std::vector<Column> kPaymentColumns = {
     {"Valor", "Valor", Kind::Money, 90},
 };
 
-template <class Value>
-QString valueText(const Value& value, Kind kind) {
+template <class Value> QString valueText(const Value& value, Kind kind) {
     if constexpr (std::is_same_v<Value, std::string>) {
         return QString::fromStdString(value);
     } else if constexpr (std::is_same_v<Value, base::Fixed4>) {
@@ -65,8 +71,7 @@ QString valueText(const Value& value, Kind kind) {
 }
 
 // The text of one field of a row, found by its name.
-template <class Row>
-QString fieldText(const Row& row, const Column& column) {
+template <class Row> QString fieldText(const Row& row, const Column& column) {
     QString text;
     sale::visitFields(row, [&](std::string_view name, const auto& value) {
         if (name == column.field) text = valueText(value, column.kind);
@@ -77,9 +82,11 @@ QString fieldText(const Row& row, const Column& column) {
 void setupGrid(QTableWidget* grid, const std::vector<Column>& columns) {
     grid->setColumnCount(static_cast<int>(columns.size()));
     QStringList titles;
-    for (const Column& c : columns) titles << QString::fromUtf8(c.title);
+    for (const Column& c : columns)
+        titles << QString::fromUtf8(c.title);
     grid->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) grid->setColumnWidth(i, columns[static_cast<std::size_t>(i)].width);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        grid->setColumnWidth(i, columns[static_cast<std::size_t>(i)].width);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -110,7 +117,9 @@ int columnOf(const std::vector<Column>& columns, std::string_view field) {
 
 } // namespace
 
-void setupSaleGrid(QTableWidget* grid) { setupGrid(grid, kSaleColumns); }
+void setupSaleGrid(QTableWidget* grid) {
+    setupGrid(grid, kSaleColumns);
+}
 
 void fillSaleGrid(QTableWidget* grid, const sale::SaleTables& tables) {
     std::vector<const sale::Venda*> rows;
@@ -159,20 +168,25 @@ void fillItemGrid(QTableWidget* grid, QTableWidget* footer, const sale::SaleTabl
     sum(columnOf(kItemColumns, "Descontos"), formatNumber(descontos, 2, 2));
 }
 
-void setupPaymentGrid(QTableWidget* grid) { setupGrid(grid, kPaymentColumns); }
+void setupPaymentGrid(QTableWidget* grid) {
+    setupGrid(grid, kPaymentColumns);
+}
 
 void fillPaymentGrid(QTableWidget* grid, const sale::SaleTables& tables) {
     std::vector<const sale::Pagamento*> rows;
-    for (const auto& p : tables.rxPgto) rows.push_back(&p);
+    for (const auto& p : tables.rxPgto)
+        rows.push_back(&p);
     fillRows(grid, kPaymentColumns, rows);
 }
 
 const QStringList& clienteCaptions() {
     static const QStringList captions = {
-        QString::fromUtf8("Razão Social"), QStringLiteral("Cpf/Cnpj"),    QStringLiteral("Insc.Estadual"),
-        QStringLiteral("Endereco"),        QString::fromUtf8("Número"),   QStringLiteral("Complemento"),
-        QStringLiteral("Cidade"),          QStringLiteral("Estado"),      QStringLiteral("Bairro"),
-        QStringLiteral("Cep"),             QStringLiteral("Cod.municipio"), QStringLiteral("Cod.Pais"),
+        QString::fromUtf8("Razão Social"), QStringLiteral("Cpf/Cnpj"),
+        QStringLiteral("Insc.Estadual"),   QStringLiteral("Endereco"),
+        QString::fromUtf8("Número"),       QStringLiteral("Complemento"),
+        QStringLiteral("Cidade"),          QStringLiteral("Estado"),
+        QStringLiteral("Bairro"),          QStringLiteral("Cep"),
+        QStringLiteral("Cod.municipio"),   QStringLiteral("Cod.Pais"),
     };
     return captions;
 }

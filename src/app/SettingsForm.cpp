@@ -22,9 +22,13 @@ using config::KeyType;
 
 namespace {
 
-std::size_t indexOf(Key key) { return static_cast<std::size_t>(key); }
+std::size_t indexOf(Key key) {
+    return static_cast<std::size_t>(key);
+}
 
-QString captionOf(const KeyDef& def) { return QString::fromUtf8(def.caption.data(), static_cast<qsizetype>(def.caption.size())); }
+QString captionOf(const KeyDef& def) {
+    return QString::fromUtf8(def.caption.data(), static_cast<qsizetype>(def.caption.size()));
+}
 
 } // namespace
 
@@ -64,7 +68,8 @@ QWidget* SettingsForm::make(const KeyDef& def) {
         w = new QCheckBox(captionOf(def));
     } else if (def.type == KeyType::Index) {
         auto* list = new QComboBox;
-        for (std::string_view item : def.items) list->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+        for (std::string_view item : def.items)
+            list->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
         w = list;
     } else {
         auto* edit = new QLineEdit;
@@ -90,7 +95,9 @@ QLabel* SettingsForm::label(Key key) {
     return l;
 }
 
-QLineEdit* SettingsForm::edit(Key key) { return qobject_cast<QLineEdit*>(control(key)); }
+QLineEdit* SettingsForm::edit(Key key) {
+    return qobject_cast<QLineEdit*>(control(key));
+}
 
 void SettingsForm::addRow(QFormLayout* form, Key key, QPushButton* button) {
     QWidget* field = control(key);
@@ -128,9 +135,8 @@ void SettingsForm::load(const config::Settings& settings) {
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setText(value);
             const bool sealedElsewhere = std::find(unreadable.begin(), unreadable.end(), def.key) != unreadable.end();
-            edit->setPlaceholderText(sealedElsewhere
-                                         ? QString::fromUtf8("valor protegido por outra máquina: digite-o de novo")
-                                         : QString());
+            edit->setPlaceholderText(
+                sealedElsewhere ? QString::fromUtf8("valor protegido por outra máquina: digite-o de novo") : QString());
         }
     }
 }

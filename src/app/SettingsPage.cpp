@@ -89,7 +89,8 @@ bool SettingsPage::save() {
     }
     m_settings = config::Settings::load(m_settings.home(), m_box);
     m_form.load(m_settings);
-    m_savedNote->setText(QString::fromUtf8("Configurações gravadas às %1").arg(QTime::currentTime().toString(u"HH:mm:ss")));
+    m_savedNote->setText(
+        QString::fromUtf8("Configurações gravadas às %1").arg(QTime::currentTime().toString(u"HH:mm:ss")));
     if (m_onSaved) m_onSaved(m_settings);
     return true;
 }

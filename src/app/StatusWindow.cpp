@@ -35,8 +35,8 @@ StatusWindow::StatusWindow(QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Aguarde!"), panel);
     title->setObjectName(QStringLiteral("lblAguarde"));
     const QColor highlight = QApplication::palette().color(QPalette::Highlight);
-    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; background: %1; padding: 2px 6px;")
-                             .arg(highlight.name()));
+    title->setStyleSheet(
+        QStringLiteral("color: white; font-weight: bold; background: %1; padding: 2px 6px;").arg(highlight.name()));
 
     m_status = new QLabel(panel);
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -61,9 +61,12 @@ void StatusWindow::showStatus(const QString& text) {
     raise();
 }
 
-QString StatusWindow::statusText() const { return m_status->text(); }
+QString StatusWindow::statusText() const {
+    return m_status->text();
+}
 
-WaitWindow::WaitWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+WaitWindow::WaitWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmBuscaRetornoIntegrador"));
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
@@ -107,6 +110,8 @@ void WaitWindow::step() {
     m_progress->setValue(m_progress->value() + 1);
 }
 
-int WaitWindow::progress() const { return m_progress->value(); }
+int WaitWindow::progress() const {
+    return m_progress->value();
+}
 
 } // namespace quillet::app

@@ -9,7 +9,8 @@
 
 namespace quillet::app {
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_menu(std::make_unique<QMenu>()), m_icon(new QSystemTrayIcon(this)) {
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_menu(std::make_unique<QMenu>()), m_icon(new QSystemTrayIcon(this)) {
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_menu->setToolTipsVisible(true);
     QAction* abrir = m_menu->addAction(QStringLiteral("Abrir Aplicativo"));
@@ -32,14 +33,17 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_menu(std::make_unique<Q
         if (reason == QSystemTrayIcon::DoubleClick) emit openRequested();
     });
 
-    for (int i = 0; i < kTrayFrames; ++i) m_frames << trayFrame(i);
+    for (int i = 0; i < kTrayFrames; ++i)
+        m_frames << trayFrame(i);
     m_timer.setInterval(kFrameMs);
     connect(&m_timer, &QTimer::timeout, this, &TrayIcon::nextFrame);
 }
 
 TrayIcon::~TrayIcon() = default;
 
-void TrayIcon::show() { m_icon->show(); }
+void TrayIcon::show() {
+    m_icon->show();
+}
 
 void TrayIcon::hide() {
     m_timer.stop();

@@ -2,8 +2,8 @@
 // settings pages and the dialogs.
 #include "app/AppTexts.h"
 #include "app/GuiPort.h"
-#include "app/InstanceLock.h"
 #include "app/Icons.h"
+#include "app/InstanceLock.h"
 #include "app/MainWindow.h"
 #include "app/Screenshots.h"
 #include "config/ProgramFolder.h"
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     using namespace quillet;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillet"));
-    QApplication::setApplicationVersion(QString::fromUtf8(core::version().data(), static_cast<qsizetype>(core::version().size())));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(core::version().data(), static_cast<qsizetype>(core::version().size())));
     QApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(app::applicationIcon());
     // Closing the window hides it in the tray; the program ends only when asked to.
@@ -32,14 +33,17 @@ int main(int argc, char** argv) {
     cli.setApplicationDescription(QString::fromUtf8("Quillet: emissor de documentos fiscais do caixa."));
     cli.addHelpOption();
     cli.addVersionOption();
-    const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("pasta do programa (CFe.ini, Vendas, xml, ...)"),
+    const QCommandLineOption homeOption(QStringLiteral("home"),
+                                        QStringLiteral("pasta do programa (CFe.ini, Vendas, xml, ...)"),
                                         QStringLiteral("PASTA"));
-    const QCommandLineOption keyOption(QStringLiteral("key-file"), QString::fromUtf8("chave de proteção dos segredos do CFe.ini"),
+    const QCommandLineOption keyOption(QStringLiteral("key-file"),
+                                       QString::fromUtf8("chave de proteção dos segredos do CFe.ini"),
                                        QStringLiteral("ARQ"));
-    const QCommandLineOption shotsOption(QStringLiteral("screenshots"),
-                                         QString::fromUtf8("grava imagens das duas páginas nesta pasta assim que uma venda "
-                                                           "aparecer nas grades, e termina"),
-                                         QStringLiteral("PASTA"));
+    const QCommandLineOption shotsOption(
+        QStringLiteral("screenshots"),
+        QString::fromUtf8("grava imagens das duas páginas nesta pasta assim que uma venda "
+                          "aparecer nas grades, e termina"),
+        QStringLiteral("PASTA"));
     cli.addOptions({homeOption, keyOption, shotsOption});
     cli.process(application);
 

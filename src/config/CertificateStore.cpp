@@ -23,16 +23,19 @@ namespace {
 // ICP-Brasil puts the company's CNPJ in an otherName of the subject alternative names.
 constexpr const char* kOidCnpj = "2.16.76.1.3.3";
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
+template <class T, void (*Free)(T*)> struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
 using Pkcs12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 
-void freeCertStack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
-void freeGeneralNames(GENERAL_NAMES* n) { GENERAL_NAMES_free(n); }
+void freeCertStack(STACK_OF(X509) * s) {
+    sk_X509_pop_free(s, X509_free);
+}
+void freeGeneralNames(GENERAL_NAMES* n) {
+    GENERAL_NAMES_free(n);
+}
 
 // Certificates exported by older tools are protected with RC2 or 3DES, which OpenSSL 3 keeps in
 // its legacy provider; load it once, next to the default one.
@@ -114,9 +117,12 @@ CertificateInfo describe(X509* cert) {
     const std::string cnTail = colon == std::string::npos ? std::string() : cn.substr(colon + 1);
     info.cnpj = cnpjFromAltNames(cert);
     if (info.cnpj.empty() && isCnpj(cnTail)) info.cnpj = cnTail;
-    if (colon != std::string::npos) info.razaoSocial = cn.substr(0, colon);
-    else if (const std::string o = nameEntry(subject, NID_organizationName); !o.empty()) info.razaoSocial = o;
-    else info.razaoSocial = cn;
+    if (colon != std::string::npos)
+        info.razaoSocial = cn.substr(0, colon);
+    else if (const std::string o = nameEntry(subject, NID_organizationName); !o.empty())
+        info.razaoSocial = o;
+    else
+        info.razaoSocial = cn;
     info.validade = expiry(cert);
     const X509_NAME* issuer = X509_get_issuer_name(cert);
     info.certificadora = nameEntry(issuer, NID_commonName);
@@ -124,7 +130,8 @@ CertificateInfo describe(X509* cert) {
     return info;
 }
 
-std::optional<CertificateInfo> readFile(const std::filesystem::path& file, const std::string& password, std::string& problem) {
+std::optional<CertificateInfo> readFile(const std::filesystem::path& file, const std::string& password,
+                                        std::string& problem) {
     std::ifstream in(file, std::ios::binary);
     const std::string der((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
@@ -167,7 +174,9 @@ std::string normalizedSerial(std::string_view s) {
 
 } // namespace
 
-std::filesystem::path certificateFolder(const std::filesystem::path& home) { return resolvePath(home, "Certificados"); }
+std::filesystem::path certificateFolder(const std::filesystem::path& home) {
+    return resolvePath(home, "Certificados");
+}
 
 CertificateListing listCertificates(const std::filesystem::path& folder, const std::string& password) {
     loadLegacyProvider();
@@ -180,14 +189,16 @@ CertificateListing listCertificates(const std::filesystem::path& folder, const s
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
         std::string problem;
-        if (auto info = readFile(file, password, problem)) listing.certificates.push_back(std::move(*info));
-        else listing.problems.push_back(std::move(problem));
+        if (auto info = readFile(file, password, problem))
+            listing.certificates.push_back(std::move(*info));
+        else
+            listing.problems.push_back(std::move(problem));
     }
     return listing;
 }
 
-std::optional<std::filesystem::path> findCertificateFile(const std::filesystem::path& folder, const std::string& password,
-                                                         const std::string& serialNumber) {
+std::optional<std::filesystem::path> findCertificateFile(const std::filesystem::path& folder,
+                                                         const std::string& password, const std::string& serialNumber) {
     const std::string wanted = normalizedSerial(serialNumber);
     if (wanted.empty()) return std::nullopt;
     for (const auto& info : listCertificates(folder, password).certificates) {

@@ -36,8 +36,7 @@ struct CertificateListing {
 
 // The file of the store whose certificate has `serialNumber` (compared without regard to case,
 // blanks and leading zeros); std::nullopt when none has it.
-[[nodiscard]] std::optional<std::filesystem::path> findCertificateFile(const std::filesystem::path& folder,
-                                                                      const std::string& password,
-                                                                      const std::string& serialNumber);
+[[nodiscard]] std::optional<std::filesystem::path>
+findCertificateFile(const std::filesystem::path& folder, const std::string& password, const std::string& serialNumber);
 
 } // namespace quillet::config

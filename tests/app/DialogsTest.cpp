@@ -79,7 +79,8 @@ TEST(WaitWindow, StepsAndStartsOverWhenFull) {
     EXPECT_EQ(wait.size(), QSize(488, 171));
     EXPECT_EQ(child<QLabel>(&wait, "lbMensagem")->text(), QStringLiteral("Enviando venda a dinheiro."));
     EXPECT_EQ(wait.progress(), 1);
-    for (int i = 0; i < 99; ++i) wait.step();
+    for (int i = 0; i < 99; ++i)
+        wait.step();
     EXPECT_EQ(wait.progress(), 100);
     wait.step();
     EXPECT_EQ(wait.progress(), 1);

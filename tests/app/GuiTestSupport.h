@@ -13,8 +13,7 @@
 namespace quillet::test {
 
 // The modal dialog of type T open now, waiting up to `ms` for it to appear; nullptr if none did.
-template <class T>
-T* waitForDialog(int ms = 5000) {
+template <class T> T* waitForDialog(int ms = 5000) {
     T* found = nullptr;
     (void)QTest::qWaitFor(
         [&] {
@@ -36,8 +35,7 @@ inline void answerNextModal(std::function<void(QWidget*)> answer) {
 }
 
 // The child named `name` of type T, or a test failure.
-template <class T>
-T* child(QObject* parent, const char* name) {
+template <class T> T* child(QObject* parent, const char* name) {
     T* w = parent->findChild<T*>(QString::fromUtf8(name));
     if (!w) ADD_FAILURE() << "no " << name;
     return w;

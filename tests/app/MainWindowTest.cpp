@@ -30,7 +30,8 @@ namespace {
 
 QString cell(QTableWidget* grid, int row, const QString& title) {
     for (int c = 0; c < grid->columnCount(); ++c) {
-        if (grid->horizontalHeaderItem(c)->text() == title) return grid->item(row, c) ? grid->item(row, c)->text() : QString();
+        if (grid->horizontalHeaderItem(c)->text() == title)
+            return grid->item(row, c) ? grid->item(row, c)->text() : QString();
     }
     ADD_FAILURE() << "no column " << title.toStdString();
     return {};
@@ -185,12 +186,13 @@ TEST_F(WindowFixture, SettingsPageStopsThePollingTimerAndRetornarResumesIt) {
 TEST_F(WindowFixture, GridsShowTheSaleWhileTheTestModeQuestionWaits) {
     settings.setFlag(config::Key::CheckBox1, true);
     settings.setFlag(config::Key::cbNFe, true);
-    writeFile(home() / "venda.txt",
-              "V;5678;0;1;0;987.654.321-00;JOSÉ DA CONCEIÇÃO;1;A;CARTAO CREDITO;3;DINHEIRO;0;1,50;0;150,00;Entrega "
-              "após 18h;Mastercard;;120,00;30,00;0;\r\n"
-              "0;JOSÉ DA CONCEIÇÃO;98765432100;ISENTO;RUA DAS FLORES;120;AP 3;CAMPINAS;SP;CENTRO;13010000;3509502;1058;;\r\n"
-              "2001;PÃO FRANCÊS KG;19059090;5102;KG;1,235;12,90;7;0,65;3;0;500;;;;;\r\n"
-              "2002;CAFÉ TORRADO 500G;09012100;5405;UN;2;38,9;18;0,65;3;0;500;;;;;\r\n");
+    writeFile(
+        home() / "venda.txt",
+        "V;5678;0;1;0;987.654.321-00;JOSÉ DA CONCEIÇÃO;1;A;CARTAO CREDITO;3;DINHEIRO;0;1,50;0;150,00;Entrega "
+        "após 18h;Mastercard;;120,00;30,00;0;\r\n"
+        "0;JOSÉ DA CONCEIÇÃO;98765432100;ISENTO;RUA DAS FLORES;120;AP 3;CAMPINAS;SP;CENTRO;13010000;3509502;1058;;\r\n"
+        "2001;PÃO FRANCÊS KG;19059090;5102;KG;1,235;12,90;7;0,65;3;0;500;;;;;\r\n"
+        "2002;CAFÉ TORRADO 500G;09012100;5405;UN;2;38,9;18;0,65;3;0;500;;;;;\r\n");
     start();
     auto* question = test::waitForDialog<app::QuestionDialog>(6000);
     ASSERT_NE(question, nullptr);
@@ -250,8 +252,9 @@ TEST_F(WindowFixture, ImprimirCupomAsksForTheSaleThenForTheFile) {
     input->accept();
     auto* message = test::waitForDialog<QMessageBox>();
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QString::fromUtf8("Não há venda registrada com este Número\nInforme o número corretamente ou "
-                                             "deixa em brando para abrir opção de escolha do xml"));
+    EXPECT_EQ(message->text(),
+              QString::fromUtf8("Não há venda registrada com este Número\nInforme o número corretamente ou "
+                                "deixa em brando para abrir opção de escolha do xml"));
     message->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 3000));
 
@@ -271,7 +274,8 @@ TEST_F(WindowFixture, ImprimirCupomAsksForTheSaleThenForTheFile) {
     EXPECT_EQ(files->selectedFiles().size(), 1);
     static_cast<QDialog*>(files)->accept();
     auto* question = test::waitForDialog<app::QuestionDialog>();
-    if (auto* other = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) ADD_FAILURE() << other->text().toStdString();
+    if (auto* other = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        ADD_FAILURE() << other->text().toStdString();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->windowTitle(), QString::fromUtf8("Reimpressão"));
     EXPECT_EQ(test::child<QPlainTextEdit>(question, "Memo1")->toPlainText(),

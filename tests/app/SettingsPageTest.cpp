@@ -1,13 +1,13 @@
 // The page "Configurações": every control of the key table, masked secrets, saving and its
 // failure, the pickers and the editors.
+#include "app/SettingsPage.h"
 #include "app/CertificatePicker.h"
 #include "app/LinkingCodeDialog.h"
 #include "app/MainWindow.h"
-#include "app/SettingsPage.h"
 #include "config/IniFile.h"
 
-#include "support/TestCertificates.h"
 #include "WindowFixture.h"
+#include "support/TestCertificates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,8 @@ TEST_F(WindowFixture, EveryScreenKeyHasItsControlAndSecretsAreMasked) {
         }
     }
     // Buttons whose workflows come later are there, disabled, saying what they will do.
-    for (const char* name : {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico", "btnEnviarArquivos"}) {
+    for (const char* name :
+         {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico", "btnEnviarArquivos"}) {
         SCOPED_TRACE(name);
         auto* button = find<QPushButton>(name);
         ASSERT_NE(button, nullptr);
@@ -64,7 +65,8 @@ TEST_F(WindowFixture, SavingWritesCfeIniAndTheEngineUsesItAfterRetornar) {
     other.token = "novo-token";
     sim::ErpSimulator erp2(other);
     erp2.start();
-    erp2.enqueue("V;77;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;3.00;;;;3.00;0;0;\r\n1001;ARROZ;;5102;UN;1;3.00;18;0;0;0;102;;;;;");
+    erp2.enqueue(
+        "V;77;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;3.00;;;;3.00;0;0;\r\n1001;ARROZ;;5102;UN;1;3.00;18;0;0;0;102;;;;;");
     start();
     test::click(find<QPushButton>("btnConfiguracao"));
     find<QLineEdit>("edtToken")->setText(QStringLiteral("novo-token"));
@@ -121,7 +123,8 @@ TEST_F(WindowFixture, AFailedSaveSaysWhyAndKeepsWhatWasTyped) {
         qobject_cast<QMessageBox*>(d)->accept();
     });
     EXPECT_FALSE(window->configuracoes().save());
-    EXPECT_TRUE(said.startsWith(QString::fromUtf8("As configurações não foram gravadas em CFe.ini"))) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8("As configurações não foram gravadas em CFe.ini")))
+        << said.toStdString();
     EXPECT_EQ(find<QLineEdit>("RazaoSocial")->text(), QString::fromUtf8("Mercado Bom Preço"));
 }
 

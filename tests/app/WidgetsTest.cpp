@@ -6,10 +6,10 @@
 #include "app/InstanceLock.h"
 #include "app/Slideshow.h"
 
-#include <QHeaderView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTableWidget>
@@ -28,14 +28,14 @@ TEST(Formatting, MasksOfTheGrids) {
         int minDecimals, maxDecimals;
         const char* text;
     } cases[] = {
-        {1234.5, 2, 3, "1.234,50"},      // ",0.00#": two decimals at least
-        {3.1254, 2, 3, "3,125"},         // the third only when needed
-        {3.1255, 2, 3, "3,126"},         // halves away from zero
+        {1234.5, 2, 3, "1.234,50"}, // ",0.00#": two decimals at least
+        {3.1254, 2, 3, "3,125"},    // the third only when needed
+        {3.1255, 2, 3, "3,126"},    // halves away from zero
         {1234567.891, 2, 2, "1.234.567,89"},
         {0, 2, 2, "0,00"},
-        {-0.001, 2, 2, "0,00"},          // no "-0,00"
+        {-0.001, 2, 2, "0,00"}, // no "-0,00"
         {-1500.25, 2, 2, "-1.500,25"},
-        {999.999, 2, 2, "1.000,00"},     // rounding carries into the thousands
+        {999.999, 2, 2, "1.000,00"}, // rounding carries into the thousands
         {1.235, 0, 4, "1,235"},
         {2, 0, 4, "2"},
     };
@@ -57,7 +57,8 @@ TEST(Slideshow, ShowsTheJpegPicturesInTurnAndSkipsTheRest) {
     QTemporaryDir dir;
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
-    for (const char* name : {"a.jpg", "b.png", "c.JPEG", "d.Jpg"}) ASSERT_TRUE(image.save(dir.filePath(QString::fromUtf8(name))));
+    for (const char* name : {"a.jpg", "b.png", "c.JPEG", "d.Jpg"})
+        ASSERT_TRUE(image.save(dir.filePath(QString::fromUtf8(name))));
     QLabel picture;
     picture.resize(40, 40);
     app::Slideshow show(&picture);

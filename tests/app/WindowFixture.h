@@ -51,10 +51,7 @@ struct WindowFixture : ::testing::Test {
 
     std::filesystem::path home() const { return std::filesystem::path(dir.path().toStdString()); }
 
-    template <class T>
-    T* find(const char* name) {
-        return child<T>(window.get(), name);
-    }
+    template <class T> T* find(const char* name) { return child<T>(window.get(), name); }
 
     static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
         std::filesystem::create_directories(path.parent_path());

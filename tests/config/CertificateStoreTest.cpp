@@ -82,7 +82,8 @@ TEST(CertificateStore, WrongPasswordOrDamagedFileIsAProblemWithoutThePassword) {
     ASSERT_EQ(listing.problems.size(), 2u);
     EXPECT_NE(listing.problems[0].find("outro.pfx"), std::string::npos);
     EXPECT_NE(listing.problems[1].find("quebrado.pfx"), std::string::npos);
-    for (const auto& p : listing.problems) EXPECT_EQ(p.find("certa"), std::string::npos);
+    for (const auto& p : listing.problems)
+        EXPECT_EQ(p.find("certa"), std::string::npos);
 
     EXPECT_TRUE(config::listCertificates(dir / "nao-existe", "certa").certificates.empty());
 }

@@ -17,7 +17,7 @@ struct TestCertificate {
     long serial = 1;
     std::string commonName = "EMPRESA TESTE LTDA:12345678000195";
     std::string organization;
-    std::string altNameCnpj;  // otherName 2.16.76.1.3.3 when not empty
+    std::string altNameCnpj; // otherName 2.16.76.1.3.3 when not empty
     std::string issuerName = "AC TESTE RFB";
     int validDays = 365;
 };
@@ -35,7 +35,8 @@ inline void writePkcs12(const std::filesystem::path& file, const TestCertificate
     X509_set_pubkey(cert, key);
     auto add = [](X509_NAME* name, const char* field, const std::string& value) {
         if (!value.empty())
-            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0);
+            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0);
     };
     X509_NAME* subject = X509_get_subject_name(cert);
     add(subject, "O", c.organization);
