@@ -144,7 +144,13 @@ void MainWindow::sairDoSistema() {
 }
 
 void MainWindow::abrirConfiguracao() {
+    *m_editing = true;
     m_engine.suspendPollingTimer();
+    // A cycle running now re-arms the timer when it ends; stopping it again after that cycle
+    // keeps polling paused for as long as the page is open.
+    m_engine.enqueue([editing = m_editing](engine::Engine& e) {
+        if (*editing) e.suspendPollingTimer();
+    });
     m_pages->setTabVisible(1, true);
     m_pages->setCurrentIndex(1);
     m_pages->setTabVisible(0, false);
@@ -153,6 +159,7 @@ void MainWindow::abrirConfiguracao() {
 }
 
 void MainWindow::retornar() {
+    *m_editing = false;
     m_engine.resumePollingTimer();
     m_configuracao->setEnabled(true);
     m_minimizar->setEnabled(true);

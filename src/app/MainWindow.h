@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 class QPushButton;
@@ -82,6 +83,8 @@ private:
     QPushButton* m_minimizar;
     QToolButton* m_ativo;
     bool m_quitting = false;
+    // The settings page is open; shared with the engine thread.
+    std::shared_ptr<std::atomic<bool>> m_editing = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace quillet::app

@@ -284,3 +284,18 @@ TEST_F(WindowFixture, ImprimirCupomAsksForTheSaleThenForTheFile) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 3000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+TEST_F(WindowFixture, SettingsOpenedDuringACycleStayPausedAfterIt) {
+    sim.setFailure(sim::FailMode::Slow, 1, 1500);
+    start();
+    // The first tick comes 1.5 s after the window is shown and waits 1.5 s for its answer: the
+    // page opens in the middle of that cycle.
+    QTest::qWait(2200);
+    test::click(find<QPushButton>("btnConfiguracao"));
+    QTest::qWait(4000); // the slow cycle ends and re-arms; two more ticks would have passed
+    EXPECT_LE(sim.fetches(), 1);
+    EXPECT_FALSE(engine->timer1Enabled());
+    const int fetches = sim.fetches();
+    test::click(find<QPushButton>("btnRetornar"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.fetches() > fetches; }, 3000));
+}
