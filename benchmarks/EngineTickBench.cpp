@@ -24,6 +24,9 @@ public:
     std::optional<std::filesystem::path> chooseFile(const quillet::engine::FileChoice&) override { return std::nullopt; }
     void showStatus(const std::string&) override {}
     void hideStatus() override {}
+    void showWait(const std::string&) override {}
+    void stepWait() override {}
+    void hideWait() override {}
     void logPane(const std::vector<std::string>&) override {}
     void event(const std::string&) override {}
     void showMainWindow() override {}

@@ -3,6 +3,7 @@
 #include "base/Result.h"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ private:
 
     std::vector<Line> m_lines;
 };
+
+// Held around every read-modify-write of a settings file that more than one thread writes: the
+// settings screen saves CFe.ini on the GUI thread while the engine counts MF-e sessions in it,
+// and neither may put back a value the other just wrote.
+[[nodiscard]] std::unique_lock<std::mutex> lockIniUpdates();
 
 // ASCII case-insensitive equality, as the file's names compare.
 [[nodiscard]] bool equalsNoCase(std::string_view a, std::string_view b);

@@ -116,6 +116,7 @@ std::string Settings::shownText(Key key) const {
 }
 
 Result<void, std::string> Settings::saveOwned(const SecretBox& box, KeyOwner owner) const {
+    const auto lock = lockIniUpdates();
     auto ini = IniFile::load(iniPath());
     if (!ini) return fail(ini.error());
     for (const KeyDef& def : keyTable()) {

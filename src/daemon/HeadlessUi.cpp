@@ -41,6 +41,10 @@ void HeadlessUi::showStatus(const std::string& text) {
     if (m_verbose) line("status: " + text);
 }
 
+void HeadlessUi::showWait(const std::string& message) {
+    if (m_verbose) line("aguardando: " + message);
+}
+
 void HeadlessUi::logPane(const std::vector<std::string>& lines) {
     if (!m_verbose || lines.empty()) return;
     std::string joined;

@@ -21,6 +21,9 @@ public:
     std::optional<std::filesystem::path> chooseFile(const engine::FileChoice& choice) override;
     void showStatus(const std::string& text) override;
     void hideStatus() override {}
+    void showWait(const std::string& message) override;
+    void stepWait() override {}
+    void hideWait() override {}
     void logPane(const std::vector<std::string>& lines) override;
     void event(const std::string& text) override { line(text); }
     void showMainWindow() override {}

@@ -101,15 +101,15 @@ int main(int argc, char** argv) {
     }
 
     // Signals are taken by this thread alone, between cycles: the engine finishes what it does.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGINT);
+    sigaddset(&sinais, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     engine.startHousekeeping();
     engine.start();
     int received = 0;
-    sigwait(&signals, &received);
+    sigwait(&sinais, &received);
     ui.line(received == SIGINT ? "SIGINT: encerrando após o ciclo em andamento" : "SIGTERM: encerrando após o ciclo em andamento");
     engine.stop();
     ui.line("encerrado");

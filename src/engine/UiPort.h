@@ -53,15 +53,12 @@ public:
     // The status window with a text, and hiding it.
     virtual void showStatus(const std::string& text) = 0;
     virtual void hideStatus() = 0;
-
-    // The Integrador wait window: shown with the mode's text, its progress bar moved, hidden at
-    // the end of the wait. The engine thread sleeps meanwhile; the window stays responsive.
-    virtual void showWait(const std::string& text) { (void)text; }
-    virtual void waitProgress(int position, int maximum) {
-        (void)position;
-        (void)maximum;
-    }
-    virtual void hideWait() {}
+    // The wait window of an exchange with a peer (the Integrador): shown with the text of what is
+    // awaited, stepped at each look for the answer (back to empty once full), hidden when the
+    // wait ends either way. The engine thread sleeps meanwhile; the window stays responsive.
+    virtual void showWait(const std::string& message) = 0;
+    virtual void stepWait() = 0;
+    virtual void hideWait() = 0;
 
     // The log pane now holds these lines.
     virtual void logPane(const std::vector<std::string>& lines) = 0;

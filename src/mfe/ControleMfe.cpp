@@ -34,6 +34,7 @@ std::string agora() {
 } // namespace
 
 int getNumeroSessao(const std::filesystem::path& cfeIni) {
+    const auto lock = config::lockIniUpdates();
     auto ini = carregar(cfeIni);
     const int atual = base::parseInteger(base::trim(ini.read(kSecao, "SESSAO", "0"))).value_or(0);
     const int proximo = atual == 0 ? 1 : atual + 1;
@@ -43,6 +44,7 @@ int getNumeroSessao(const std::filesystem::path& cfeIni) {
 }
 
 void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador, const std::string& tipoMovimento) {
+    const auto lock = config::lockIniUpdates();
     auto ini = carregar(cfeIni);
     ini.write(kSecao, "SESSAO", std::to_string(sessao));
     ini.write(kSecao, "IDENTIFICADOR", std::to_string(identificador));

@@ -66,7 +66,6 @@ std::string carimboAgora() {
 struct Integrador::Estado {
     int identificador = 0;
     Modo modo = Modo::VD;
-    int progresso = 0;
     bool tomada = false;
     RetornoEspera retorno;
     std::string ilegivel; // the error of a response that could not be read, when nothing else came
@@ -119,8 +118,7 @@ bool Integrador::varrer(Estado& e) {
     std::sort(arquivos.begin(), arquivos.end());
 
     for (const auto& [chave, caminho] : arquivos) {
-        e.progresso = e.progresso >= 100 ? 1 : e.progresso + 1;
-        ui.waitProgress(e.progresso, 100);
+        ui.stepWait();
         const auto resposta = RespostaIntegrador::ler(caminho);
         if (!resposta) {
             // Maybe still being written: look again in the next round.
@@ -192,7 +190,7 @@ RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo) {
     e.identificador = identificador;
     e.modo = modo;
     ui.showWait(mensagemDoModo(modo));
-    ui.waitProgress(e.progresso = 1, 100);
+    ui.stepWait();
     struct Esconde {
         engine::UiPort& ui;
         ~Esconde() { ui.hideWait(); }

@@ -16,7 +16,6 @@ public:
     void messageBox(const std::string& text) override { add(messageBoxes, text); }
     void errorBox(const std::string& text) override { add(errorBoxes, text); }
     void avisoBox(const std::string& text, const std::string& title, engine::Icone) override { add(avisos, title + ": " + text); }
-    void showWait(const std::string& text) override { add(waits, text); }
     engine::Resposta question(const std::string& text, const std::string& title, bool) override {
         std::lock_guard lock(m);
         questions.push_back(title + ": " + text);
@@ -40,6 +39,9 @@ public:
     }
     void showStatus(const std::string& text) override { add(statuses, text); }
     void hideStatus() override {}
+    void showWait(const std::string& text) override { add(waits, text); }
+    void stepWait() override {}
+    void hideWait() override {}
     void logPane(const std::vector<std::string>& lines) override {
         std::lock_guard lock(m);
         pane = lines;

@@ -1,0 +1,80 @@
+// The tab "Certificado": the signing certificate, the security libraries and the CSC.
+#include "app/CertificatePicker.h"
+#include "app/CommonDialogs.h"
+#include "app/SettingsForm.h"
+#include "app/SettingsTabs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillet::app {
+
+using config::Key;
+
+QWidget* buildCertificadoTab(TabContext& ctx) {
+    SettingsForm& f = ctx.form;
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+
+    auto* left = new QFormLayout;
+    QLineEdit* caminho = f.edit(Key::Caminho);
+    auto* caminhoButton =
+        smallButton(QStringLiteral("btnCaminho"), QStringLiteral("Escolher o arquivo do certificado"));
+    QObject::connect(caminhoButton, &QPushButton::clicked, caminho, [caminho] {
+        const auto file = chooseFile(caminho->window(), QStringLiteral("Selecione o Certificado"), executableFolder(),
+                                     QStringLiteral("Arquivos PFX (*.pfx)|*.pfx|Todos os Arquivos (*.*)|*.*"),
+                                     QStringLiteral("*.pfx"));
+        if (file) caminho->setText(*file);
+    });
+    f.addRow(left, Key::Caminho, caminhoButton);
+
+    QLineEdit* serie = f.edit(Key::NumSerie);
+    QLineEdit* senha = f.edit(Key::Senha);
+    auto* serieButton =
+        smallButton(QStringLiteral("btnNumSerie"), QString::fromUtf8("Escolher um certificado da pasta Certificados"));
+    const std::filesystem::path home = ctx.home;
+    QObject::connect(serieButton, &QPushButton::clicked, serie, [serie, senha, home] {
+        const auto folder = config::certificateFolder(home);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec); // so the person finds where to put them
+        const auto listing = config::listCertificates(folder, senha->text().toStdString());
+        CertificatePicker picker(listing, QString::fromStdString(folder.string()), serie->window());
+        if (picker.exec() == QDialog::Accepted) serie->setText(picker.selectedSerial());
+    });
+    f.addRow(left, Key::NumSerie, serieButton);
+    f.addRow(left, Key::Senha);
+    // The security libraries are applied to the NF-e component, which may adjust one to another's
+    // choice and so refreshes the four lists; that component comes with the NF-e signing. Until
+    // then a choice stands as made.
+    for (Key k : {Key::SSLLib, Key::CryptLib, Key::HttpLib, Key::XmlSignLib, Key::SSLType})
+        f.addRow(left, k);
+
+    auto* status = new QPushButton(QString::fromUtf8(" Status de Serviço"));
+    status->setObjectName(QStringLiteral("btnStatusServico"));
+    left->addRow(comingLater(
+        status, QString::fromUtf8(
+                    "Consulta o status do serviço da SEFAZ pelo componente NFC-e, com \"Habilitar Cupom Fiscal NFCe\" "
+                    "marcado, ou pelo componente NF-e")));
+
+    auto* csc = new QGroupBox(QStringLiteral("CSC - Token"));
+    csc->setObjectName(QStringLiteral("gbCSC"));
+    auto* cscForm = new QFormLayout(csc);
+    f.addRow(cscForm, Key::edtCodToken);
+    f.addRow(cscForm, Key::edtNumToken);
+    auto* right = new QVBoxLayout;
+    right->addWidget(csc);
+    right->addStretch(1);
+
+    columns->addLayout(left, 3);
+    columns->addSpacing(12);
+    columns->addLayout(right, 2);
+    return page;
+}
+
+} // namespace quillet::app

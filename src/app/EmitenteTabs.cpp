@@ -1,0 +1,86 @@
+// The tabs of the issuer and its software house: "Emitente", "Vinculação" and "Diversos".
+#include "app/LinkingCodeDialog.h"
+#include "app/SettingsForm.h"
+#include "app/SettingsTabs.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillet::app {
+
+using config::Key;
+
+QWidget* comingLater(QWidget* button, const QString& whatItWillDo) {
+    button->setEnabled(false);
+    button->setToolTip(whatItWillDo + QString::fromUtf8(" (disponível em uma próxima versão)"));
+    return button;
+}
+
+QWidget* buildEmitenteTab(TabContext& ctx) {
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    for (Key k :
+         {Key::edtEmitCNPJ, Key::edtEmitIE, Key::RazaoSocial, Key::Fantasia, Key::Fone, Key::CEP, Key::Logradouro})
+        ctx.form.addRow(left, k);
+    for (Key k : {Key::Numero, Key::Complemento, Key::Bairro, Key::CodCidade, Key::Cidade, Key::Estado})
+        ctx.form.addRow(right, k);
+    ctx.form.edit(Key::Estado)->setMaxLength(2);
+    columns->addLayout(left, 3);
+    columns->addSpacing(16);
+    columns->addLayout(right, 2);
+    return page;
+}
+
+QWidget* buildVinculacaoTab(TabContext& ctx) {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    ctx.form.addRow(form, Key::CnpjSoft);
+    QLineEdit* code = ctx.form.edit(Key::CodigoVinculacao);
+    auto* editor =
+        smallButton(QStringLiteral("btnCodigoVinculacao"), QString::fromUtf8("Editar o código de vinculação"));
+    QObject::connect(editor, &QPushButton::clicked, code, [code] {
+        LinkingCodeDialog dialog(code->text(), code->window());
+        if (dialog.exec() == QDialog::Accepted) code->setText(dialog.code());
+    });
+    ctx.form.addRow(form, Key::CodigoVinculacao, editor);
+    return page;
+}
+
+QWidget* buildDiversosTab(TabContext& ctx) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+
+    auto* buttons = new QHBoxLayout;
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar Nfe"));
+    cancelar->setObjectName(QStringLiteral("btnCancelarNfe"));
+    buttons->addWidget(comingLater(
+        cancelar,
+        QString::fromUtf8(
+            "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo número da venda, e envia o resultado ao ERP")));
+    auto* evento = new QPushButton(QStringLiteral("Imprimir Evento"));
+    evento->setObjectName(QStringLiteral("btnImprimirEvento"));
+    buttons->addWidget(comingLater(evento, QString::fromUtf8("Imprime o evento de cancelamento de uma NF-e")));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    auto* options = new QFormLayout;
+    ctx.form.addRow(options, Key::cbSerCano);
+    layout->addLayout(options);
+
+    auto* obs = new QGroupBox(QString::fromUtf8("Observações da Nota"));
+    obs->setObjectName(QStringLiteral("gbObservacoes"));
+    auto* lines = new QVBoxLayout(obs);
+    for (Key k : {Key::edtob1, Key::edtob2, Key::edtob3, Key::edtob4, Key::edtob5, Key::edtob6})
+        lines->addWidget(ctx.form.control(k));
+    layout->addWidget(obs);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace quillet::app

@@ -1,0 +1,199 @@
+#include "app/MainWindow.h"
+
+#include "app/AppTexts.h"
+#include "app/Icons.h"
+#include "app/QuestionDialog.h"
+#include "app/RegistrosPage.h"
+#include "app/SettingsPage.h"
+#include "app/SettingsTabs.h"
+#include "app/TrayIcon.h"
+#include "config/ProgramFolder.h"
+#include "core/Info.h"
+#include "engine/Engine.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quillet::app {
+
+MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Settings& settings,
+                       const config::SecretBox* box, TrayMode trayMode, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_port(port) {
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setWindowTitle(QStringLiteral("Quillet Versão %1")
+                       .arg(QString::fromUtf8(core::version().data(), static_cast<qsizetype>(core::version().size()))));
+    setWindowIcon(applicationIcon());
+    resize(kWidth, kHeight);
+    setMinimumSize(800, 420);
+
+    m_registros = new RegistrosPage;
+    m_configuracoes = new SettingsPage(settings, box, [this](const config::Settings& saved) {
+        // The engine reads its settings on its own thread, between cycles.
+        m_engine.enqueue([saved](engine::Engine& e) { e.setSettings(saved); });
+    });
+    m_pages = new QTabWidget;
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->addTab(m_registros, QStringLiteral("Registros"));
+    m_pages->addTab(m_configuracoes, QString::fromUtf8("Configurações"));
+    m_pages->setTabVisible(1, false);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildLeftPanel());
+    layout->addWidget(m_pages, 1);
+
+    m_registros->slideshow().load(QString::fromStdString(config::resolvePath(settings.home(), "imagens").string()));
+
+    const bool trayAvailable =
+        trayMode == TrayMode::Available || (trayMode == TrayMode::Auto && QSystemTrayIcon::isSystemTrayAvailable());
+    if (trayAvailable) {
+        m_tray = std::make_unique<TrayIcon>();
+        connect(m_tray.get(), &TrayIcon::openRequested, this, &MainWindow::abreJanela);
+        connect(m_tray.get(), &TrayIcon::quitRequested, this, &MainWindow::sairDoSistema);
+        m_tray->show();
+    }
+
+    m_port.setDialogParent(this);
+    connect(&m_port, &GuiPort::pollingSwitched, m_registros, &RegistrosPage::setPollingActive);
+    connect(&m_port, &GuiPort::logPaneChanged, m_registros, &RegistrosPage::setLog);
+    connect(&m_port, &GuiPort::saleShown, m_registros, &RegistrosPage::showSale);
+    // A cycle that wants attention shows a hidden window; a shown one keeps the person's focus.
+    connect(&m_port, &GuiPort::mainWindowWanted, this, [this] {
+        if (isHidden() || isMinimized()) abreJanela();
+    });
+    connect(&m_port, &GuiPort::housekeepingTicked, this, &MainWindow::onHousekeeping);
+    connect(m_registros->alimentar(), &QPushButton::clicked, this, [this] { m_engine.togglePolling(); });
+    connect(m_registros->imprimirCupom(), &QPushButton::clicked, this,
+            [this] { m_engine.enqueue([](engine::Engine& e) { e.imprimirCupomManual(); }); });
+    connect(m_configuracoes, &SettingsPage::returnRequested, this, &MainWindow::retornar);
+    m_registros->setPollingActive(m_engine.pollingActive());
+}
+
+MainWindow::~MainWindow() {
+    m_port.setDialogParent(nullptr);
+}
+
+QWidget* MainWindow::buildLeftPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("pnlEsquerdo"));
+    panel->setFixedWidth(140);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(6, 8, 6, 8);
+
+    m_configuracao = new QPushButton(QString::fromUtf8("Configuração"));
+    m_configuracao->setObjectName(QStringLiteral("btnConfiguracao"));
+    m_configuracao->setToolTip(QString::fromUtf8("Configuração do Sistema"));
+    m_minimizar = new QPushButton(QStringLiteral("Minimizar Sistema"));
+    m_minimizar->setObjectName(QStringLiteral("btnMinimizar"));
+    auto* enviar = new QPushButton(QStringLiteral("Enviar Arquivos"));
+    enviar->setObjectName(QStringLiteral("btnEnviarArquivos"));
+    comingLater(enviar,
+                QString::fromUtf8("Enviar Emails: envia ao contador, por e-mail, o zip dos XML de CF-e de um período"));
+    auto* sair = new QPushButton(QStringLiteral("Sair do Sistema"));
+    sair->setObjectName(QStringLiteral("btnSair"));
+    for (QPushButton* b : {m_configuracao, m_minimizar, enviar, sair}) {
+        b->setMinimumHeight(36);
+        v->addWidget(b);
+    }
+    v->addStretch(1);
+    m_ativo = new QToolButton;
+    m_ativo->setObjectName(QStringLiteral("sbAtivo"));
+    m_ativo->setToolTip(QStringLiteral("Processo"));
+    m_ativo->setIcon(activityIcon());
+    m_ativo->setIconSize(QSize(32, 32));
+    m_ativo->setAutoRaise(true);
+    m_ativo->setEnabled(false);
+    v->addWidget(m_ativo, 0, Qt::AlignHCenter);
+
+    connect(m_configuracao, &QPushButton::clicked, this, &MainWindow::abrirConfiguracao);
+    connect(m_minimizar, &QPushButton::clicked, this, &MainWindow::minimizar);
+    connect(sair, &QPushButton::clicked, this, &MainWindow::sairDoSistema);
+    return panel;
+}
+
+bool MainWindow::editingSettings() const {
+    return m_pages->isTabVisible(1);
+}
+
+void MainWindow::abreJanela() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::minimizar() {
+    if (m_tray)
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::sairDoSistema() {
+    m_quitting = true;
+    if (m_tray) m_tray->hide();
+    close();
+    emit quitRequested();
+}
+
+void MainWindow::abrirConfiguracao() {
+    *m_editing = true;
+    m_engine.suspendPollingTimer();
+    // A cycle running now re-arms the timer when it ends; stopping it again after that cycle
+    // keeps polling paused for as long as the page is open.
+    m_engine.enqueue([editing = m_editing](engine::Engine& e) {
+        if (*editing) e.suspendPollingTimer();
+    });
+    m_pages->setTabVisible(1, true);
+    m_pages->setCurrentIndex(1);
+    m_pages->setTabVisible(0, false);
+    m_configuracao->setEnabled(false);
+    m_minimizar->setEnabled(false);
+}
+
+void MainWindow::retornar() {
+    *m_editing = false;
+    m_engine.resumePollingTimer();
+    m_configuracao->setEnabled(true);
+    m_minimizar->setEnabled(true);
+    m_pages->setTabVisible(0, true);
+    m_pages->setCurrentIndex(0);
+    m_pages->setTabVisible(1, false);
+}
+
+void MainWindow::onHousekeeping(bool active) {
+    m_ativo->setEnabled(active);
+    if (m_tray) m_tray->setAnimating(active);
+    m_registros->slideshow().tick();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown from hidden by the program (start-up, the tray, a cycle that wants attention), not
+    // restored by the window manager: polling becomes active.
+    if (!event->spontaneous()) m_engine.windowShown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_tray) {
+        hide();
+        return;
+    }
+    if (pergunta(this, QString::fromUtf8(kPerguntaEncerrar), QString::fromUtf8(kApplicationTitle), false) ==
+        QLatin1String("Sim"))
+        sairDoSistema();
+}
+
+} // namespace quillet::app

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and checks the tray application's desktop files.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail=0
+for f in bin/quillet share/applications/quillet.desktop share/icons/hicolor/scalable/apps/quillet.svg \
+         etc/xdg/autostart/quillet.desktop; do
+  if [ -e "$prefix/$f" ]; then echo "ok $f"; else echo "missing $f"; fail=1; fi
+done
+for entry in share/applications/quillet.desktop etc/xdg/autostart/quillet.desktop; do
+  grep -qx 'Exec=quillet' "$prefix/$entry" || { echo "$entry: no Exec=quillet"; fail=1; }
+  grep -qx 'Icon=quillet' "$prefix/$entry" || { echo "$entry: no Icon=quillet"; fail=1; }
+  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/$entry" || fail=1; fi
+done
+exit $fail

@@ -1,0 +1,99 @@
+#include "config/CertificateStore.h"
+
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace quillet;
+using test::TestCertificate;
+using test::writePkcs12;
+
+namespace {
+
+TestCertificate cert(long serial) {
+    TestCertificate c;
+    c.serial = serial;
+    return c;
+}
+
+std::string dateInDays(int days) {
+    const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 24 * 3600 + 3600;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return text;
+}
+
+} // namespace
+
+TEST(CertificateStore, DescribesEachFileInNameOrder) {
+    test::TempDir dir;
+    const auto folder = dir / "Certificados";
+    TestCertificate alt = cert(0x1A2B);
+    alt.commonName = "MERCADO BOM PRECO:99999999000191";
+    alt.altNameCnpj = "11222333000181";
+    alt.issuerName = "AC CERTIFICA";
+    writePkcs12(folder / "b-alt.PFX", alt, "segredo");
+    TestCertificate cn = cert(7);
+    cn.validDays = 30;
+    writePkcs12(folder / "a-cn.p12", cn, "segredo");
+    TestCertificate none = cert(9);
+    none.commonName = "Fulano";
+    none.organization = "Loja X";
+    writePkcs12(folder / "c-sem-cnpj.pfx", none, "segredo");
+    test::writeFile(folder / "leia-me.txt", "não é certificado");
+
+    const auto listing = config::listCertificates(folder, "segredo");
+    ASSERT_EQ(listing.certificates.size(), 3u);
+    EXPECT_TRUE(listing.problems.empty());
+
+    const auto& a = listing.certificates[0];
+    EXPECT_EQ(a.serialNumber, "07");
+    EXPECT_EQ(a.razaoSocial, "EMPRESA TESTE LTDA");
+    EXPECT_EQ(a.cnpj, "12345678000195");
+    EXPECT_EQ(a.validade, dateInDays(30));
+    EXPECT_EQ(a.certificadora, "AC TESTE RFB");
+
+    // The alternative name wins over the common name's tail.
+    const auto& b = listing.certificates[1];
+    EXPECT_EQ(b.serialNumber, "1A2B");
+    EXPECT_EQ(b.razaoSocial, "MERCADO BOM PRECO");
+    EXPECT_EQ(b.cnpj, "11222333000181");
+    EXPECT_EQ(b.certificadora, "AC CERTIFICA");
+
+    const auto& c = listing.certificates[2];
+    EXPECT_EQ(c.cnpj, "");
+    EXPECT_EQ(c.razaoSocial, "Loja X");
+}
+
+TEST(CertificateStore, WrongPasswordOrDamagedFileIsAProblemWithoutThePassword) {
+    test::TempDir dir;
+    writePkcs12(dir / "bom.pfx", cert(1), "certa");
+    writePkcs12(dir / "outro.pfx", cert(2), "outra-senha");
+    test::writeFile(dir / "quebrado.pfx", "lixo");
+
+    const auto listing = config::listCertificates(dir.path(), "certa");
+    ASSERT_EQ(listing.certificates.size(), 1u);
+    EXPECT_EQ(listing.certificates[0].serialNumber, "01");
+    ASSERT_EQ(listing.problems.size(), 2u);
+    EXPECT_NE(listing.problems[0].find("outro.pfx"), std::string::npos);
+    EXPECT_NE(listing.problems[1].find("quebrado.pfx"), std::string::npos);
+    for (const auto& p : listing.problems)
+        EXPECT_EQ(p.find("certa"), std::string::npos);
+
+    EXPECT_TRUE(config::listCertificates(dir / "nao-existe", "certa").certificates.empty());
+}
+
+TEST(CertificateStore, FindsTheFileOfASerialNumber) {
+    test::TempDir dir;
+    writePkcs12(dir / "um.pfx", cert(0x0ABC), "s");
+    writePkcs12(dir / "dois.pfx", cert(0x1234), "s");
+    EXPECT_EQ(config::findCertificateFile(dir.path(), "s", "1234"), dir / "dois.pfx");
+    EXPECT_EQ(config::findCertificateFile(dir.path(), "s", "0a bc"), dir / "um.pfx");
+    EXPECT_EQ(config::findCertificateFile(dir.path(), "s", "9999"), std::nullopt);
+    EXPECT_EQ(config::findCertificateFile(dir.path(), "s", ""), std::nullopt);
+}
