@@ -3,9 +3,9 @@
 #include "app/AppTexts.h"
 #include "app/GuiPort.h"
 #include "app/Icons.h"
-#include "app/InstanceLock.h"
 #include "app/MainWindow.h"
 #include "app/Screenshots.h"
+#include "config/InstanceLock.h"
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
         std::cerr << "quillet: " << folder.error() << '\n';
         return 1;
     }
-    const app::InstanceLock lock(*folder);
+    const config::InstanceLock lock(*folder);
     if (!lock.held()) {
         const QString text = QString::fromUtf8("O Quillet já está em execução para a pasta %1 (%2).\n"
                                                "Use o ícone da área de notificação para abrir a janela.")
-                                 .arg(QString::fromStdString(folder->string()), lock.holder());
+                                 .arg(QString::fromStdString(folder->string()), QString::fromStdString(lock.holder()));
         std::cerr << "quillet: " << text.toStdString() << '\n';
         QMessageBox::warning(nullptr, QString::fromUtf8(app::kApplicationTitle), text);
         return 1;

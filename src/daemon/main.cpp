@@ -1,5 +1,6 @@
 // quilletd: the engine without a screen. Loads the settings of the program folder, creates its
 // folders and polls the ERP every 1.5 s (or once), logging to standard error.
+#include "config/InstanceLock.h"
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
     const auto folder = config::resolveProgramFolder(home, std::filesystem::read_symlink("/proc/self/exe", ec));
     if (!folder) {
         ui.line(folder.error());
+        return 1;
+    }
+    // One program per program folder, or the same sales would be fetched and issued twice.
+    const config::InstanceLock lock(*folder);
+    if (!lock.held()) {
+        ui.line("o Quillet já está em execução para a pasta " + folder->string() + " (" + lock.holder() + ")");
         return 1;
     }
     const auto box = config::SecretBox::openExisting(keyFile.value_or(config::SecretBox::defaultKeyFile()));

@@ -3,7 +3,6 @@
 #include "app/CertificatePicker.h"
 #include "app/CommonDialogs.h"
 #include "app/Formatting.h"
-#include "app/InstanceLock.h"
 #include "app/Slideshow.h"
 
 #include <QCoreApplication>
@@ -137,39 +136,3 @@ TEST(CertificatePicker, WithoutCertificatesOneEmptyRowGivesAnEmptySerial) {
     EXPECT_EQ(picker.selectedSerial(), QString());
 }
 
-TEST(InstanceLock, OneProgramPerFolder) {
-    QTemporaryDir dir;
-    const std::filesystem::path home = dir.path().toStdString();
-    {
-        app::InstanceLock first(home);
-        EXPECT_TRUE(first.held());
-        app::InstanceLock second(home);
-        EXPECT_FALSE(second.held());
-        EXPECT_TRUE(second.holder().startsWith(QStringLiteral("PID %1").arg(QCoreApplication::applicationPid())));
-    }
-    EXPECT_TRUE(app::InstanceLock(home).held()); // released at the end of the first
-
-    // A lock left by a program that no longer runs, or one that names nobody, is taken over.
-    const pid_t gone = fork();
-    if (gone == 0) _exit(0);
-    ASSERT_GT(gone, 0);
-    waitpid(gone, nullptr, 0);
-    const QString lockFile = dir.filePath(QStringLiteral("quillet.lock"));
-    QByteArray info;
-    {
-        app::InstanceLock mine(home);
-        ASSERT_TRUE(mine.held());
-        QFile f(lockFile);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        info = f.readAll();
-    }
-    info = QByteArray::number(gone) + info.mid(info.indexOf('\n'));
-    for (const QByteArray& left : {info, QByteArray()}) {
-        QFile f(lockFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(left);
-        f.close();
-        app::InstanceLock recovered(home);
-        EXPECT_TRUE(recovered.held()) << left.toStdString();
-    }
-}

@@ -66,6 +66,9 @@ make_home "$work/h6" "$URL"
 DAEMON=$!
 for _ in $(seq 100); do [ -s "$work/six.posts" ] && break; sleep 0.1; done
 grep -q '"resposta":";0;;;;Venda sem chave referênciada"' "$work/six.posts" || fail "o laço não consultou"
+# A second program on the same folder would issue the same sales again: it refuses to start.
+"$quilletd" --home "$work/h6" --once 2>"$work/second.log" && fail "um segundo quilletd na mesma pasta devia recusar"
+grep -q 'já está em execução' "$work/second.log" || fail "segundo quilletd sem mensagem"
 kill -TERM $DAEMON
 wait $DAEMON || fail "quilletd não terminou limpo"
 grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"

@@ -1,0 +1,46 @@
+#include "config/InstanceLock.h"
+
+#include "support/TempDir.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using quillet::config::InstanceLock;
+
+TEST(InstanceLock, OneProgramPerFolder) {
+    quillet::test::TempDir dir;
+    {
+        InstanceLock first(dir.path());
+        EXPECT_TRUE(first.held());
+        InstanceLock second(dir.path());
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(second.holder().rfind("PID " + std::to_string(::getpid()) + " em ", 0), 0u) << second.holder();
+    }
+    EXPECT_TRUE(InstanceLock(dir.path()).held()); // released with the first
+
+    // Another process holds it until it ends, however it ends.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        InstanceLock held(dir.path());
+        (void)!::write(ready[1], held.held() ? "1" : "0", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    EXPECT_FALSE(InstanceLock(dir.path()).held());
+    ::kill(other, SIGKILL); // a crash leaves the file behind, not the lock
+    ::waitpid(other, nullptr, 0);
+    EXPECT_TRUE(InstanceLock(dir.path()).held());
+
+    // A lock file cut short (a power cut while it was written) does not keep anyone out.
+    quillet::test::writeFile(dir / "quillet.lock", "");
+    InstanceLock recovered(dir.path());
+    EXPECT_TRUE(recovered.held());
+}
