@@ -1,5 +1,6 @@
 #include "base/TextHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -201,6 +202,10 @@ std::optional<double> parseDecimal(std::string_view s) {
     const auto res = std::from_chars(buf, buf + n, value);
     if (res.ec != std::errc() || res.ptr != buf + n || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+bool isChaveAcesso(std::string_view chave) {
+    return chave.size() == 44 && std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<int> parseInteger(std::string_view s) {

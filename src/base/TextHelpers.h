@@ -50,4 +50,8 @@ namespace quillet::base {
 // Reads a decimal integer with an optional sign that fits 32 bits; std::nullopt otherwise.
 [[nodiscard]] std::optional<int> parseInteger(std::string_view s);
 
+// True for exactly 44 ASCII digits: an access key, and the only form in which a key may name a
+// file or feed a barcode.
+[[nodiscard]] bool isChaveAcesso(std::string_view chave);
+
 } // namespace quillet::base

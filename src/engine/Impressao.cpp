@@ -3,6 +3,7 @@
 #include "cfe/CFe.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "engine/Documentos.h"
 #include "engine/Engine.h"
 #include "engine/ExtratoPrinter.h"
 #include "engine/UiPort.h"
@@ -12,31 +13,6 @@
 #include <thread>
 
 namespace quillet::engine {
-namespace {
-
-bool isChaveAcesso(std::string_view chave) {
-    return chave.size() == 44 && std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::filesystem::path autorizado(const std::filesystem::path& home, const std::string& chave) {
-    // The key becomes part of a path: only 44 digits may.
-    if (!isChaveAcesso(chave)) throw std::runtime_error("Chave de acesso inválida: '" + chave + "'");
-    return config::resolvePath(home, "xml\\cfe\\Autorizados\\" + chave + ".xml");
-}
-
-// Shows the status window and hides it whatever happens.
-class StatusShown {
-public:
-    StatusShown(UiPort& ui, const std::string& text) : m_ui(ui) { m_ui.showStatus(text); }
-    ~StatusShown() { m_ui.hideStatus(); }
-    StatusShown(const StatusShown&) = delete;
-    StatusShown& operator=(const StatusShown&) = delete;
-
-private:
-    UiPort& m_ui;
-};
-
-} // namespace
 
 void Engine::imprimirCFeExtrato(const cfe::TCFe& cfe) {
     const StatusShown status(m_ui, "Imprimindo Cupom...");
@@ -53,7 +29,7 @@ void Engine::imprimirCFe(const std::string& chave) {
     std::this_thread::sleep_for(m_printDelay);
     m_ui.showMainWindow();
     cfe::TCFe cfe;
-    cfe.loadFromFile(autorizado(m_settings.home(), chave));
+    cfe.loadFromFile(caminhoAutorizado(m_settings.home(), chave));
     const StatusShown status(m_ui, "Imprimindo Cupom...");
     imprimirCFeExtrato(cfe);
 }

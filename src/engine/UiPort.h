@@ -74,4 +74,17 @@ public:
     virtual void saleChanged(const sale::SaleTables& snapshot) = 0;
 };
 
+// Shows the status window with a text for the length of a scope and hides it however the scope
+// ends.
+class StatusShown {
+public:
+    StatusShown(UiPort& ui, const std::string& text) : m_ui(ui) { m_ui.showStatus(text); }
+    ~StatusShown() { m_ui.hideStatus(); }
+    StatusShown(const StatusShown&) = delete;
+    StatusShown& operator=(const StatusShown&) = delete;
+
+private:
+    UiPort& m_ui;
+};
+
 } // namespace quillet::engine

@@ -1,11 +1,13 @@
 // Cancellation of the last sale through the MF-e, and the printing of its extrato.
 #include "base/AtomicFile.h"
-#include "config/ProgramFolder.h"
+#include "base/TextHelpers.h"
 #include "config/Settings.h"
+#include "engine/Documentos.h"
 #include "engine/ExtratoPrinter.h"
 #include "engine/UiPort.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/ControleMfe.h"
+#include "mfe/LinhasCrLf.h"
 #include "mfe/Requisicao.h"
 #include "sale/SaleTables.h"
 
@@ -14,24 +16,8 @@
 
 namespace quillet::mfe {
 
-namespace {
-
-std::filesystem::path autorizado(engine::WorkflowContext& ctx, const std::string& chave) {
-    if (!isChaveAcesso(chave)) throw std::runtime_error("Chave de acesso inválida: '" + chave + "'");
-    return config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados") / (chave + ".xml");
-}
-
-std::filesystem::path cancelado(engine::WorkflowContext& ctx, const std::string& chCanc) {
-    if (!chCanc.starts_with("CFe") || !isChaveAcesso(std::string_view(chCanc).substr(3))) {
-        throw std::runtime_error("Chave do cancelamento inválida: '" + chCanc + "'");
-    }
-    return config::resolvePath(ctx.home(), "XML\\cfe\\Cancelados") / (chCanc + ".xml");
-}
-
-} // namespace
-
 std::string CfeWorkflows::montarCancelamentoVenda(engine::WorkflowContext& ctx, const std::string& chave) {
-    m_cfe.loadFromFile(autorizado(ctx, chave));
+    m_cfe.loadFromFile(engine::caminhoAutorizado(ctx.home(), chave));
     cfe::cfe2CFeCanc(m_cfe, m_canc);
     return m_canc.gerarXML(true);
 }
@@ -42,7 +28,7 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
     const std::string chave = venda.chave;
     const int identificador = venda.venda;
-    if (!isChaveAcesso(chave)) throw std::runtime_error("Chave de acesso inválida: '" + chave + "'");
+    if (!base::isChaveAcesso(chave)) throw std::runtime_error("Chave de acesso inválida: '" + chave + "'");
     const int sessao = getNumeroSessao(s.iniPath());
 
     Integrador integrador(ctx, m_tempos);
@@ -64,9 +50,8 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx) {
     std::this_thread::sleep_for(m_tempos.pausa);
     if (m_resposta.codigoDeRetorno != 7000 && m_resposta.codigoDeRetorno != 6000) return false;
 
-    std::string texto = m_canc.asXMLString();
-    if (!texto.ends_with("\r\n")) texto += "\r\n";
-    if (auto w = base::writeFileAtomically(cancelado(ctx, m_canc.infCFe.chCanc), texto); !w) {
+    const auto arquivo = engine::caminhoCancelado(ctx.home(), m_canc.infCFe.chCanc);
+    if (auto w = base::writeFileAtomically(arquivo, comLinhasCrLf(m_canc.asXMLString())); !w) {
         throw std::runtime_error(w.error());
     }
     return true;
@@ -75,14 +60,10 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx) {
 void CfeWorkflows::imprimirCFeCancelados(engine::WorkflowContext& ctx, const std::string& chave) {
     auto& ui = ctx.ui();
     ui.showMainWindow();
-    m_cfe.loadFromFile(autorizado(ctx, chave));
-    m_canc.loadFromFile(cancelado(ctx, "CFe" + chave));
+    m_cfe.loadFromFile(engine::caminhoAutorizado(ctx.home(), chave));
+    m_canc.loadFromFile(engine::caminhoCancelado(ctx.home(), "CFe" + chave));
     ui.showStatus("Imprimindo Cancelamento do Cupom...");
-    struct Esconde {
-        engine::UiPort& ui;
-        ~Esconde() { ui.hideStatus(); }
-    } esconde{ui};
-    ui.showStatus("Imprimindo Cancelamento do Cupom...");
+    const engine::StatusShown status(ui, "Imprimindo Cancelamento do Cupom...");
     auto* printer = ctx.extratoPrinter();
     if (!printer) throw std::runtime_error("impressão do extrato não disponível nesta versão do Quillet");
     printer->imprimirCFeCancExtrato(m_cfe, m_canc, engine::extratoSetupFrom(ctx.settings()));

@@ -184,7 +184,7 @@ void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& inte
     const auto retorno = integrador.buscaRetornoMFESat(venda.venda, Modo::RF);
     venda.respostaFiscal = sale::fitField(retorno.retornoTratado, sale::width::venda::RESPOSTAFISCAL);
 
-    if (!isChaveAcesso(m_cfe.infCFe.ID)) return;
+    if (!base::isChaveAcesso(m_cfe.infCFe.ID)) return;
     const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (m_cfe.infCFe.ID + ".xml");
     if (auto w = base::writeFileAtomically(arquivo, m_cfe.asXMLString()); !w) throw std::runtime_error(w.error());
 }

@@ -66,7 +66,4 @@ private:
 // The separators of the process's numeric locale; Brazilian ones where the locale has none.
 void separadoresDoSistema(char& milhar, char& decimal);
 
-// True for exactly 44 digits: only such a key may become part of a file name.
-[[nodiscard]] bool isChaveAcesso(std::string_view chave);
-
 } // namespace quillet::mfe

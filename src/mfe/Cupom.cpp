@@ -1,11 +1,14 @@
 // The coupon workflows' CF-e half: issue, cancellation and reprint, each with its per-sale record
 // under "Vendas" and its result line to the ERP.
 #include "base/FileIO.h"
+#include "base/TextHelpers.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
+#include "engine/Documentos.h"
 #include "engine/UiPort.h"
 #include "mfe/CfeWorkflows.h"
+#include "mfe/LinhasCrLf.h"
 #include "sale/SaleTables.h"
 
 #include <stdexcept>
@@ -19,20 +22,7 @@ std::filesystem::path registro(engine::WorkflowContext& ctx) {
 }
 
 // The XML field of a result line: the file's lines, each followed by CR LF.
-std::string textoXml(const std::filesystem::path& arquivo) {
-    const std::string bytes = base::readFileBytes(arquivo);
-    std::string out;
-    std::size_t inicio = 0;
-    for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
-        if (i == bytes.size() && inicio == i) break; // no empty line after the last line end
-        out.append(bytes, inicio, i - inicio);
-        out += "\r\n";
-        if (i < bytes.size() && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        inicio = i + 1;
-    }
-    return out;
-}
+std::string textoXml(const std::string& arquivo) { return comLinhasCrLf(base::readFileBytes(arquivo)); }
 
 config::IniFile lerRegistro(const std::filesystem::path& caminho) {
     auto ini = config::IniFile::load(caminho);
@@ -58,8 +48,7 @@ bool CfeWorkflows::gerarCupom(engine::WorkflowContext& ctx) {
     if (ctx.settings().nfceEnabled()) return m_indisponivel.gerarCupom(ctx);
     const sale::Venda& venda = *ctx.tables().rxVenda;
     if (!fisco(ctx, std::to_string(venda.venda))) {
-        engine::ResultLine linha = engine::ResultLine::failure(ctx.drvMensagemErro(), venda.autorizacao);
-        postarEngolindo(ctx, linha);
+        postarEngolindo(ctx, engine::ResultLine::failure(ctx.drvMensagemErro(), venda.autorizacao));
         return false;
     }
     cfe::TCFe cupom;
@@ -77,13 +66,8 @@ bool CfeWorkflows::gerarCupom(engine::WorkflowContext& ctx) {
     ini.write("Venda", "Status", "0");
     gravarRegistro(ini, registro(ctx));
 
-    engine::ResultLine linha;
-    linha.numero = numero;
-    linha.chave = chave;
-    linha.xml = xml;
-    linha.autorizacao = venda.autorizacao;
-    linha.mensagem = "Emitido com Sucesso";
-    postarOuFalhar(ctx, linha);
+    postarOuFalhar(ctx, {.numero = numero, .chave = chave, .xml = xml, .autorizacao = venda.autorizacao,
+                         .mensagem = "Emitido com Sucesso"});
     return true;
 }
 
@@ -96,24 +80,20 @@ bool CfeWorkflows::cancelarCupom(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
     const std::string chave = ini.read("Venda", "Chave", venda.chave);
     ctx.numeroNNfe() = ini.read("Venda", "NumeroCupom", venda.nnfe);
-    if (!isChaveAcesso(chave)) {
+    if (!base::isChaveAcesso(chave)) {
         ctx.drvMensagemErro() = "Chave de acesso inválida no registro da venda: '" + chave + "'";
         return false;
     }
-    m_caminhoChave = (config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados") / (chave + ".xml")).string();
+    m_caminhoChave = engine::caminhoAutorizado(ctx.home(), chave).string();
     m_cfe.loadFromFile(m_caminhoChave);
-    if (!isChaveAcesso(venda.chave)) {
+    if (!base::isChaveAcesso(venda.chave)) {
         ctx.drvMensagemErro() = "Chave de acesso inválida na venda: '" + venda.chave + "'";
         return false;
     }
     if (!cancelarVenda(ctx)) return false;
 
     auto& ui = ctx.ui();
-    ui.showStatus("Imprimindo Cancelamento do Cupom Fiscal...");
-    struct Esconde {
-        engine::UiPort& ui;
-        ~Esconde() { ui.hideStatus(); }
-    } esconde{ui};
+    const engine::StatusShown status(ui, "Imprimindo Cancelamento do Cupom Fiscal...");
     ui.showStatus("Imprimindo do Cupom Fiscal...");
     try {
         imprimirCFeCancelados(ctx, chave);
@@ -121,23 +101,18 @@ bool CfeWorkflows::cancelarCupom(engine::WorkflowContext& ctx) {
         // The MF-e has cancelled the coupon: a printing failure must not keep that from the
         // record and from the ERP.
         ui.event(std::string("falha ao imprimir o extrato do cancelamento: ") + e.what());
-        m_canc.loadFromFile(config::resolvePath(ctx.home(), "XML\\cfe\\Cancelados") / ("CFe" + chave + ".xml"));
+        m_canc.loadFromFile(engine::caminhoCancelado(ctx.home(), "CFe" + chave));
     }
     const std::string vChave = m_canc.infCFe.chCanc;
-    m_caminhoChave = (config::resolvePath(ctx.home(), "XML\\cfe\\Cancelados") / (vChave + ".xml")).string();
+    m_caminhoChave = engine::caminhoCancelado(ctx.home(), vChave).string();
     const std::string xml = textoXml(m_caminhoChave);
     ini.write("Venda", "ChaveCancelamento", vChave);
     ini.write("Venda", "Status", "2");
     gravarRegistro(ini, caminho);
 
     ui.showStatus("Processando Retorno para WebService...");
-    engine::ResultLine linha;
-    linha.numero = venda.nnfe;
-    linha.chave = vChave;
-    linha.xml = xml;
-    linha.autorizacao = venda.autorizacao;
-    linha.mensagem = "Cancelado com Sucesso";
-    postarOuFalhar(ctx, linha);
+    postarOuFalhar(ctx, {.numero = venda.nnfe, .chave = vChave, .xml = xml, .autorizacao = venda.autorizacao,
+                         .mensagem = "Cancelado com Sucesso"});
     return true;
 }
 
@@ -156,21 +131,16 @@ bool CfeWorkflows::reimprimirCupom(engine::WorkflowContext& ctx) {
     const auto ini = lerRegistro(caminho);
     const std::string chave = ini.read("Venda", "Chave", venda.chave);
     ctx.numeroNNfe() = ini.read("Venda", "NumeroCupom", venda.nnfe);
-    if (!isChaveAcesso(chave)) return falha("Chave de acesso inválida no registro da venda: '" + chave + "'");
+    if (!base::isChaveAcesso(chave)) return falha("Chave de acesso inválida no registro da venda: '" + chave + "'");
 
-    m_caminhoChave = (config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados") / (chave + ".xml")).string();
+    m_caminhoChave = engine::caminhoAutorizado(ctx.home(), chave).string();
     m_cfe.loadFromFile(m_caminhoChave);
     const std::string vChave = m_cfe.infCFe.ID;
     ctx.imprimirCFe(vChave);
     ctx.ui().hideStatus();
 
-    engine::ResultLine linha;
-    linha.numero = venda.nnfe;
-    linha.chave = vChave;
-    linha.xml = textoXml(m_caminhoChave);
-    linha.autorizacao = venda.autorizacao;
-    linha.mensagem = "Reimpresso com Sucesso";
-    postarEngolindo(ctx, linha);
+    postarEngolindo(ctx, {.numero = venda.nnfe, .chave = vChave, .xml = textoXml(m_caminhoChave),
+                          .autorizacao = venda.autorizacao, .mensagem = "Reimpresso com Sucesso"});
     return true;
 }
 

@@ -1,11 +1,12 @@
 // fisco and the sale requests: a sale becomes an authorized CF-e through the Integrador.
 #include "base/AtomicFile.h"
 #include "base/TextHelpers.h"
-#include "config/ProgramFolder.h"
 #include "config/Settings.h"
+#include "engine/Documentos.h"
 #include "engine/UiPort.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/ControleMfe.h"
+#include "mfe/LinhasCrLf.h"
 #include "mfe/MontarVenda.h"
 #include "mfe/Requisicao.h"
 #include "sale/SaleTables.h"
@@ -15,31 +16,6 @@
 #include <stdexcept>
 
 namespace quillet::mfe {
-
-namespace {
-
-// The authorized XML as stored: its lines ended by CR LF, with a final CR LF.
-std::string comLinhasCrLf(const std::string& texto) {
-    std::string out;
-    out.reserve(texto.size() + 2);
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-        } else {
-            out.push_back(c);
-        }
-    }
-    if (!out.ends_with("\r\n")) out += "\r\n";
-    return out;
-}
-
-} // namespace
-
-bool isChaveAcesso(std::string_view chave) {
-    return chave.size() == 44 && std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 CfeWorkflows::CfeWorkflows(TemposEspera tempos)
     : m_tempos(tempos),
@@ -68,14 +44,14 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
     if (m_resposta.codigoDeRetorno != 6000) return;
 
     // The key names the stored file: take it only in its one valid form.
-    if (!isChaveAcesso(m_cfe.infCFe.ID)) {
+    if (!base::isChaveAcesso(m_cfe.infCFe.ID)) {
         throw std::runtime_error("CF-e autorizado com chave de acesso inválida: '" + m_cfe.infCFe.ID + "'");
     }
     sale::Venda& venda = *ctx.tables().rxVenda;
     venda.nnfe = sale::fitField(std::to_string(m_cfe.ide.nCFe), sale::width::venda::NNFE);
     venda.chave = m_cfe.infCFe.ID;
     venda.situacaoNfe = "EMITIDO COM SUCESSO";
-    const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados") / (m_cfe.infCFe.ID + ".xml");
+    const auto arquivo = engine::caminhoAutorizado(ctx.home(), m_cfe.infCFe.ID);
     if (auto r2 = base::writeFileAtomically(arquivo, comLinhasCrLf(m_cfe.asXMLString())); !r2) {
         throw std::runtime_error(r2.error());
     }
@@ -110,10 +86,9 @@ bool CfeWorkflows::fisco(engine::WorkflowContext& ctx, const std::string& vCodVe
 
     const std::string chave = tables.rxVenda->chave;
     if (chave.empty()) return false;
-    ctx.ui().showStatus("Imprimindo Cupom Fiscal...");
-    m_caminhoChave = (config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados") / (chave + ".xml")).string();
+    const engine::StatusShown status(ctx.ui(), "Imprimindo Cupom Fiscal...");
+    m_caminhoChave = engine::caminhoAutorizado(ctx.home(), chave).string();
     ctx.imprimirCFe(chave);
-    ctx.ui().hideStatus();
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     // "CFe-3515_0708_..." or "CFeCan-...": the report title, also the PDF title and job name.
     [[nodiscard]] const std::string& title() const { return m_receipt.title; }
     // The key of the document printed (of the cancellation, for a cancellation extrato), as the
-    // document holds it: check it with chaveValida before it names anything.
+    // document holds it: check it with base::isChaveAcesso before it names anything.
     [[nodiscard]] const std::string& chave() const { return m_chave; }
 
     // A one-page PDF exactly as long as the receipt. Throws std::runtime_error (Portuguese).

@@ -124,7 +124,7 @@ void rodapeDocumento(Receipt& r, const Identificacao& doc, const ExtratoConfig& 
     r.blocks.emplace_back(GapBlock{2});
     r.blocks.emplace_back(texto(formatarChave(doc.chave), kPequena, Align::Center));
     // Only a key of 44 digits makes the two set C barcodes; a damaged key still prints as text.
-    if (chaveValida(doc.chave)) {
+    if (base::isChaveAcesso(doc.chave)) {
         r.blocks.emplace_back(BarcodeBlock{doc.chave.substr(0, 22), 28});
         r.blocks.emplace_back(GapBlock{3});
         r.blocks.emplace_back(BarcodeBlock{doc.chave.substr(22), 28});

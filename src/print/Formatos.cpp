@@ -138,8 +138,4 @@ std::string formatarCep(int cep) {
     return d.substr(0, d.size() - 3) + "-" + d.substr(d.size() - 3);
 }
 
-bool chaveValida(std::string_view chave) {
-    return chave.size() == 44 && std::all_of(chave.begin(), chave.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 } // namespace quillet::print

@@ -54,7 +54,4 @@ struct CasasDecimais {
 // A CEP as 99999-999 (zero-filled to eight digits).
 [[nodiscard]] std::string formatarCep(int cep);
 
-// True when `chave` is exactly 44 ASCII digits: only such a key names a file or feeds a barcode.
-[[nodiscard]] bool chaveValida(std::string_view chave);
-
 } // namespace quillet::print

@@ -1,5 +1,6 @@
 #include "print/PdfPreview.h"
 
+#include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "print/Formatos.h"
 
@@ -12,7 +13,7 @@ namespace quillet::print {
 
 std::filesystem::path PdfPreview::destino(const ExtratoDocument& doc) const {
     const std::filesystem::path pasta = config::resolvePath(m_home, "pdf");
-    if (chaveValida(doc.chave())) return pasta / (doc.chave() + ".pdf");
+    if (base::isChaveAcesso(doc.chave())) return pasta / (doc.chave() + ".pdf");
     const auto agora = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(agora);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;

@@ -1,3 +1,4 @@
+#include "base/TextHelpers.h"
 #include "print/Formatos.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +70,11 @@ TEST(Formatos, DocumentosEDatas) {
 }
 
 TEST(Formatos, SoChaveDeQuarentaEQuatroDigitosNomeiaArquivo) {
-    EXPECT_TRUE(chaveValida("35150708723218000186599000040190000215133408"));
+    EXPECT_TRUE(base::isChaveAcesso("35150708723218000186599000040190000215133408"));
     for (const char* ruim :
          {"", "3515070872321800018659900004019000021513340", "../../../../etc/passwd",
           "3515070872321800018659900004019000021513340/", "35150708723218000186599000040190000215133408 "}) {
-        EXPECT_FALSE(chaveValida(ruim)) << ruim;
+        EXPECT_FALSE(base::isChaveAcesso(ruim)) << ruim;
     }
 }
 
