@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/ErpService.h"
+#include "base/Result.h"
 
 #include <string>
 #include <vector>
@@ -20,15 +20,18 @@ struct ErpEndpoint {
 // The ERP's SOAP 1.1 service (interface kestrumPortType, namespace "urn:kestrum", RPC/encoded,
 // SOAP action "urn:kestrum#" + operation) over HTTP(S). Every call is a fresh connection to the
 // endpoint, as the service has always been called.
-class ErpClient final : public ErpService {
+class ErpClient {
 public:
     static constexpr const char* kNamespace = "urn:kestrum";
 
     explicit ErpClient(ErpEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
 
-    [[nodiscard]] Result<std::string, std::string> getVendaFiscalCaixa(const std::string& token, int caixa) override;
+    // The next pending sale of the till: a sale message, or "sem" when none is pending. Errors
+    // carry a message for the log pane (never the token).
+    [[nodiscard]] Result<std::string, std::string> getVendaFiscalCaixa(const std::string& token, int caixa);
+    // Posts a result line for sale `id`; the service's answer is returned but means nothing.
     [[nodiscard]] Result<std::string, std::string> setVendaFiscal(const std::string& token, int id,
-                                                                  const std::string& resposta) override;
+                                                                  const std::string& resposta);
     // Declared by the service and never called by the cycle; kept for completeness.
     [[nodiscard]] Result<std::string, std::string> getVendaFiscalString(const std::string& token);
     [[nodiscard]] Result<std::string, std::string> getVendaFiscalMesa(const std::string& token, int mesa);
