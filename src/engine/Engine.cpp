@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
+#include "base/FileIO.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
 #include "config/RichText.h"
@@ -9,8 +10,6 @@
 #include "sale/ErpClient.h"
 #include "sale/SaleLoader.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace quillet::engine {
@@ -216,20 +215,20 @@ void Engine::postOrThrow(int id, const ResultLine& line) {
 Result<void, std::string> Engine::fetch(bool testMode) {
     if (testMode) {
         const auto path = config::resolvePath(m_settings.home(), "venda.txt");
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return fail("Arquivo de teste não encontrado: " + path.string());
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string text = base::decodeUtf8OrCp1252(bytes.str());
+        std::string text;
+        try {
+            text = base::decodeUtf8OrCp1252(base::readFileBytes(path));
+        } catch (const base::FileError&) {
+            return fail("Arquivo de teste não encontrado: " + path.string());
+        }
         if (config::looksLikeRtf(text)) text = config::rtfToPlainText(text);
-        m_message = sale::SaleMessage::fromTestFile(text);
+        setLog(sale::SaleMessage::fromTestFile(text).lines());
     } else {
         auto client = erpClientFor(m_settings);
         const auto text = client.getVendaFiscalCaixa(m_settings.drvToken(), ResultLine::kDrvidcaixa);
         if (!text) return fail(text.error());
-        m_message = sale::SaleMessage::fromServiceText(*text);
+        setLog(sale::SaleMessage::fromServiceText(*text).lines());
     }
-    setLog(m_message.lines());
     if (auto saved = saveLogFile(); !saved) return fail(saved.error());
     return {};
 }
@@ -254,9 +253,7 @@ CycleOutcome Engine::runCycle(bool testMode) {
     clearLogPane();
     if (const auto fetched = fetch(testMode); !fetched) {
         closeTables();
-        auto lines = m_log;
-        lines.push_back(fetched.error());
-        setLog(std::move(lines));
+        appendLogPane({fetched.error()});
         if (auto saved = saveLogFile(); !saved) m_ui.event("falha ao gravar log.txt: " + saved.error());
         m_ui.event("falha na consulta: " + fetched.error());
         m_ui.showMainWindow();
@@ -276,7 +273,8 @@ CycleOutcome Engine::runCycle(bool testMode) {
     options.nfce = m_settings.nfceEnabled();
     options.prodLinha2 = m_settings.prodLinha2();
     options.regime = m_settings.regTributario() == 1 ? sale::RegimeTributario::Normal : sale::RegimeTributario::Simples;
-    const auto loaded = sale::loadSale(m_message, options, m_tables);
+    // The sale is loaded from the log pane's lines, as fetched.
+    const auto loaded = sale::loadSale(sale::SaleMessage::fromLines(m_log), options, m_tables);
     m_ui.saleChanged(m_tables);
     if (!loaded) {
         const sale::LoadError& error = loaded.error();

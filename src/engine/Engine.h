@@ -124,7 +124,6 @@ private:
     Workflows& m_workflows;
 
     sale::SaleTables m_tables;
-    sale::SaleMessage m_message = sale::SaleMessage::fromLines({});
     std::vector<std::string> m_log;
     std::string m_drvMensagemErro;
     std::string m_numeroNNfe;
