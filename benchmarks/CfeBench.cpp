@@ -59,7 +59,8 @@ std::string cupomAutorizado(int itens) {
     c.ide.nCFe = 21;
     c.ide.setDhEmi(*base::DateTime::fromParts({2015, 7, 18, 15, 44, 23, 0}));
     c.ide.assinaturaQRCODE = std::string(344, 'Q');
-    for (auto& d : c.Det) d.Prod.vProd = d.Prod.vItem = Money::fromDoubleOrZero(15.93);
+    for (auto& d : c.Det)
+        d.Prod.vProd = d.Prod.vItem = Money::fromDoubleOrZero(15.93);
     c.Total.vCFe = Money::fromDoubleOrZero(7965);
     c.signature.DigestValue = std::string(44, 'D');
     c.signature.SignatureValue = std::string(344, 'S');

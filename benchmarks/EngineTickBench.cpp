@@ -21,7 +21,9 @@ public:
         return quillet::engine::Resposta::Nao;
     }
     std::optional<std::string> textInput(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> chooseFile(const quillet::engine::FileChoice&) override { return std::nullopt; }
+    std::optional<std::filesystem::path> chooseFile(const quillet::engine::FileChoice&) override {
+        return std::nullopt;
+    }
     void showStatus(const std::string&) override {}
     void hideStatus() override {}
     void showWait(const std::string&) override {}

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     mfe::CfeWorkflows workflows;
     engine::Engine engine(settings, port, workflows);
     // Receipts are previewed on screen (Impressao "Tela") or sent to the chosen printer.
-    print::QtExtratoPrinter extratoPrinter({}, [&port](const print::ExtratoDocument& doc) { port.previewExtrato(doc); });
+    print::QtExtratoPrinter extratoPrinter({},
+                                           [&port](const print::ExtratoDocument& doc) { port.previewExtrato(doc); });
     engine.setExtratoPrinter(&extratoPrinter);
     app::MainWindow window(engine, port, settings, boxPtr);
     QObject::connect(&window, &app::MainWindow::quitRequested, &application, &QApplication::quit, Qt::QueuedConnection);

@@ -126,7 +126,8 @@ std::string toCp1252(std::string_view utf8) {
     while (i < utf8.size()) {
         // ASCII runs are copied as they are.
         std::size_t run = i;
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
+            ++run;
         out.append(utf8.substr(i, run - i));
         if (run == utf8.size()) break;
         char32_t cp = 0;
@@ -146,7 +147,8 @@ std::string fromCp1252(std::string_view cp1252) {
     std::size_t i = 0;
     while (i < cp1252.size()) {
         std::size_t run = i;
-        while (run < cp1252.size() && static_cast<unsigned char>(cp1252[run]) < 0x80) ++run;
+        while (run < cp1252.size() && static_cast<unsigned char>(cp1252[run]) < 0x80)
+            ++run;
         out.append(cp1252.substr(i, run - i));
         if (run == cp1252.size()) break;
         out.append(tables.utf8Of(static_cast<unsigned char>(cp1252[run])));
@@ -186,9 +188,13 @@ char32_t nextCodePoint(std::string_view utf8, std::size_t& pos) {
     return len > 0 ? cp : U'\uFFFD';
 }
 
-unsigned char cp1252ByteOf(char32_t codePoint) { return Cp1252Tables::instance().byteOf(codePoint); }
+unsigned char cp1252ByteOf(char32_t codePoint) {
+    return Cp1252Tables::instance().byteOf(codePoint);
+}
 
-void appendUtf8(std::string& out, char32_t codePoint) { appendCodePointUtf8Impl(out, codePoint); }
+void appendUtf8(std::string& out, char32_t codePoint) {
+    appendCodePointUtf8Impl(out, codePoint);
+}
 
 std::size_t utf8Length(std::string_view utf8) {
     std::size_t n = 0;

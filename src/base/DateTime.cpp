@@ -33,7 +33,9 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
 
 const long long kEpoch = daysFromCivil(1899, 12, 30);
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -52,7 +54,9 @@ bool digitsAt(std::string_view s, std::size_t pos, std::size_t n, int& out) {
 }
 
 // Joins a whole day count and a time fraction the way negative dates store them.
-double join(double days, double fraction) { return days < 0 ? days - fraction : days + fraction; }
+double join(double days, double fraction) {
+    return days < 0 ? days - fraction : days + fraction;
+}
 
 } // namespace
 
@@ -60,7 +64,8 @@ std::optional<DateTime> DateTime::fromDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
         return std::nullopt;
     }
-    return DateTime(static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch));
+    return DateTime(
+        static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpoch));
 }
 
 std::optional<DateTime> DateTime::fromTime(int hour, int minute, int second, int millisecond) {
@@ -79,9 +84,13 @@ std::optional<DateTime> DateTime::fromParts(const Parts& p) {
     return DateTime(join(date->value(), time->value()));
 }
 
-DateTime DateTime::datePart() const { return DateTime(std::trunc(m_value)); }
+DateTime DateTime::datePart() const {
+    return DateTime(std::trunc(m_value));
+}
 
-DateTime DateTime::timePart() const { return DateTime(std::fabs(m_value - std::trunc(m_value))); }
+DateTime DateTime::timePart() const {
+    return DateTime(std::fabs(m_value - std::trunc(m_value)));
+}
 
 DateTime DateTime::withTimeOf(DateTime time) const {
     return DateTime(join(std::trunc(m_value), time.timePart().value()));
@@ -123,7 +132,8 @@ std::optional<DateTime> DateTime::parseIso(std::string_view text) {
     }
     if (text.size() != 10) {
         if (text.size() != 19 || (text[10] != 'T' && text[10] != ' ') || !digitsAt(text, 11, 2, p.hour) ||
-            text[13] != ':' || !digitsAt(text, 14, 2, p.minute) || text[16] != ':' || !digitsAt(text, 17, 2, p.second)) {
+            text[13] != ':' || !digitsAt(text, 14, 2, p.minute) || text[16] != ':' ||
+            !digitsAt(text, 17, 2, p.second)) {
             return std::nullopt;
         }
     }

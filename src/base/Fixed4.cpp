@@ -18,7 +18,9 @@ std::optional<Fixed4> Fixed4::fromDouble(double value) {
     return Fixed4(*raw);
 }
 
-Fixed4 Fixed4::fromDoubleOrZero(double value) { return fromDouble(value).value_or(Fixed4()); }
+Fixed4 Fixed4::fromDoubleOrZero(double value) {
+    return fromDouble(value).value_or(Fixed4());
+}
 
 std::string Fixed4::toFixedString(int decimals) const {
     if (decimals < 0) decimals = 0;
@@ -29,7 +31,8 @@ std::string Fixed4::toFixedString(int decimals) const {
     int fractionDigits = 4;
     if (decimals < 4) {
         std::uint64_t divisor = 1;
-        for (int i = decimals; i < 4; ++i) divisor *= 10;
+        for (int i = decimals; i < 4; ++i)
+            divisor *= 10;
         const std::uint64_t remainder = magnitude % divisor;
         magnitude /= divisor;
         if (remainder * 2 >= divisor) ++magnitude; // halves away from zero; cannot overflow after the division
@@ -38,7 +41,8 @@ std::string Fixed4::toFixedString(int decimals) const {
     const bool zero = magnitude == 0;
     char buffer[48];
     char* p = buffer + sizeof buffer;
-    for (int i = 4; i < decimals; ++i) *--p = '0';
+    for (int i = 4; i < decimals; ++i)
+        *--p = '0';
     for (int i = 0; i < fractionDigits; ++i) {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -54,7 +58,8 @@ std::string Fixed4::toFixedString(int decimals) const {
 
 std::string Fixed4::toShortString() const {
     std::string s = toFixedString(4);
-    while (s.back() == '0') s.pop_back();
+    while (s.back() == '0')
+        s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;
 }

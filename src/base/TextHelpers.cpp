@@ -11,10 +11,9 @@ namespace quillet::base {
 
 int ufToCuf(std::string_view uf) {
     static constexpr std::array<std::pair<std::string_view, int>, 27> kStates{{
-        {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53},
-        {"ES", 32}, {"GO", 52}, {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15},
-        {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22}, {"RJ", 33}, {"RN", 24}, {"RS", 43},
-        {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
+        {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53}, {"ES", 32}, {"GO", 52},
+        {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
+        {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
     }};
     for (const auto& [abbreviation, code] : kStates) {
         if (abbreviation == uf) return code;
@@ -24,8 +23,10 @@ int ufToCuf(std::string_view uf) {
 
 std::string_view trim(std::string_view s) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -48,8 +49,15 @@ std::string retiraMascara(std::string_view s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-        case '(': case ')': case '-': case '.': case '/': case '_': break;
-        default: out.push_back(c);
+        case '(':
+        case ')':
+        case '-':
+        case '.':
+        case '/':
+        case '_':
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -152,7 +160,8 @@ std::optional<std::string> formatFixed(double value, int decimals) {
             }
         }
     }
-    if (static_cast<long>(kept.size()) <= decimals) kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
+    if (static_cast<long>(kept.size()) <= decimals)
+        kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
     std::string out;
     const bool isZero = kept.find_first_not_of('0') == std::string::npos;
     if (negative && !isZero) out.push_back('-');
@@ -195,7 +204,8 @@ std::optional<double> parseDecimal(std::string_view s) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) buf[n++] = s[i++];
         std::size_t expDigits = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++expDigits) buf[n++] = s[i];
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++expDigits)
+            buf[n++] = s[i];
         if (expDigits == 0 || i != s.size()) return std::nullopt;
     }
     double value = 0;

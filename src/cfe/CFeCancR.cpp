@@ -13,7 +13,8 @@ bool TCFeCancR::lerXml() {
     if (!l.rExtrai(1, "infCFe").empty()) {
         TInfCFeCanc& inf = m_canc.infCFe;
         std::string id = xml::maiusculasAscii(l.rAtributo("Id"));
-        for (std::size_t p; (p = id.find("CFE")) != std::string::npos;) id.erase(p, 3);
+        for (std::size_t p; (p = id.find("CFE")) != std::string::npos;)
+            id.erase(p, 3);
         inf.ID = id;
         inf.versao = xml::lerNumeroDecimal(l.rAtributo("versao")).value_or(0);
         inf.chCanc = l.rAtributo("chCanc");

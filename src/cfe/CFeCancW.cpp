@@ -22,7 +22,9 @@ TCFeCancW::TCFeCancW(TCFeCanc& canc) : m_canc(canc) {
     m_gerador.setIgnorarTagNivel("|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|");
 }
 
-std::string TCFeCancW::obterNomeArquivo() const { return xml::somenteNumeros(m_canc.infCFe.ID) + "-can-cfe.xml"; }
+std::string TCFeCancW::obterNomeArquivo() const {
+    return xml::somenteNumeros(m_canc.infCFe.ID) + "-can-cfe.xml";
+}
 
 bool TCFeCancW::gerarXml(bool apenasTagsAplicacao) {
     const bool completo = !apenasTagsAplicacao;

@@ -13,12 +13,15 @@ namespace {
 constexpr Money kVersao008 = Money::fromRaw(800);
 constexpr Money kVersao007 = Money::fromRaw(700);
 
-Money dinheiro(double valor) { return Money::fromDoubleOrZero(valor); }
+Money dinheiro(double valor) {
+    return Money::fromDoubleOrZero(valor);
+}
 
 // "CFe3515..." or "cfe3515..." to "3515...": upper-cased with every "CFE" removed.
 std::string chaveSemPrefixo(std::string_view id) {
     std::string s = xml::maiusculasAscii(id);
-    for (std::size_t p; (p = s.find("CFE")) != std::string::npos;) s.erase(p, 3);
+    for (std::size_t p; (p = s.find("CFE")) != std::string::npos;)
+        s.erase(p, 3);
     return s;
 }
 

@@ -19,7 +19,9 @@ constexpr int M = 1; // mandatory field
 constexpr Money kVersao008 = Money::fromRaw(800);
 constexpr Money kVersao007 = Money::fromRaw(700);
 
-int codigoNumerico(std::string_view texto) { return base::parseInteger(texto).value_or(0); }
+int codigoNumerico(std::string_view texto) {
+    return base::parseInteger(texto).value_or(0);
+}
 
 } // namespace
 
@@ -27,10 +29,14 @@ bool deveGerarAssinatura(TTagAssinatura opcao, const xml::TSignature& s) {
     const bool algum = !s.DigestValue.empty() || !s.SignatureValue.empty() || !s.X509Certificate.empty();
     const bool todos = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
     switch (opcao) {
-    case TTagAssinatura::taSempre: return true;
-    case TTagAssinatura::taNunca: return false;
-    case TTagAssinatura::taSomenteSeAssinada: return todos;
-    case TTagAssinatura::taSomenteParaNaoAssinada: return !algum;
+    case TTagAssinatura::taSempre:
+        return true;
+    case TTagAssinatura::taNunca:
+        return false;
+    case TTagAssinatura::taSomenteSeAssinada:
+        return todos;
+    case TTagAssinatura::taSomenteParaNaoAssinada:
+        return !algum;
     }
     return false;
 }
@@ -40,9 +46,13 @@ std::string idDoDocumento(std::string_view chave) {
     return digitos.empty() ? std::string() : "CFe" + digitos;
 }
 
-TCFeW::TCFeW(TCFe& cfe) : m_cfe(cfe) { m_gerador.setIgnorarTagNivel("|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|"); }
+TCFeW::TCFeW(TCFe& cfe) : m_cfe(cfe) {
+    m_gerador.setIgnorarTagNivel("|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|");
+}
 
-std::string TCFeW::obterNomeArquivo() const { return xml::somenteNumeros(m_cfe.infCFe.ID) + "-cfe.xml"; }
+std::string TCFeW::obterNomeArquivo() const {
+    return xml::somenteNumeros(m_cfe.infCFe.ID) + "-cfe.xml";
+}
 
 bool TCFeW::gerarXml(bool apenasTagsAplicacao) {
     m_apenasTagsAplicacao = apenasTagsAplicacao;
@@ -195,7 +205,8 @@ void TCFeW::gerarProd(TProd& p) {
     g.wCampo(tcDe4, "I08", "qCom", 5, 15, M, p.qCom, "Quantidade Comercial");
     g.wCampo(p.EhCombustivel ? tcDe3 : tcDe2, "I09", "vUnCom", 3, 15, M, p.vUnCom, "Valor Unitário de Comercialização");
     if (completo()) g.wCampo(tcDe2, "I10", "vProd", 3, 15, M, p.vProd, "Valor Total Bruto dos Produtos ou Serviços");
-    g.wCampo(tcStr, "I11", "indRegra", 1, 1, M, xml::indRegraToStr(p.indRegra), "Item do Pedido de Compra da DI – adição");
+    g.wCampo(tcStr, "I11", "indRegra", 1, 1, M, xml::indRegraToStr(p.indRegra),
+             "Item do Pedido de Compra da DI – adição");
     g.wCampo(tcDe2, "I12", "vDesc", 3, 15, O, p.vDesc, "Valor do desconto");
     g.wCampo(tcDe2, "I13", "vOutro", 3, 15, O, p.vOutro, "Outras Despesas Acessórias");
     if (completo()) {
@@ -287,7 +298,8 @@ void TCFeW::gerarInfAdic() {
             ~Restaura() { o.retirarEspacos = antes; }
         } restaura{g.opcoes(), g.opcoes().retirarEspacos};
         g.opcoes().retirarEspacos = false;
-        g.wCampo(tcStr, "Z02", "infCpl", 1, 5000, O, inf.infCpl, "Informações complementares de interesse do contribuinte");
+        g.wCampo(tcStr, "Z02", "infCpl", 1, 5000, O, inf.infCpl,
+                 "Informações complementares de interesse do contribuinte");
     }
     if (m_cfe.infCFe.versaoDadosEnt <= kVersao007) gerarObsFisco(inf.obsFisco, "Z03", "Z04", "Z05");
     g.wGrupo("/infAdic");

@@ -40,7 +40,9 @@ void TCFeW::gerarICMS(const TICMS& icms) {
     using enum xml::TCSOSNIcms;
     auto& g = m_gerador;
     auto orig = [&] { g.wCampo(tcStr, "N06", "Orig", 1, 1, M, xml::origToStr(icms.orig), "Origem da mercadoria"); };
-    auto cst = [&] { g.wCampo(tcStr, "N07", "CST", 2, 2, M, xml::cstICMSToStr(icms.CST), "Código da situação tributária"); };
+    auto cst = [&] {
+        g.wCampo(tcStr, "N07", "CST", 2, 2, M, xml::cstICMSToStr(icms.CST), "Código da situação tributária");
+    };
     auto csosn = [&] {
         g.wCampo(tcStr, "N10", "CSOSN", 3, 3, M, xml::csosnIcmsToStr(icms.CSOSN),
                  "Código de Situação da Operação – Simples Nacional");
@@ -82,7 +84,9 @@ void TCFeW::gerarICMS(const TICMS& icms) {
 void TCFeW::gerarPIS(const TPIS& pis) {
     using enum xml::TCstPis;
     auto& g = m_gerador;
-    auto cst = [&] { g.wCampo(tcStr, "Q07", "CST", 2, 2, M, xml::cstPisToStr(pis.CST), "Código da situação tributária"); };
+    auto cst = [&] {
+        g.wCampo(tcStr, "Q07", "CST", 2, 2, M, xml::cstPisToStr(pis.CST), "Código da situação tributária");
+    };
     auto valor = [&](int min) {
         if (completo()) g.wCampo(tcDe2, "Q10", "vPIS", min, 15, M, pis.vPIS, "Valor do PIS");
     };
@@ -215,8 +219,9 @@ void TCFeW::gerarCOFINS(const TCOFINS& cofins) {
     default: {
         const bool porQuantidade = cofins.vAliqProd + cofins.qBCProd > kZero;
         if (cofins.pCOFINS + cofins.vBC > kZero && porQuantidade) {
-            g.wAlerta("S06", "COFINSOutr", "Grupo PIS outras operações",
-                      "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+            g.wAlerta(
+                "S06", "COFINSOutr", "Grupo PIS outras operações",
+                "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
         }
         g.wGrupo("COFINSOutr", "S06");
         cst();

@@ -10,12 +10,16 @@ namespace quillet::config {
 namespace {
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 } // namespace
 
@@ -85,7 +89,9 @@ std::size_t IniFile::findEntry(std::size_t sectionLine, std::string_view key) co
     return std::string::npos;
 }
 
-bool IniFile::hasSection(std::string_view section) const { return findSection(section) != std::string::npos; }
+bool IniFile::hasSection(std::string_view section) const {
+    return findSection(section) != std::string::npos;
+}
 
 std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
     const std::size_t s = findSection(section);

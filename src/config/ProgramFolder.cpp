@@ -69,7 +69,8 @@ void createFolderTree(const fs::path& home) {
     }
 }
 
-Result<fs::path, std::string> resolveProgramFolder(const std::optional<fs::path>& explicitHome, const fs::path& executable) {
+Result<fs::path, std::string> resolveProgramFolder(const std::optional<fs::path>& explicitHome,
+                                                   const fs::path& executable) {
     fs::path home;
     if (explicitHome && !explicitHome->empty()) {
         home = *explicitHome;

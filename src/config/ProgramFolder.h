@@ -13,8 +13,8 @@ namespace quillet::config {
 // The program folder: `explicitHome` (--home) when given, else $QUILLET_HOME, else the
 // executable's folder when it is writable (a portable install), else $XDG_DATA_HOME/quillet
 // (~/.local/share/quillet). The folder is created when missing.
-[[nodiscard]] Result<std::filesystem::path, std::string> resolveProgramFolder(
-    const std::optional<std::filesystem::path>& explicitHome, const std::filesystem::path& executable);
+[[nodiscard]] Result<std::filesystem::path, std::string>
+resolveProgramFolder(const std::optional<std::filesystem::path>& explicitHome, const std::filesystem::path& executable);
 
 // The folders the program keeps its files in, relative to the program folder, in the order
 // start-up creates them.

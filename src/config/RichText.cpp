@@ -71,8 +71,10 @@ std::string rtfToPlainText(std::string_view rtf) {
         }
         if (c != '\\') {
             if (skipDepth < 0) {
-                if (skipAfterUnicode > 0) --skipAfterUnicode;
-                else pendingBytes.push_back(c);
+                if (skipAfterUnicode > 0)
+                    --skipAfterUnicode;
+                else
+                    pendingBytes.push_back(c);
             }
             ++i;
             continue;
@@ -93,8 +95,10 @@ std::string rtfToPlainText(std::string_view rtf) {
             }
             i += 3;
             if (skipDepth < 0) {
-                if (skipAfterUnicode > 0) --skipAfterUnicode;
-                else pendingBytes.push_back(static_cast<char>(value));
+                if (skipAfterUnicode > 0)
+                    --skipAfterUnicode;
+                else
+                    pendingBytes.push_back(static_cast<char>(value));
             }
             continue;
         }
@@ -103,7 +107,8 @@ std::string rtfToPlainText(std::string_view rtf) {
             continue;
         }
         std::size_t w = i;
-        while (w < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[w]))) ++w;
+        while (w < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[w])))
+            ++w;
         const std::string_view word = rtf.substr(i, w - i);
         long param = 0;
         bool hasParam = false;

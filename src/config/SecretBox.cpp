@@ -26,7 +26,8 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 std::string base64Encode(const std::vector<unsigned char>& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -34,12 +35,15 @@ std::string base64Encode(const std::vector<unsigned char>& bytes) {
 std::optional<std::vector<unsigned char>> base64Decode(std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     std::size_t size = static_cast<std::size_t>(n);
     // EVP_DecodeBlock counts the padding as zero bytes.
-    if (text.ends_with("==")) size -= 2;
-    else if (text.ends_with("=")) size -= 1;
+    if (text.ends_with("=="))
+        size -= 2;
+    else if (text.ends_with("="))
+        size -= 1;
     out.resize(size);
     return out;
 }
@@ -48,14 +52,16 @@ std::optional<std::vector<unsigned char>> base64Decode(std::string_view text) {
 
 std::filesystem::path SecretBox::defaultKeyFile() {
     if (const char* env = std::getenv("QUILLET_KEY_FILE"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "quillet" / "machine.key";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "quillet" / "machine.key";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".config" / "quillet" / "machine.key";
 }
 
 Result<SecretBox, std::string> SecretBox::openExisting(const std::filesystem::path& keyFile) {
     std::error_code ec;
-    if (!std::filesystem::exists(keyFile, ec)) return fail("Chave de proteção não encontrada: '" + keyFile.string() + "'");
+    if (!std::filesystem::exists(keyFile, ec))
+        return fail("Chave de proteção não encontrada: '" + keyFile.string() + "'");
     return open(keyFile);
 }
 
@@ -70,7 +76,8 @@ Result<SecretBox, std::string> SecretBox::open(const std::filesystem::path& keyF
         // O_EXCL: if another process created the key meanwhile, use that one.
         const int out = ::open(keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out >= 0) {
-            const bool ok = ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(out) == 0;
+            const bool ok =
+                ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(out) == 0;
             ::close(out);
             if (!ok) {
                 ::unlink(keyFile.c_str());

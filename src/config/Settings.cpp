@@ -72,11 +72,14 @@ std::optional<int> parseSettingInteger(std::string_view text) {
 Settings Settings::defaults(const std::filesystem::path& home) {
     Settings s;
     s.m_home = home;
-    for (const KeyDef& def : keyTable()) s.m_values[index(def.key)] = defaultText(def, home);
+    for (const KeyDef& def : keyTable())
+        s.m_values[index(def.key)] = defaultText(def, home);
     return s;
 }
 
-std::filesystem::path Settings::iniPath() const { return m_home / kIniName; }
+std::filesystem::path Settings::iniPath() const {
+    return m_home / kIniName;
+}
 
 Settings Settings::load(const std::filesystem::path& home, const SecretBox* box) {
     Settings s = defaults(home);
@@ -106,7 +109,9 @@ void Settings::set(Key key, std::string_view text) {
     m_keptSealed[index(key)].clear();
 }
 
-int Settings::integer(Key key) const { return parseSettingInteger(text(key)).value_or(0); }
+int Settings::integer(Key key) const {
+    return parseSettingInteger(text(key)).value_or(0);
+}
 
 std::string Settings::shownText(Key key) const {
     const KeyDef& def = keyDef(key);
@@ -133,15 +138,33 @@ Result<void, std::string> Settings::saveOwned(const SecretBox& box, KeyOwner own
     return ini->save(iniPath());
 }
 
-Result<void, std::string> Settings::save(const SecretBox& box) const { return saveOwned(box, KeyOwner::Screen); }
-Result<void, std::string> Settings::saveMail(const SecretBox& box) const { return saveOwned(box, KeyOwner::Mail); }
+Result<void, std::string> Settings::save(const SecretBox& box) const {
+    return saveOwned(box, KeyOwner::Screen);
+}
+Result<void, std::string> Settings::saveMail(const SecretBox& box) const {
+    return saveOwned(box, KeyOwner::Mail);
+}
 
-int Settings::larguraBobina() const { return integerOr(text(Key::edtLarguraBobina), 290); }
-std::string Settings::multPag() const { return integer(Key::MULTPAG) == 0 ? "S" : "N"; }
-std::string Settings::controleAntifraude() const { return integer(Key::CONTROLEANTIFRAUDE) == 0 ? "S" : "N"; }
-int Settings::aguardar() const { return integerOr(text(Key::Aguardar), 5); }
-int Settings::tentativas() const { return integerOr(text(Key::Tentativas), 10); }
-int Settings::intervalo() const { return integerOr(text(Key::Intervalo), 3000); }
-int Settings::timeOut() const { return integerOr(text(Key::TimeOut), 60000); }
+int Settings::larguraBobina() const {
+    return integerOr(text(Key::edtLarguraBobina), 290);
+}
+std::string Settings::multPag() const {
+    return integer(Key::MULTPAG) == 0 ? "S" : "N";
+}
+std::string Settings::controleAntifraude() const {
+    return integer(Key::CONTROLEANTIFRAUDE) == 0 ? "S" : "N";
+}
+int Settings::aguardar() const {
+    return integerOr(text(Key::Aguardar), 5);
+}
+int Settings::tentativas() const {
+    return integerOr(text(Key::Tentativas), 10);
+}
+int Settings::intervalo() const {
+    return integerOr(text(Key::Intervalo), 3000);
+}
+int Settings::timeOut() const {
+    return integerOr(text(Key::TimeOut), 60000);
+}
 
 } // namespace quillet::config

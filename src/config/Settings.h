@@ -57,8 +57,8 @@ public:
     [[nodiscard]] const std::string& defUrl() const { return text(Key::edtdefURL); }
     [[nodiscard]] const std::string& defWsdl() const { return text(Key::edtdefWSDL); }
     [[nodiscard]] bool verificarCertificadoErp() const { return flag(Key::VerificarCertificadoERP); }
-    [[nodiscard]] int larguraBobina() const;      // 290 when the text is not an integer
-    [[nodiscard]] std::string multPag() const;    // "S" for "Sim" (index 0), else "N"
+    [[nodiscard]] int larguraBobina() const;   // 290 when the text is not an integer
+    [[nodiscard]] std::string multPag() const; // "S" for "Sim" (index 0), else "N"
     [[nodiscard]] std::string controleAntifraude() const;
     [[nodiscard]] int ambiente() const { return integer(Key::Ambiente); }
     [[nodiscard]] int modeloImp() const { return integer(Key::ModeloImp); }

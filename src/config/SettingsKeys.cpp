@@ -21,7 +21,8 @@ constexpr SV kSSLLib[] = {"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap
 constexpr SV kCryptLib[] = {"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"};
 constexpr SV kHttpLib[] = {"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpNative"};
 constexpr SV kXmlSignLib[] = {"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom", "xsLibXml2"};
-constexpr SV kSSLType[] = {"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1", "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
+constexpr SV kSSLType[] = {"LT_all",     "LT_SSLv2",   "LT_SSLv3",   "LT_TLSv1",
+                           "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
 
 // clang-format off
 const KeyDef kTable[] = {
@@ -141,7 +142,9 @@ static_assert(std::size(kTable) == kKeyCount, "every key needs its row");
 
 } // namespace
 
-std::span<const KeyDef> keyTable() { return kTable; }
+std::span<const KeyDef> keyTable() {
+    return kTable;
+}
 
 const KeyDef& keyDef(Key key) {
     const KeyDef& def = kTable[static_cast<std::size_t>(key)];

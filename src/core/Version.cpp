@@ -4,6 +4,8 @@
 
 namespace quillet::core {
 
-std::string_view version() { return kVersion; }
+std::string_view version() {
+    return kVersion;
+}
 
 } // namespace quillet::core

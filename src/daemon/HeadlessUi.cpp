@@ -13,14 +13,19 @@ void HeadlessUi::line(const std::string& text) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     std::string oneLine;
-    for (char c : text) oneLine += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    for (char c : text)
+        oneLine += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     std::lock_guard lock(m_mutex);
     m_log << stamp << " quilletd: " << oneLine << std::endl;
 }
 
-void HeadlessUi::messageBox(const std::string& text) { line("mensagem: " + text); }
+void HeadlessUi::messageBox(const std::string& text) {
+    line("mensagem: " + text);
+}
 
-void HeadlessUi::errorBox(const std::string& text) { line("erro (consulta parada até ser reativada): " + text); }
+void HeadlessUi::errorBox(const std::string& text) {
+    line("erro (consulta parada até ser reativada): " + text);
+}
 
 engine::Resposta HeadlessUi::question(const std::string& text, const std::string& title, bool) {
     line("pergunta \"" + title + "\": " + text + " -> " + (m_yes ? "Sim" : "Não"));
@@ -48,7 +53,8 @@ void HeadlessUi::showWait(const std::string& message) {
 void HeadlessUi::logPane(const std::vector<std::string>& lines) {
     if (!m_verbose || lines.empty()) return;
     std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\\n" : "") + lines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        joined += (i ? "\\n" : "") + lines[i];
     line("painel: " + joined);
 }
 

@@ -32,13 +32,20 @@ constexpr std::string_view kUsage =
 const char* outcomeText(quillet::engine::CycleOutcome o) {
     using quillet::engine::CycleOutcome;
     switch (o) {
-    case CycleOutcome::Inactive: return "consulta inativa";
-    case CycleOutcome::NothingPending: return "nenhuma venda pendente";
-    case CycleOutcome::FetchFailed: return "falha na consulta";
-    case CycleOutcome::Refused: return "venda recusada";
-    case CycleOutcome::Declined: return "venda não processada";
-    case CycleOutcome::Dispatched: return "venda processada";
-    case CycleOutcome::Stopped: return "erro: consulta parada";
+    case CycleOutcome::Inactive:
+        return "consulta inativa";
+    case CycleOutcome::NothingPending:
+        return "nenhuma venda pendente";
+    case CycleOutcome::FetchFailed:
+        return "falha na consulta";
+    case CycleOutcome::Refused:
+        return "venda recusada";
+    case CycleOutcome::Declined:
+        return "venda não processada";
+    case CycleOutcome::Dispatched:
+        return "venda processada";
+    case CycleOutcome::Stopped:
+        return "erro: consulta parada";
     }
     return "?";
 }
@@ -52,11 +59,16 @@ int main(int argc, char** argv) {
     bool once = false, yes = false, verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--home" && i + 1 < argc) home = argv[++i];
-        else if (a == "--key-file" && i + 1 < argc) keyFile = argv[++i];
-        else if (a == "--once") once = true;
-        else if (a == "--yes") yes = true;
-        else if (a == "--verbose") verbose = true;
+        if (a == "--home" && i + 1 < argc)
+            home = argv[++i];
+        else if (a == "--key-file" && i + 1 < argc)
+            keyFile = argv[++i];
+        else if (a == "--once")
+            once = true;
+        else if (a == "--yes")
+            yes = true;
+        else if (a == "--verbose")
+            verbose = true;
         else if (a == "--version") {
             std::cout << "quilletd " << core::version() << '\n';
             return 0;
@@ -117,7 +129,8 @@ int main(int argc, char** argv) {
     engine.start();
     int received = 0;
     sigwait(&sinais, &received);
-    ui.line(received == SIGINT ? "SIGINT: encerrando após o ciclo em andamento" : "SIGTERM: encerrando após o ciclo em andamento");
+    ui.line(received == SIGINT ? "SIGINT: encerrando após o ciclo em andamento"
+                               : "SIGTERM: encerrando após o ciclo em andamento");
     engine.stop();
     ui.line("encerrado");
     return 0;

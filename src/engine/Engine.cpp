@@ -20,16 +20,20 @@ std::string oneLine(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out.push_back(c);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out.push_back(c);
     }
     return out;
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\\n" : "") + lines[i];
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "\\n" : "") + lines[i];
     return out;
 }
 
@@ -42,7 +46,9 @@ sale::ErpClient erpClientFor(const config::Settings& s) {
 Engine::Engine(config::Settings settings, UiPort& ui, Workflows& workflows)
     : m_settings(std::move(settings)), m_ui(ui), m_workflows(workflows) {}
 
-Engine::~Engine() { stop(); }
+Engine::~Engine() {
+    stop();
+}
 
 // --- timers and thread ---------------------------------------------------------------------
 
@@ -100,9 +106,13 @@ void Engine::windowShown() {
     m_ui.pollingChanged(true);
 }
 
-void Engine::suspendPollingTimer() { setTimer1(false); }
+void Engine::suspendPollingTimer() {
+    setTimer1(false);
+}
 
-void Engine::resumePollingTimer() { setTimer1(pollingActive()); }
+void Engine::resumePollingTimer() {
+    setTimer1(pollingActive());
+}
 
 void Engine::start() {
     std::lock_guard lock(m_mutex);
@@ -179,7 +189,9 @@ void Engine::setLog(std::vector<std::string> lines) {
     m_ui.logPane(m_log);
 }
 
-void Engine::clearLogPane() { setLog({}); }
+void Engine::clearLogPane() {
+    setLog({});
+}
 
 void Engine::appendLogPane(const std::vector<std::string>& lines) {
     auto all = m_log;

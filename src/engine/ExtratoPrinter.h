@@ -17,16 +17,16 @@ namespace quillet::engine {
 // How an extrato is printed, from the settings: roll width in pixels at 96 dpi, margins in
 // millimetres, preview or printer, full or summary layout.
 struct ExtratoSetup {
-    int larguraBobina = 290;     // LarguraBobina
-    double margemSuperior = 0;   // mm
-    double margemEsquerda = 1;   // mm
-    double margemDireita = 1;    // mm
-    bool preview = true;         // Impressao 0 "Tela"; 1 "Impressora" prints directly
-    std::string impressora;      // CaminhoImpressora: the printer's name
-    bool resumido = false;       // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
+    int larguraBobina = 290;   // LarguraBobina
+    double margemSuperior = 0; // mm
+    double margemEsquerda = 1; // mm
+    double margemDireita = 1;  // mm
+    bool preview = true;       // Impressao 0 "Tela"; 1 "Impressora" prints directly
+    std::string impressora;    // CaminhoImpressora: the printer's name
+    bool resumido = false;     // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
     bool imprimirQRCode = true;
-    std::string site;            // the software house's web address, for the extrato's site line
-    std::filesystem::path home;  // the program folder (logo, the daemon's "pdf" folder)
+    std::string site;           // the software house's web address, for the extrato's site line
+    std::filesystem::path home; // the program folder (logo, the daemon's "pdf" folder)
 };
 
 [[nodiscard]] ExtratoSetup extratoSetupFrom(const config::Settings& settings);

@@ -68,8 +68,8 @@ void Engine::imprimirCupomManual() {
         cfe::TCFe cfe;
         cfe.loadFromFile(*file);
         const std::string chave = cfe.infCFe.ID;
-        if (m_ui.question("Deseja Reimprimir o Cupom Fiscal de Nº: " + std::to_string(cfe.ide.nCFe) + ".?", "Reimpressão",
-                          false) == Resposta::Sim) {
+        if (m_ui.question("Deseja Reimprimir o Cupom Fiscal de Nº: " + std::to_string(cfe.ide.nCFe) + ".?",
+                          "Reimpressão", false) == Resposta::Sim) {
             // Printed from the authorized folder, as every reprint is.
             imprimirCFe(chave);
             m_ui.hideStatus();

@@ -6,9 +6,13 @@
 namespace quillet::engine {
 namespace {
 
-std::string coupon(WorkflowContext& ctx) { return ctx.settings().nfceEnabled() ? "NFC-e" : "CF-e"; }
+std::string coupon(WorkflowContext& ctx) {
+    return ctx.settings().nfceEnabled() ? "NFC-e" : "CF-e";
+}
 
-std::string unavailable(const std::string& what) { return what + " não disponível nesta versão do Quillet"; }
+std::string unavailable(const std::string& what) {
+    return what + " não disponível nesta versão do Quillet";
+}
 
 } // namespace
 

@@ -19,7 +19,9 @@ namespace quillet::mfe {
 
 namespace {
 
-std::string aparado(const config::Settings& s, config::Key k) { return std::string(base::trim(s.text(k))); }
+std::string aparado(const config::Settings& s, config::Key k) {
+    return std::string(base::trim(s.text(k)));
+}
 
 void pendente(engine::WorkflowContext& ctx) {
     ctx.ui().avisoBox("Ficará pendente o enviar pagamento!", "Orvalia", engine::Icone::Informacao);
@@ -29,7 +31,7 @@ void pendente(engine::WorkflowContext& ctx) {
 
 std::string nomeBandeira(const std::string& bandeira) {
     static const std::pair<const char*, const char*> kNomes[] = {
-        {"VISA", "Visa"}, {"MASTER", "MasterCard"}, {"AMERICAN", "American Express"},
+        {"VISA", "Visa"}, {"MASTER", "MasterCard"},         {"AMERICAN", "American Express"},
         {"ELO", "Elo"},   {"DISCOVER", "Discover Network"}, {"HIPER", "Hiper Card"},
     };
     for (const auto& [trecho, nome] : kNomes) {
@@ -70,11 +72,12 @@ void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrad
     if (m_vSair == 1) pendente(ctx);
     enviarVenda(ctx, integrador, codVenda, true);
     const sale::Venda& venda = *tables.rxVenda;
-    if (!venda.autorizacao.empty() && venda.respostaFiscal.empty()) respostaFiscal(ctx, integrador, nomeBandeira(cartao.bandeira));
+    if (!venda.autorizacao.empty() && venda.respostaFiscal.empty())
+        respostaFiscal(ctx, integrador, nomeBandeira(cartao.bandeira));
 }
 
-void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, double valorVenda, int codVenda,
-                                   const std::string& codigoPk) {
+void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, double valorVenda,
+                                   int codVenda, const std::string& codigoPk) {
     (void)codigoPk; // the payment key only goes with the status request's bookkeeping
     const auto& s = ctx.settings();
     const int sessao = getNumeroSessao(s.iniPath()); // recorded, not sent
@@ -120,8 +123,8 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
     verificarStatusValidador(ctx, integrador, identificador, retorno.retornoTratado, valorVenda);
 }
 
-void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador, int codigoIdentificador,
-                                            const std::string& idFila, double valor) {
+void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador,
+                                            int codigoIdentificador, const std::string& idFila, double valor) {
     const auto& s = ctx.settings();
     Requisicao r;
     r.identificador = codigoIdentificador;
@@ -137,9 +140,11 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     if (!retorno.retornoTratado.empty()) {
         const auto& v = retorno.vRetorno;
         const auto codigo = base::parseInteger(base::trim(v.at(7)));
-        if (!codigo) throw std::runtime_error("'" + v.at(7) + "' não é um valor inteiro válido (CodigoPagamento do validador)");
+        if (!codigo)
+            throw std::runtime_error("'" + v.at(7) + "' não é um valor inteiro válido (CodigoPagamento do validador)");
         const auto valorPago = base::parseDecimal(base::trim(v.at(8)));
-        if (!valorPago) throw std::runtime_error("'" + v.at(8) + "' não é um valor numérico válido (ValorPagamento do validador)");
+        if (!valorPago)
+            throw std::runtime_error("'" + v.at(8) + "' não é um valor numérico válido (ValorPagamento do validador)");
         venda.autorizacao = sale::fitField(retorno.retornoTratado, w::AUTORIZACAO);
         venda.bin = sale::fitField(v.at(1), w::Bin);
         venda.dataExpiracao = sale::fitField(v.at(3), w::DataExpiracao);

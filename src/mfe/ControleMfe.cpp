@@ -43,7 +43,8 @@ int getNumeroSessao(const std::filesystem::path& cfeIni) {
     return proximo;
 }
 
-void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador, const std::string& tipoMovimento) {
+void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador,
+                    const std::string& tipoMovimento) {
     const auto lock = config::lockIniUpdates();
     auto ini = carregar(cfeIni);
     ini.write(kSecao, "SESSAO", std::to_string(sessao));

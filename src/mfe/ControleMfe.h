@@ -13,6 +13,7 @@ namespace quillet::mfe {
 
 // Writes SESSAO, IDENTIFICADOR, DATA (local "dd/mm/yyyy hh:nn:ss") and TIPOMOVIMENTO ("P",
 // "VD", "VC" or "C"). Throws std::runtime_error when CFe.ini cannot be written.
-void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador, const std::string& tipoMovimento);
+void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador,
+                    const std::string& tipoMovimento);
 
 } // namespace quillet::mfe

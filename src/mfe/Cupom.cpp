@@ -22,7 +22,9 @@ std::filesystem::path registro(engine::WorkflowContext& ctx) {
 }
 
 // The XML field of a result line: the file's lines, each followed by CR LF.
-std::string textoXml(const std::string& arquivo) { return comLinhasCrLf(base::readFileBytes(arquivo)); }
+std::string textoXml(const std::string& arquivo) {
+    return comLinhasCrLf(base::readFileBytes(arquivo));
+}
 
 config::IniFile lerRegistro(const std::filesystem::path& caminho) {
     auto ini = config::IniFile::load(caminho);
@@ -66,7 +68,10 @@ bool CfeWorkflows::gerarCupom(engine::WorkflowContext& ctx) {
     ini.write("Venda", "Status", "0");
     gravarRegistro(ini, registro(ctx));
 
-    postarOuFalhar(ctx, {.numero = numero, .chave = chave, .xml = xml, .autorizacao = venda.autorizacao,
+    postarOuFalhar(ctx, {.numero = numero,
+                         .chave = chave,
+                         .xml = xml,
+                         .autorizacao = venda.autorizacao,
                          .mensagem = "Emitido com Sucesso"});
     return true;
 }
@@ -111,7 +116,10 @@ bool CfeWorkflows::cancelarCupom(engine::WorkflowContext& ctx) {
     gravarRegistro(ini, caminho);
 
     ui.showStatus("Processando Retorno para WebService...");
-    postarOuFalhar(ctx, {.numero = venda.nnfe, .chave = vChave, .xml = xml, .autorizacao = venda.autorizacao,
+    postarOuFalhar(ctx, {.numero = venda.nnfe,
+                         .chave = vChave,
+                         .xml = xml,
+                         .autorizacao = venda.autorizacao,
                          .mensagem = "Cancelado com Sucesso"});
     return true;
 }
@@ -139,8 +147,11 @@ bool CfeWorkflows::reimprimirCupom(engine::WorkflowContext& ctx) {
     ctx.imprimirCFe(vChave);
     ctx.ui().hideStatus();
 
-    postarEngolindo(ctx, {.numero = venda.nnfe, .chave = vChave, .xml = textoXml(m_caminhoChave),
-                          .autorizacao = venda.autorizacao, .mensagem = "Reimpresso com Sucesso"});
+    postarEngolindo(ctx, {.numero = venda.nnfe,
+                          .chave = vChave,
+                          .xml = textoXml(m_caminhoChave),
+                          .autorizacao = venda.autorizacao,
+                          .mensagem = "Reimpresso com Sucesso"});
     return true;
 }
 

@@ -19,7 +19,8 @@ namespace quillet::mfe {
 
 CfeWorkflows::CfeWorkflows(TemposEspera tempos)
     : m_tempos(tempos),
-      m_aleatorio(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+      m_aleatorio(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {
+}
 
 void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, int vCodVenda, bool cartao) {
     const auto& settings = ctx.settings();
@@ -78,7 +79,8 @@ bool CfeWorkflows::fisco(engine::WorkflowContext& ctx, const std::string& vCodVe
         const bool dinheiro = std::any_of(tables.rxPgto.begin(), tables.rxPgto.end(),
                                           [](const sale::Pagamento& p) { return p.tipo == "DINHEIRO"; });
         if (!dinheiro) {
-            ctx.ui().avisoBox("Nenhum pagamento informado, favor efetuar o pagamento!", "Aviso", engine::Icone::Informacao);
+            ctx.ui().avisoBox("Nenhum pagamento informado, favor efetuar o pagamento!", "Aviso",
+                              engine::Icone::Informacao);
             return false;
         }
         enviarVenda(ctx, integrador, codVenda, false);

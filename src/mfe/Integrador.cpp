@@ -23,12 +23,18 @@ namespace {
 
 const char* mensagemDoModo(Modo modo) {
     switch (modo) {
-    case Modo::SP: return "Solicitando pagamentos.";
-    case Modo::RSP: return "Solicitando resposta da solicitação de pagamento.";
-    case Modo::VC: return "Enviando venda a cartão.";
-    case Modo::RF: return "Solicitando a resposta fiscal.";
-    case Modo::VD: return "Enviando venda a dinheiro.";
-    case Modo::C: return "Cancelamento do CFe.";
+    case Modo::SP:
+        return "Solicitando pagamentos.";
+    case Modo::RSP:
+        return "Solicitando resposta da solicitação de pagamento.";
+    case Modo::VC:
+        return "Enviando venda a cartão.";
+    case Modo::RF:
+        return "Solicitando a resposta fiscal.";
+    case Modo::VD:
+        return "Enviando venda a dinheiro.";
+    case Modo::C:
+        return "Cancelamento do CFe.";
     }
     return "";
 }
@@ -42,10 +48,9 @@ std::string minusculas(std::string s) {
 
 // A name from a response may only become a file name when it is plainly one.
 bool nomeSeguro(const std::string& nome) {
-    return !nome.empty() && nome.size() <= 64 &&
-           std::all_of(nome.begin(), nome.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
-           });
+    return !nome.empty() && nome.size() <= 64 && std::all_of(nome.begin(), nome.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+    });
 }
 
 void escrever(const fs::path& caminho, std::string_view bytes) {
@@ -73,8 +78,12 @@ struct Integrador::Estado {
 
 Integrador::Integrador(engine::WorkflowContext& ctx, TemposEspera tempos) : m_ctx(ctx), m_tempos(tempos) {}
 
-fs::path Integrador::pastaInput() const { return m_ctx.settings().folder(config::Key::PastaInput); }
-fs::path Integrador::pastaOutput() const { return m_ctx.settings().folder(config::Key::PastaOutput); }
+fs::path Integrador::pastaInput() const {
+    return m_ctx.settings().folder(config::Key::PastaInput);
+}
+fs::path Integrador::pastaOutput() const {
+    return m_ctx.settings().folder(config::Key::PastaOutput);
+}
 
 void Integrador::gravar(const std::string& nome, const std::string& bytes, bool copiaEmLogs) {
     std::error_code ec;
@@ -133,7 +142,8 @@ bool Integrador::varrer(Estado& e) {
             e.retorno.integradorResposta = r.texto("IntegradorResposta/Codigo");
             e.retorno.retornoTratado = r.texto("Resposta/IdPagamento");
             copiar("XML\\cfe\\Pagamentos",
-                   (nomeSeguro(e.retorno.retornoTratado) ? e.retorno.retornoTratado : carimboAgora()) + ".xml", r.documento());
+                   (nomeSeguro(e.retorno.retornoTratado) ? e.retorno.retornoTratado : carimboAgora()) + ".xml",
+                   r.documento());
             return true;
         case Modo::RSP: {
             if (!doPedido) continue;
@@ -176,7 +186,8 @@ void Integrador::concluir(Estado& e) {
         return inicio < tratado.size() ? tratado.substr(inicio, tamanho) : std::string();
     };
     // From character 19 an MF-e answer holds its message: success messages are not errors.
-    if (aparado.size() > 10 && trecho(18, 19) != "Emitido com sucesso" && trecho(18, 27) != "Cupom cancelado com sucesso") {
+    if (aparado.size() > 10 && trecho(18, 19) != "Emitido com sucesso" &&
+        trecho(18, 27) != "Cupom cancelado com sucesso") {
         m_ctx.appendLogPane({"", std::string(91, '-'), tratado});
         const std::string inicio = tratado.substr(0, 100);
         m_ctx.drvMensagemErro() = "Erro Retorno Sefaz - " + inicio;

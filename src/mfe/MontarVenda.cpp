@@ -79,7 +79,8 @@ std::string montarVenda(cfe::TCFe& cfe, const sale::SaleTables& t, const config:
         imposto.COFINS.CST = xml::TCstCofins::cof99;
         imposto.COFINS.vBC = imposto.COFINS.pCOFINS = imposto.COFINS.vCOFINS = Money();
         det.infAdProd.clear();
-        const double aliquotas = imposto.COFINS.pCOFINS.toDouble() + imposto.PIS.pPIS.toDouble() + imposto.ICMS.pICMS.toDouble();
+        const double aliquotas =
+            imposto.COFINS.pCOFINS.toDouble() + imposto.PIS.pPIS.toDouble() + imposto.ICMS.pICMS.toDouble();
         imposto.vItem12741 = Money::fromDoubleOrZero(aliquotas / 100 * totalItem);
         lei12741 += imposto.vItem12741;
     }

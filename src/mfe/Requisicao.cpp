@@ -10,10 +10,17 @@ std::string escapar(std::string_view texto) {
     out.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -54,7 +61,9 @@ private:
     std::string m_texto;
 };
 
-std::string ansi(std::string_view utf8) { return base::toCp1252(utf8); }
+std::string ansi(std::string_view utf8) {
+    return base::toCp1252(utf8);
+}
 
 } // namespace
 

@@ -11,13 +11,14 @@ namespace quillet::mfe {
 enum class Componente { MFe, VFPe };
 
 struct Parametro {
-    Parametro(std::string nomeParametro, std::string valorParametro, std::string comentario = {}, bool ehDocumento = false)
+    Parametro(std::string nomeParametro, std::string valorParametro, std::string comentario = {},
+              bool ehDocumento = false)
         : nome(std::move(nomeParametro)), valor(std::move(valorParametro)), comentarioTipo(std::move(comentario)),
           documento(ehDocumento) {}
     std::string nome;
-    std::string valor;                // UTF-8 here; written in Windows-1252, XML-escaped
-    std::string comentarioTipo;       // "int" or "string" writes <!--int--> before the value
-    bool documento = false;           // a document: the bytes go unchanged inside CDATA
+    std::string valor;          // UTF-8 here; written in Windows-1252, XML-escaped
+    std::string comentarioTipo; // "int" or "string" writes <!--int--> before the value
+    bool documento = false;     // a document: the bytes go unchanged inside CDATA
 };
 
 struct Requisicao {

@@ -43,9 +43,11 @@ Result<RespostaIntegrador, std::string> RespostaIntegrador::ler(const std::files
 }
 
 Result<RespostaIntegrador, std::string> RespostaIntegrador::deTexto(const std::string& documento) {
-    if (documento.size() > static_cast<std::size_t>(INT32_MAX)) return fail(std::string("Retorno do Integrador grande demais"));
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(documento.data(), static_cast<int>(documento.size()), "retorno.xml",
-                                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (documento.size() > static_cast<std::size_t>(INT32_MAX))
+        return fail(std::string("Retorno do Integrador grande demais"));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(documento.data(), static_cast<int>(documento.size()),
+                                                       "retorno.xml", nullptr,
+                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || !xmlDocGetRootElement(doc.get())) return fail(std::string("Retorno do Integrador ilegível"));
     RespostaIntegrador r;
     r.m_documento = documento;

@@ -10,7 +10,9 @@
 namespace quillet::mfe {
 namespace {
 
-int inteiro(const std::string& campo) { return base::parseInteger(campo).value_or(0); }
+int inteiro(const std::string& campo) {
+    return base::parseInteger(campo).value_or(0);
+}
 
 std::string campo6(const TSATResposta& r) {
     if (r.RetornoLst.size() < 7) throw std::runtime_error("Retorno do MF-e sem o documento (campo 7)");
@@ -55,7 +57,8 @@ std::string decodificaBase64(const std::string& texto) {
         std::array<int, 256> t{};
         t.fill(-1);
         const std::string_view alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::size_t i = 0; i < alfabeto.size(); ++i) t[static_cast<unsigned char>(alfabeto[i])] = static_cast<int>(i);
+        for (std::size_t i = 0; i < alfabeto.size(); ++i)
+            t[static_cast<unsigned char>(alfabeto[i])] = static_cast<int>(i);
         return t;
     }();
     std::string limpo;

@@ -15,7 +15,9 @@ struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
-std::string_view localName(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
+std::string_view localName(const xmlNode* node) {
+    return reinterpret_cast<const char*>(node->name);
+}
 
 std::string textOf(const xmlNode* node) {
     xmlChar* content = xmlNodeGetContent(node);
@@ -55,17 +57,35 @@ std::string escapeXml(std::string_view text) {
     out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\t': out += "&#9;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) out.push_back('?');
-            else out.push_back(c);
+            if (static_cast<unsigned char>(c) < 0x20)
+                out.push_back('?');
+            else
+                out.push_back(c);
         }
     }
     return out;

@@ -5,7 +5,8 @@
 
 namespace quillet::sale {
 
-Result<std::string, std::string> ErpClient::call(const std::string& operation, const std::vector<net::SoapParam>& params) {
+Result<std::string, std::string> ErpClient::call(const std::string& operation,
+                                                 const std::vector<net::SoapParam>& params) {
     if (m_endpoint.url.empty()) {
         return fail(std::string("Serviço do ERP não configurado: informe o endereço (defURL) nas configurações"));
     }
@@ -39,7 +40,8 @@ Result<std::string, std::string> ErpClient::getVendaFiscalCaixa(const std::strin
     return call("getVendaFiscalCaixa", {{"token", "string", token}, {"caixa", "int", std::to_string(caixa)}});
 }
 
-Result<std::string, std::string> ErpClient::setVendaFiscal(const std::string& token, int id, const std::string& resposta) {
+Result<std::string, std::string> ErpClient::setVendaFiscal(const std::string& token, int id,
+                                                           const std::string& resposta) {
     return call("setVendaFiscal",
                 {{"token", "string", token}, {"id", "int", std::to_string(id)}, {"resposta", "string", resposta}});
 }

@@ -47,12 +47,16 @@ int asStrictInteger(std::string_view field, FieldPlace place) {
     // A field can be 1500 characters long; the message shows its start only.
     std::string shown = base::fromCp1252(field.substr(0, 40));
     if (field.size() > 40) shown += "...";
-    throw ConversionError("'" + shown + "' não é um valor inteiro válido (linha " +
-                          std::to_string(place.line) + ", campo " + std::to_string(place.field) + ")");
+    throw ConversionError("'" + shown + "' não é um valor inteiro válido (linha " + std::to_string(place.line) +
+                          ", campo " + std::to_string(place.field) + ")");
 }
 
-int asInteger(std::string_view field) { return base::parseInteger(field).value_or(0); }
+int asInteger(std::string_view field) {
+    return base::parseInteger(field).value_or(0);
+}
 
-double asDecimal(std::string_view field) { return base::parseDecimal(field).value_or(0.0); }
+double asDecimal(std::string_view field) {
+    return base::parseDecimal(field).value_or(0.0);
+}
 
 } // namespace quillet::sale

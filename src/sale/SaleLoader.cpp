@@ -213,7 +213,8 @@ void readPayments(SaleTables& t) {
     int counter = 1;
     if (!v.pagamento.empty()) {
         t.rxPgto.push_back(makePayment(v.pagamento, v.bandeira, v.valorPgto1, v, counter++));
-        if (!v.pagamentos2.empty()) t.rxPgto.push_back(makePayment(v.pagamentos2, v.bandeira2, v.valorPgto2, v, counter++));
+        if (!v.pagamentos2.empty())
+            t.rxPgto.push_back(makePayment(v.pagamentos2, v.bandeira2, v.valorPgto2, v, counter++));
     }
     // Two rows of the same kind keep their message order.
     std::stable_sort(t.rxPgto.begin(), t.rxPgto.end(),

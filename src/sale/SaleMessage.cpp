@@ -22,10 +22,16 @@ SaleMessage SaleMessage::fromServiceText(std::string_view utf8) {
     return SaleMessage(splitLines(closed));
 }
 
-SaleMessage SaleMessage::fromTestFile(std::string_view utf8) { return SaleMessage(splitLines(utf8)); }
+SaleMessage SaleMessage::fromTestFile(std::string_view utf8) {
+    return SaleMessage(splitLines(utf8));
+}
 
-SaleMessage SaleMessage::fromLines(std::vector<std::string> lines) { return SaleMessage(std::move(lines)); }
+SaleMessage SaleMessage::fromLines(std::vector<std::string> lines) {
+    return SaleMessage(std::move(lines));
+}
 
-bool SaleMessage::nothingPending() const { return m_lines.empty() || m_lines.front() == "sem"; }
+bool SaleMessage::nothingPending() const {
+    return m_lines.empty() || m_lines.front() == "sem";
+}
 
 } // namespace quillet::sale

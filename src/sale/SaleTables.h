@@ -104,23 +104,23 @@ struct Cliente {
 // Field widths in characters of Windows-1252, by table; a longer text is cut on store.
 namespace width {
 namespace venda {
-inline constexpr std::size_t CpfCnpj = 20, Regime = 1, Cliente = 60, Situacao = 3, Pagamento = 30,
-    Pagamentos2 = 30, Obs = 100, NNFE = 20, CHAVE = 45, IDFILA = 20, AUTORIZACAO = 20,
-    CODIGOPK = 20, NOMEPOS = 20, RESPOSTAFISCAL = 50, CODIDENTIFICADOR = 20, SITUACAO_NFE = 50,
-    Bin = 6, DataExpiracao = 10, UltimosQuatrosDigitos = 4, CHAVECANCELAMENTO = 45, Bandeira = 20,
-    Bandeira2 = 20, ChaveCupom = 45;
+inline constexpr std::size_t CpfCnpj = 20, Regime = 1, Cliente = 60, Situacao = 3, Pagamento = 30, Pagamentos2 = 30,
+                             Obs = 100, NNFE = 20, CHAVE = 45, IDFILA = 20, AUTORIZACAO = 20, CODIGOPK = 20,
+                             NOMEPOS = 20, RESPOSTAFISCAL = 50, CODIDENTIFICADOR = 20, SITUACAO_NFE = 50, Bin = 6,
+                             DataExpiracao = 10, UltimosQuatrosDigitos = 4, CHAVECANCELAMENTO = 45, Bandeira = 20,
+                             Bandeira2 = 20, ChaveCupom = 45;
 }
 namespace item {
-inline constexpr std::size_t Codigo = 15, Descricao = 500, Ncm = 8, Cfop = 5, Cst = 3, Unidade = 3,
-    origem = 2, CSOSN = 3, arma_cano = 50, arma_serie = 50, arma_tipo = 1, arma_descr = 1000;
+inline constexpr std::size_t Codigo = 15, Descricao = 500, Ncm = 8, Cfop = 5, Cst = 3, Unidade = 3, origem = 2,
+                             CSOSN = 3, arma_cano = 50, arma_serie = 50, arma_tipo = 1, arma_descr = 1000;
 }
 namespace pgto {
 inline constexpr std::size_t Codigo = 2, Descricao = 30, CodigoPk = 10, Tipo = 20, Bandeira = 20;
 }
 namespace cliente {
-inline constexpr std::size_t status = 1, razao = 60, cnpj = 20, estadual = 20, endereco = 60,
-    complemento = 30, cidade = 50, estado = 2, bairro = 40, cep = 8, cod_municipio = 7, cod_pais = 4,
-    chavedanfe = 50;
+inline constexpr std::size_t status = 1, razao = 60, cnpj = 20, estadual = 20, endereco = 60, complemento = 30,
+                             cidade = 50, estado = 2, bairro = 40, cep = 8, cod_municipio = 7, cod_pais = 4,
+                             chavedanfe = 50;
 }
 } // namespace width
 
@@ -151,8 +151,7 @@ struct SaleTables {
 
 // Calls visit(name, value) for every field of a row in table order, under the field's exact
 // name, so the tool's JSON and the window's grids agree on the names.
-template <class Visit>
-void visitFields(const Venda& v, Visit&& visit) {
+template <class Visit> void visitFields(const Venda& v, Visit&& visit) {
     visit("Venda", v.venda);
     visit("Reimpressao", v.reimpressao);
     visit("Caixa", v.caixa);
@@ -192,8 +191,7 @@ void visitFields(const Venda& v, Visit&& visit) {
     visit("ChaveCupom", v.chaveCupom);
 }
 
-template <class Visit>
-void visitFields(const Item& i, Visit&& visit) {
+template <class Visit> void visitFields(const Item& i, Visit&& visit) {
     visit("Codigo", i.codigo);
     visit("Descricao", i.descricao);
     visit("Ncm", i.ncm);
@@ -215,8 +213,7 @@ void visitFields(const Item& i, Visit&& visit) {
     visit("arma_descr", i.armaDescr);
 }
 
-template <class Visit>
-void visitFields(const Pagamento& p, Visit&& visit) {
+template <class Visit> void visitFields(const Pagamento& p, Visit&& visit) {
     visit("Codigo", p.codigo);
     visit("Descricao", p.descricao);
     visit("Valor", p.valor);
@@ -226,8 +223,7 @@ void visitFields(const Pagamento& p, Visit&& visit) {
     visit("Ordem", p.ordem);
 }
 
-template <class Visit>
-void visitFields(const Cliente& c, Visit&& visit) {
+template <class Visit> void visitFields(const Cliente& c, Visit&& visit) {
     visit("status", c.status);
     visit("razao", c.razao);
     visit("cnpj", c.cnpj);

@@ -26,12 +26,12 @@ void imprimirJson(std::ostream& out, const ordered_json& j) {
 }
 
 void imprimirAlertas(std::ostream& err, const std::vector<std::string>& alertas) {
-    for (const auto& a : alertas) err << a << '\n';
+    for (const auto& a : alertas)
+        err << a << '\n';
 }
 
 // Runs one command body, turning the documented errors into messages and exit codes.
-template <class F>
-int executar(std::ostream& err, F&& corpo) {
+template <class F> int executar(std::ostream& err, F&& corpo) {
     try {
         return corpo();
     } catch (const base::FileError& e) {

@@ -28,19 +28,16 @@ public:
         m_j["dEmi"] = dataHora(e.dEmi());
         m_j["hEmi"] = dataHora(e.hEmi());
     }
-    template <class E>
-    void enumeracao(const char* n, E v, std::string_view (*paraTexto)(E), int /*membros*/) {
+    template <class E> void enumeracao(const char* n, E v, std::string_view (*paraTexto)(E), int /*membros*/) {
         m_j[n] = std::string(paraTexto(v));
     }
-    template <class F>
-    void objeto(const char* n, F&& visitar) {
+    template <class F> void objeto(const char* n, F&& visitar) {
         ordered_json o = ordered_json::object();
         EscritorJson sub(o);
         visitar(sub);
         m_j[n] = std::move(o);
     }
-    template <class T>
-    void lista(const char* n, std::vector<T>& itens) {
+    template <class T> void lista(const char* n, std::vector<T>& itens) {
         ordered_json a = ordered_json::array();
         for (T& item : itens) {
             ordered_json o = ordered_json::object();
@@ -52,7 +49,9 @@ public:
     }
 
 private:
-    static ordered_json dataHora(base::DateTime v) { return v.isZero() ? ordered_json(nullptr) : ordered_json(v.toIso()); }
+    static ordered_json dataHora(base::DateTime v) {
+        return v.isZero() ? ordered_json(nullptr) : ordered_json(v.toIso());
+    }
     ordered_json& m_j;
 };
 
@@ -94,8 +93,7 @@ public:
         if (const auto d = dataHora("dEmi")) e.setDEmi(*d);
         if (const auto h = dataHora("hEmi")) e.setHEmi(*h);
     }
-    template <class E>
-    void enumeracao(const char* n, E& v, std::string_view (*paraTexto)(E), int membros) {
+    template <class E> void enumeracao(const char* n, E& v, std::string_view (*paraTexto)(E), int membros) {
         const auto* x = valor(n);
         if (!x) return;
         if (!x->is_string()) falha<int>(n, "um texto");
@@ -108,16 +106,14 @@ public:
         }
         throw ErroJson(onde(n) + ": valor '" + t + "' desconhecido");
     }
-    template <class F>
-    void objeto(const char* n, F&& visitar) {
+    template <class F> void objeto(const char* n, F&& visitar) {
         if (const auto* x = valor(n)) {
             LeitorJson sub(*x, onde(n));
             visitar(sub);
             sub.conferirCampos();
         }
     }
-    template <class T>
-    void lista(const char* n, std::vector<T>& itens) {
+    template <class T> void lista(const char* n, std::vector<T>& itens) {
         const auto* x = valor(n);
         if (!x) return;
         if (!x->is_array()) falha<int>(n, "uma lista");
@@ -151,8 +147,7 @@ private:
         return dt;
     }
     std::string onde(const char* n) const { return m_caminho.empty() ? std::string(n) : m_caminho + "." + n; }
-    template <class T>
-    [[noreturn]] T falha(const char* n, const char* esperado) const {
+    template <class T> [[noreturn]] T falha(const char* n, const char* esperado) const {
         throw ErroJson(onde(n) + ": esperado " + esperado);
     }
 

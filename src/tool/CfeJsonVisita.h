@@ -11,8 +11,7 @@ namespace quillet::tool::visita {
 using namespace cfe;
 namespace x = quillet::xml;
 
-template <class V>
-void campos(V& v, TenderEmit& e) {
+template <class V> void campos(V& v, TenderEmit& e) {
     v.texto("xLgr", e.xLgr);
     v.texto("nro", e.nro);
     v.texto("xCpl", e.xCpl);
@@ -21,20 +20,17 @@ void campos(V& v, TenderEmit& e) {
     v.inteiro("CEP", e.CEP);
 }
 
-template <class V>
-void campos(V& v, TobsFiscoCollectionItem& o) {
+template <class V> void campos(V& v, TobsFiscoCollectionItem& o) {
     v.texto("xCampo", o.xCampo);
     v.texto("xTexto", o.xTexto);
 }
 
-template <class V>
-void campos(V& v, TobsFiscoDetCollectionItem& o) {
+template <class V> void campos(V& v, TobsFiscoDetCollectionItem& o) {
     v.texto("xCampoDet", o.xCampoDet);
     v.texto("xTextoDet", o.xTextoDet);
 }
 
-template <class V>
-void campos(V& v, TProd& p) {
+template <class V> void campos(V& v, TProd& p) {
     v.texto("cProd", p.cProd);
     v.texto("cEAN", p.cEAN);
     v.texto("xProd", p.xProd);
@@ -55,8 +51,7 @@ void campos(V& v, TProd& p) {
     v.lista("obsFiscoDet", p.obsFiscoDet);
 }
 
-template <class V>
-void campos(V& v, TImposto& i) {
+template <class V> void campos(V& v, TImposto& i) {
     v.dinheiro("vItem12741", i.vItem12741);
     v.objeto("ICMS", [&](auto& s) {
         s.enumeracao("orig", i.ICMS.orig, x::origToStr, 9);
@@ -108,23 +103,20 @@ void campos(V& v, TImposto& i) {
     });
 }
 
-template <class V>
-void campos(V& v, TDetCollectionItem& d) {
+template <class V> void campos(V& v, TDetCollectionItem& d) {
     v.inteiro("nItem", d.nItem);
     v.objeto("Prod", [&](auto& s) { campos(s, d.Prod); });
     v.objeto("Imposto", [&](auto& s) { campos(s, d.Imposto); });
     v.texto("infAdProd", d.infAdProd);
 }
 
-template <class V>
-void campos(V& v, TMPCollectionItem& m) {
+template <class V> void campos(V& v, TMPCollectionItem& m) {
     v.enumeracao("cMP", m.cMP, x::codigoMPToStr, 10);
     v.dinheiro("vMP", m.vMP);
     v.inteiro("cAdmC", m.cAdmC);
 }
 
-template <class V>
-void assinatura(V& v, xml::TSignature& s) {
+template <class V> void assinatura(V& v, xml::TSignature& s) {
     v.objeto("signature", [&](auto& o) {
         o.texto("URI", s.URI);
         o.texto("DigestValue", s.DigestValue);
@@ -133,8 +125,7 @@ void assinatura(V& v, xml::TSignature& s) {
     });
 }
 
-template <class V>
-void campos(V& v, TCFe& c) {
+template <class V> void campos(V& v, TCFe& c) {
     v.objeto("infCFe", [&](auto& o) {
         o.dinheiro("versao", c.infCFe.versao);
         o.dinheiro("versaoDadosEnt", c.infCFe.versaoDadosEnt);
@@ -220,8 +211,7 @@ void campos(V& v, TCFe& c) {
     assinatura(v, c.signature);
 }
 
-template <class V>
-void campos(V& v, TCFeCanc& c) {
+template <class V> void campos(V& v, TCFeCanc& c) {
     v.objeto("infCFe", [&](auto& o) {
         o.real("versao", c.infCFe.versao);
         o.texto("ID", c.infCFe.ID);

@@ -13,8 +13,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-template <class Row>
-ordered_json rowJson(const Row& row) {
+template <class Row> ordered_json rowJson(const Row& row) {
     ordered_json j = ordered_json::object();
     sale::visitFields(row, [&](const char* name, const auto& value) {
         using T = std::decay_t<decltype(value)>;
@@ -27,10 +26,10 @@ ordered_json rowJson(const Row& row) {
     return j;
 }
 
-template <class Row>
-ordered_json rowsJson(const std::vector<Row>& rows) {
+template <class Row> ordered_json rowsJson(const std::vector<Row>& rows) {
     ordered_json j = ordered_json::array();
-    for (const auto& row : rows) j.push_back(rowJson(row));
+    for (const auto& row : rows)
+        j.push_back(rowJson(row));
     return j;
 }
 

@@ -1,8 +1,8 @@
 #include "core/Info.h"
-#include "tool/ConfigCommand.h"
 #include "tool/CfeCommand.h"
-#include "tool/RetornoCommand.h"
+#include "tool/ConfigCommand.h"
 #include "tool/PrintCommand.h"
+#include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
 
 #include <iostream>

@@ -42,13 +42,20 @@ void preencherZeros(std::string& s, int tamanho) {
 
 int casasDecimais(TTipoCampo tipo) {
     switch (tipo) {
-    case TTipoCampo::tcDe2: return 2;
-    case TTipoCampo::tcDe3: return 3;
-    case TTipoCampo::tcDe4: return 4;
-    case TTipoCampo::tcDe6: return 6;
-    case TTipoCampo::tcDe8: return 8;
-    case TTipoCampo::tcDe10: return 10;
-    default: return -1;
+    case TTipoCampo::tcDe2:
+        return 2;
+    case TTipoCampo::tcDe3:
+        return 3;
+    case TTipoCampo::tcDe4:
+        return 4;
+    case TTipoCampo::tcDe6:
+        return 6;
+    case TTipoCampo::tcDe8:
+        return 8;
+    case TTipoCampo::tcDe10:
+        return 10;
+    default:
+        return -1;
     }
 }
 
@@ -82,14 +89,16 @@ std::vector<std::string> TGerador::separarLista(std::string_view lista) {
 
 void TGerador::escreverLinha(std::initializer_list<std::string_view> partes) {
     std::size_t total = 2;
-    for (const std::string_view parte : partes) total += parte.size();
+    for (const std::string_view parte : partes)
+        total += parte.size();
     if (m_xml.capacity() < m_xml.size() + total) m_xml.reserve(std::max(2 * m_xml.capacity(), m_xml.size() + total));
     if (m_opcoes.identarXML) {
         const int nivel = std::max(0, m_opcoes.nivelIdentacao);
         m_xml.append(static_cast<std::size_t>(nivel) * static_cast<std::size_t>(std::max(0, m_opcoes.tamanhoIdentacao)),
                      ' ');
     }
-    for (const std::string_view parte : partes) m_xml.append(parte);
+    for (const std::string_view parte : partes)
+        m_xml.append(parte);
     if (m_opcoes.identarXML) m_xml.append("\r\n");
 }
 
@@ -144,15 +153,22 @@ std::string TGerador::textoDeData(TTipoCampo tipo, const Valor& valor, bool& vaz
                       p.second);
         return buf;
     }
-    default: break;
+    default:
+        break;
     }
     vazio = dt.datePart().isZero();
     if (vazio) return {};
     const auto p = decodificar(dt, valor);
     switch (tipo) {
-    case TTipoCampo::tcDat: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day); break;
-    case TTipoCampo::tcDatCFe: std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day); break;
-    case TTipoCampo::tcDatVcto: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year); break;
+    case TTipoCampo::tcDat:
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+        break;
+    case TTipoCampo::tcDatCFe:
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
+        break;
+    case TTipoCampo::tcDatVcto:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+        break;
     case TTipoCampo::tcDatHor:
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                       p.second);
@@ -206,7 +222,9 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view idBruto, std::string_vie
     case TTipoCampo::tcDatCFe:
     case TTipoCampo::tcHorCFe:
     case TTipoCampo::tcDatVcto:
-    case TTipoCampo::tcDatHorCFe: conteudo = textoDeData(tipo, valor, vazio); break;
+    case TTipoCampo::tcDatHorCFe:
+        conteudo = textoDeData(tipo, valor, vazio);
+        break;
     case TTipoCampo::tcDe2:
     case TTipoCampo::tcDe3:
     case TTipoCampo::tcDe4:
@@ -261,7 +279,8 @@ void TGerador::wCampo(TTipoCampo tipo, std::string_view idBruto, std::string_vie
         }
     } else if (obrigatorio || !vazio) {
         if (parseTextoXML && !dispensaFiltro(conteudo)) {
-            conteudo = filtrarTextoXML(conteudo, m_opcoes.retirarAcentos, m_opcoes.retirarEspacos, m_opcoes.quebraLinha);
+            conteudo =
+                filtrarTextoXML(conteudo, m_opcoes.retirarAcentos, m_opcoes.retirarEspacos, m_opcoes.quebraLinha);
         }
         escreverLinha({"<", tag, espaco, atributo, ">", conteudo, "</", tag, ">"});
     }
@@ -278,7 +297,8 @@ void TGerador::wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::st
         if (!validarCPF(numero)) wAlerta(id2, "CPF", "CPF", kMsgConteudoInvalido);
     } else {
         // An empty number is never zero-filled: a mandatory one is written "<CNPJ/>".
-        if (preencheZeros && digitos != 14 && digitos > 0) numero.insert(0, 14 - std::min<std::size_t>(digitos, 14), '0');
+        if (preencheZeros && digitos != 14 && digitos > 0)
+            numero.insert(0, 14 - std::min<std::size_t>(digitos, 14), '0');
         wCampo(TTipoCampo::tcStr, id1, "CNPJ", 0, 14, ocorrencias, numero, "CNPJ");
         if (digitos > 0 && !validarCNPJ(numero)) wAlerta(id1, "CNPJ", "CNPJ", kMsgConteudoInvalido);
     }

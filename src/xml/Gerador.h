@@ -13,17 +13,17 @@ namespace quillet::xml {
 
 // Options of the writer, with their defaults.
 struct TGeradorOpcoes {
-    bool identarXML = false;     // every group and field on its own indented line (CR LF ends)
-    int tamanhoIdentacao = 3;    // blanks per indentation level
-    int nivelIdentacao = 0;      // current level, kept by the writer
+    bool identarXML = false;  // every group and field on its own indented line (CR LF ends)
+    int tamanhoIdentacao = 3; // blanks per indentation level
+    int nivelIdentacao = 0;   // current level, kept by the writer
     std::string formatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-    bool retirarEspacos = true;  // collapse runs of blanks inside field text
-    bool retirarAcentos = true;  // plain letters for accented ones inside field text
-    bool suprimirDecimais = false; // whole decimal values written without decimals
-    bool somenteValidar = false; // check and collect alerts, write nothing
+    bool retirarEspacos = true;            // collapse runs of blanks inside field text
+    bool retirarAcentos = true;            // plain letters for accented ones inside field text
+    bool suprimirDecimais = false;         // whole decimal values written without decimals
+    bool somenteValidar = false;           // check and collect alerts, write nothing
     bool tagVaziaNoFormatoResumido = true; // an empty mandatory field as "<TAG/>"
-    char decimalChar = '.';      // separator written in numbers
-    std::string quebraLinha;     // what replaces each line break inside field text
+    char decimalChar = '.';                // separator written in numbers
+    std::string quebraLinha;               // what replaces each line break inside field text
 };
 
 // Alert messages of the field writer; document writers add their own.

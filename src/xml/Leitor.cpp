@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
-#include <sstream>
 #include <limits>
+#include <sstream>
 
 namespace quillet::xml {
 namespace {
 
 std::string_view aparaDireita(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
     return s;
 }
 
@@ -50,7 +51,9 @@ std::string marca(std::string_view inicio, std::string_view nome, std::string_vi
     return s;
 }
 
-char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool igualSemCaixa(std::string_view texto, std::size_t pos, std::string_view palavra) {
     if (pos + palavra.size() > texto.size()) return false;
@@ -70,10 +73,11 @@ void localizarCampo(std::string_view g, std::string_view tag, std::size_t& s, st
     const char maiusculo = minusculo >= 'a' && minusculo <= 'z' ? static_cast<char>(minusculo - 'a' + 'A') : minusculo;
     std::size_t i = 0;
     while ((i = proximaMarca(g, i, minusculo, maiusculo)) != npos) {
-        if (s == npos && igualSemCaixa(g, i + 1, tag) && i + 1 + tag.size() < g.size() && g[i + 1 + tag.size()] == '>') {
+        if (s == npos && igualSemCaixa(g, i + 1, tag) && i + 1 + tag.size() < g.size() &&
+            g[i + 1 + tag.size()] == '>') {
             s = i;
-        } else if (e == npos && i + 1 < g.size() && g[i + 1] == '/' && igualSemCaixa(g, i + 2, tag) && i + 2 + tag.size() < g.size() &&
-                   g[i + 2 + tag.size()] == '>') {
+        } else if (e == npos && i + 1 < g.size() && g[i + 1] == '/' && igualSemCaixa(g, i + 2, tag) &&
+                   i + 2 + tag.size() < g.size() && g[i + 2 + tag.size()] == '>') {
             e = i;
         }
         if (s != npos && e != npos) break;
@@ -111,25 +115,29 @@ base::DateTime hora(std::string_view conteudo, int h, int n, int s) {
 
 base::DateTime lerData(TTipoCampo tipo, std::string_view c) {
     switch (tipo) {
-    case TTipoCampo::tcDat: return data(c, numeroEm(c, 1, 4, "data"), numeroEm(c, 6, 2, "data"), numeroEm(c, 9, 2, "data"));
+    case TTipoCampo::tcDat:
+        return data(c, numeroEm(c, 1, 4, "data"), numeroEm(c, 6, 2, "data"), numeroEm(c, 9, 2, "data"));
     case TTipoCampo::tcDatCFe:
         return data(c, numeroEm(c, 1, 4, "data"), numeroEm(c, 5, 2, "data"), numeroEm(c, 7, 2, "data"));
     case TTipoCampo::tcDatVcto:
         return data(c, numeroEm(c, 7, 4, "data"), numeroEm(c, 4, 2, "data"), numeroEm(c, 1, 2, "data"));
-    case TTipoCampo::tcHor: return hora(c, numeroEm(c, 1, 2, "hora"), numeroEm(c, 4, 2, "hora"), numeroEm(c, 7, 2, "hora"));
+    case TTipoCampo::tcHor:
+        return hora(c, numeroEm(c, 1, 2, "hora"), numeroEm(c, 4, 2, "hora"), numeroEm(c, 7, 2, "hora"));
     case TTipoCampo::tcHorCFe:
         return hora(c, numeroEm(c, 1, 2, "hora"), numeroEm(c, 3, 2, "hora"), numeroEm(c, 5, 2, "hora"));
     case TTipoCampo::tcDatHorCFe:
         return data(c, numeroEm(c, 1, 4, "data"), numeroEm(c, 5, 2, "data"), numeroEm(c, 7, 2, "data"))
             .withTimeOf(hora(c, numeroEm(c, 9, 2, "data"), numeroEm(c, 11, 2, "data"), numeroEm(c, 13, 2, "data")));
-    default: break; // tcDatHor
+    default:
+        break; // tcDatHor
     }
     if (c.find('/') != std::string_view::npos) {
         // Day first: "dd/mm/yyyy hh:nn:ss".
         const base::DateTime d =
             data(c, numeroEm(c, 7, 4, "data"), numeroEm(c, 4, 2, "data"), numeroEm(c, 1, 2, "data"));
         if (c.size() <= 10) return d;
-        return d.withTimeOf(hora(c, numeroEm(c, 12, 2, "data"), numeroEm(c, 15, 2, "data"), numeroEm(c, 18, 2, "data")));
+        return d.withTimeOf(
+            hora(c, numeroEm(c, 12, 2, "data"), numeroEm(c, 15, 2, "data"), numeroEm(c, 18, 2, "data")));
     }
     const base::DateTime d = data(c, numeroEm(c, 1, 4, "data"), numeroEm(c, 6, 2, "data"), numeroEm(c, 9, 2, "data"));
     if (c.size() <= 10) return d;
@@ -142,7 +150,8 @@ std::optional<double> lerNumeroDecimal(std::string_view texto) {
     std::string s(base::trim(texto));
     std::replace(s.begin(), s.end(), ',', '.');
     auto separadores = std::count(s.begin(), s.end(), '.');
-    while (separadores-- > 1) s.erase(s.find('.'), 1);
+    while (separadores-- > 1)
+        s.erase(s.find('.'), 1);
     return base::parseDecimal(s);
 }
 
@@ -251,11 +260,14 @@ Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_vi
     }
 
     if (tipo > TTipoCampo::tcDatHorCFe) {
-        throw UnsupportedTypeError("Tag <" + maiusculasAscii(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+        throw UnsupportedTypeError("Tag <" + maiusculasAscii(tag) + "> com conteúdo inválido. " +
+                                   std::string(conteudo));
     }
     switch (tipo) {
-    case TTipoCampo::tcStr: return Valor(reverterFiltroTextoXML(conteudo));
-    case TTipoCampo::tcEsp: return Valor(conteudo);
+    case TTipoCampo::tcStr:
+        return Valor(reverterFiltroTextoXML(conteudo));
+    case TTipoCampo::tcEsp:
+        return Valor(conteudo);
     case TTipoCampo::tcInt: {
         const std::string digitos = somenteNumeros(conteudo);
         const auto v = base::parseInteger(digitos);
@@ -266,8 +278,10 @@ Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_vi
     case TTipoCampo::tcDe4:
     case TTipoCampo::tcDe6:
     case TTipoCampo::tcDe8:
-    case TTipoCampo::tcDe10: return Valor(conteudo.empty() ? 0.0 : lerNumeroDecimal(conteudo).value_or(0.0));
-    default: return Valor(conteudo.empty() ? base::DateTime() : lerData(tipo, conteudo));
+    case TTipoCampo::tcDe10:
+        return Valor(conteudo.empty() ? 0.0 : lerNumeroDecimal(conteudo).value_or(0.0));
+    default:
+        return Valor(conteudo.empty() ? base::DateTime() : lerData(tipo, conteudo));
     }
 }
 

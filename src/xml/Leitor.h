@@ -66,7 +66,8 @@ public:
     [[nodiscard]] std::string rCampoEsp(std::string_view tag, std::string_view tagParada = {}) const;
     [[nodiscard]] int rCampoInt(std::string_view tag, std::string_view tagParada = {}) const;
     [[nodiscard]] double rCampoDecimal(TTipoCampo tipo, std::string_view tag, std::string_view tagParada = {}) const;
-    [[nodiscard]] base::DateTime rCampoData(TTipoCampo tipo, std::string_view tag, std::string_view tagParada = {}) const;
+    [[nodiscard]] base::DateTime rCampoData(TTipoCampo tipo, std::string_view tag,
+                                            std::string_view tagParada = {}) const;
     // The CNPJ field, or the CPF field when the CNPJ is empty.
     [[nodiscard]] std::string rCampoCNPJCPF(std::string_view tagParada = {}) const;
 

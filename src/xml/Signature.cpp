@@ -28,7 +28,9 @@ bool TSignature::gerarXML(bool identarXML, int tamanhoIdentacao, int nivelIdenta
 
     constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
     auto g = [this](std::string_view tag, std::string_view id) { m_gerador.wGrupo(tag, id); };
-    auto vazio = [this](std::string_view tag, std::string_view id) { m_gerador.wGrupo(std::string(tag) + " /", id, false); };
+    auto vazio = [this](std::string_view tag, std::string_view id) {
+        m_gerador.wGrupo(std::string(tag) + " /", id, false);
+    };
 
     g("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
     g("SignedInfo", "XS02");

@@ -24,13 +24,21 @@ bool proibidoEmXml(char c) {
     return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
 }
 
-bool imprimivel(unsigned char c) { return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 126); }
+bool imprimivel(unsigned char c) {
+    return c == 8 || c == 10 || c == 13 || (c >= 32 && c <= 126);
+}
 
-char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool ehHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool ehHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
-bool ehAlfanumerico(char c) { return ehHex(c) || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z'); }
+bool ehAlfanumerico(char c) {
+    return ehHex(c) || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z');
+}
 
 } // namespace
 
@@ -41,7 +49,8 @@ bool dispensaFiltro(std::string_view texto) {
     char anterior = 0;
     for (const char c : texto) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 32 || b > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || (c == ' ' && anterior == ' ')) {
+        if (b < 32 || b > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+            (c == ' ' && anterior == ' ')) {
             return false;
         }
         anterior = c;
@@ -65,12 +74,23 @@ std::string filtrarTextoXML(std::string_view texto, bool retirarAcentos, bool re
     for (char c : ansi) {
         if (proibidoEmXml(c)) c = ' ';
         switch (c) {
-        case '&': escapado += "&amp;"; break;
-        case '<': escapado += "&lt;"; break;
-        case '>': escapado += "&gt;"; break;
-        case '"': escapado += "&quot;"; break;
-        case '\'': escapado += "&#39;"; break;
-        default: escapado.push_back(c);
+        case '&':
+            escapado += "&amp;";
+            break;
+        case '<':
+            escapado += "&lt;";
+            break;
+        case '>':
+            escapado += "&gt;";
+            break;
+        case '"':
+            escapado += "&quot;";
+            break;
+        case '\'':
+            escapado += "&#39;";
+            break;
+        default:
+            escapado.push_back(c);
         }
     }
     std::string resultado;
@@ -126,7 +146,8 @@ std::string reverterFiltroTextoXML(std::string_view texto) {
         if (trocado) continue;
         if (resto.starts_with("&#x") || resto.starts_with("&#X")) {
             std::size_t fim = 3;
-            while (fim < resto.size() && ehAlfanumerico(resto[fim])) ++fim;
+            while (fim < resto.size() && ehAlfanumerico(resto[fim]))
+                ++fim;
             if (fim < resto.size() && resto[fim] == ';') {
                 const std::string_view digitos = resto.substr(3, fim - 3);
                 bool hex = !digitos.empty();
@@ -136,7 +157,8 @@ std::string reverterFiltroTextoXML(std::string_view texto) {
                         hex = false;
                         break;
                     }
-                    if (cp <= 0x10FFFF) cp = cp * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : (minuscula(c) - 'a' + 10));
+                    if (cp <= 0x10FFFF)
+                        cp = cp * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : (minuscula(c) - 'a' + 10));
                 }
                 if (!hex) {
                     out.append(digitos);
@@ -161,12 +183,23 @@ std::string escaparAtributo(std::string_view texto) {
     for (char c : texto) {
         if (proibidoEmXml(c)) c = ' ';
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c);
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
         }
     }
     return out;
@@ -218,9 +251,11 @@ std::size_t buscar(std::string_view texto, std::string_view agulha, std::size_t 
         // other characters of the needle when it has two ("</total>": "t" and "l").
         auto comum = [](char c) { return c == '<' || c == '>' || c == '/' || c == '=' || c == ' ' || c == '"'; };
         std::size_t p1 = 0;
-        while (p1 < k && comum(agulha[p1])) ++p1;
+        while (p1 < k && comum(agulha[p1]))
+            ++p1;
         std::size_t p2 = k - 1;
-        while (p2 > p1 && comum(agulha[p2])) --p2;
+        while (p2 > p1 && comum(agulha[p2]))
+            --p2;
         if (p1 >= p2) p1 = 0, p2 = k - 1;
         const __m128i primeiro = _mm_set1_epi8(agulha[p1]);
         const __m128i segundo = _mm_set1_epi8(agulha[p2]);
@@ -256,14 +291,17 @@ std::size_t proximaMarca(std::string_view texto, std::size_t inicio, char a, cha
     const __m128i va = _mm_set1_epi8(a);
     const __m128i vb = _mm_set1_epi8(b);
     for (; i + 18 <= n; i += 16) {
-        const auto carregar = [&](std::size_t d) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + d)); };
+        const auto carregar = [&](std::size_t d) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + d));
+        };
         const __m128i b0 = carregar(0);
         const __m128i b1 = carregar(1);
         const __m128i b2 = carregar(2);
         const __m128i letra1 = _mm_or_si128(_mm_cmpeq_epi8(b1, va), _mm_cmpeq_epi8(b1, vb));
         const __m128i letra2 = _mm_or_si128(_mm_cmpeq_epi8(b2, va), _mm_cmpeq_epi8(b2, vb));
         const __m128i seguinte = _mm_or_si128(letra1, _mm_and_si128(_mm_cmpeq_epi8(b1, barra), letra2));
-        const auto mascara = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, menor), seguinte)));
+        const auto mascara =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, menor), seguinte)));
         if (mascara != 0) return i + static_cast<std::size_t>(__builtin_ctz(mascara));
     }
 #endif
@@ -295,7 +333,8 @@ std::size_t buscarSemCaixa(std::string_view texto, std::string_view agulha, std:
             i = static_cast<std::size_t>(static_cast<const char*>(p) - texto.data());
         }
         std::size_t k = 1;
-        while (k < agulha.size() && minuscula(texto[i + k]) == minuscula(agulha[k])) ++k;
+        while (k < agulha.size() && minuscula(texto[i + k]) == minuscula(agulha[k]))
+            ++k;
         if (k == agulha.size()) return i;
         ++i;
     }

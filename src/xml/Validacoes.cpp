@@ -14,7 +14,8 @@ bool soDigitos(std::string_view s) {
 // Modulus-11 check digit over the first `count` digits, weights from `pesos`.
 int digitoModulo11(std::string_view s, std::size_t count, const int* pesos) {
     int soma = 0;
-    for (std::size_t i = 0; i < count; ++i) soma += (s[i] - '0') * pesos[i];
+    for (std::size_t i = 0; i < count; ++i)
+        soma += (s[i] - '0') * pesos[i];
     const int resto = soma % 11;
     return resto < 2 ? 0 : 11 - resto;
 }
@@ -74,9 +75,9 @@ bool validarMunicipio(int codigo) {
 bool validarCListServ(int codigo) {
     // Items per group of the list (group 1 has items 1.01 to 1.09, and so on); vetoed items are
     // left out below.
-    static constexpr std::array<int, 41> kItensPorGrupo{0,  9, 1, 5, 23, 9, 6, 22, 2, 3,  10, 4, 17, 5,
-                                                        14, 18, 2, 25, 1, 1, 3, 1, 1, 1, 1, 5, 1, 1,
-                                                        1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    static constexpr std::array<int, 41> kItensPorGrupo{0,  9,  1, 5,  23, 9, 6, 22, 2, 3, 10, 4, 17, 5,
+                                                        14, 18, 2, 25, 1,  1, 3, 1,  1, 1, 1,  5, 1,  1,
+                                                        1,  1,  1, 1,  1,  1, 1, 1,  1, 1, 1,  1, 1};
     static constexpr std::array kVetados{301, 714, 715, 1214, 1301, 1707, 1718};
     const int grupo = codigo / 100;
     const int item = codigo % 100;

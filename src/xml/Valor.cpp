@@ -10,14 +10,12 @@
 namespace quillet::xml {
 namespace {
 
-template <class... F>
-struct Visitante : F... {
-    using F::operator()...;
-};
-template <class... F>
-Visitante(F...) -> Visitante<F...>;
+template <class... F> struct Visitante : F... { using F::operator()...; };
+template <class... F> Visitante(F...) -> Visitante<F...>;
 
-std::optional<double> lerDecimal(std::string_view texto) { return base::parseDecimal(base::trim(texto)); }
+std::optional<double> lerDecimal(std::string_view texto) {
+    return base::parseDecimal(base::trim(texto));
+}
 
 std::string realCurto(double d) {
     char buf[64];
@@ -112,21 +110,22 @@ bool Valor::ehInteiro() const {
 }
 
 base::DateTime Valor::comoDataHora() const {
-    return std::visit(Visitante{
-                          [](const std::string& s) {
-                              const std::string_view t = base::trim(s);
-                              if (t.empty()) return base::DateTime();
-                              const auto dt = base::DateTime::parseIso(t);
-                              if (!dt) throw ConversionError("'" + std::string(t) + "' não é uma data válida");
-                              return *dt;
-                          },
-                          [](std::int64_t i) { return base::DateTime(static_cast<double>(i)); },
-                          [](base::Money m) { return base::DateTime(m.toDouble()); },
-                          [](double d) { return base::DateTime(d); },
-                          [](base::DateTime dt) { return dt; },
-                          [](bool) -> base::DateTime { throw ConversionError("um valor lógico não é uma data válida"); },
-                      },
-                      m_v);
+    return std::visit(
+        Visitante{
+            [](const std::string& s) {
+                const std::string_view t = base::trim(s);
+                if (t.empty()) return base::DateTime();
+                const auto dt = base::DateTime::parseIso(t);
+                if (!dt) throw ConversionError("'" + std::string(t) + "' não é uma data válida");
+                return *dt;
+            },
+            [](std::int64_t i) { return base::DateTime(static_cast<double>(i)); },
+            [](base::Money m) { return base::DateTime(m.toDouble()); },
+            [](double d) { return base::DateTime(d); },
+            [](base::DateTime dt) { return dt; },
+            [](bool) -> base::DateTime { throw ConversionError("um valor lógico não é uma data válida"); },
+        },
+        m_v);
 }
 
 } // namespace quillet::xml

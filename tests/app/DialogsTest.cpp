@@ -12,8 +12,8 @@
 #include "print/QtExtratoPrinter.h"
 
 #include <QLabel>
-#include <QPrintPreviewDialog>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 
 #include <gtest/gtest.h>

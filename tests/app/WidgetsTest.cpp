@@ -135,4 +135,3 @@ TEST(CertificatePicker, WithoutCertificatesOneEmptyRowGivesAnEmptySerial) {
     EXPECT_EQ(picker.grid()->rowCount(), 1);
     EXPECT_EQ(picker.selectedSerial(), QString());
 }
-

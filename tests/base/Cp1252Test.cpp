@@ -6,7 +6,8 @@ using namespace quillet::base;
 
 TEST(Cp1252, RoundTripsEveryDefinedCharacter) {
     std::string all;
-    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
     const std::string utf8 = fromCp1252(all);
     EXPECT_EQ(toCp1252(utf8), all);
     EXPECT_EQ(utf8Length(utf8), all.size());
@@ -24,12 +25,14 @@ TEST(Cp1252, CharacterOutsideTheCodePageBecomesQuestionMark) {
         const char* utf8;
         const char* cp1252;
     } cases[] = {
-        {"a\xE2\x86\x92" "b", "a?b"},         // U+2192 arrow
-        {"\xF0\x9F\x98\x80!", "?!"},          // emoji, four bytes
-        {"\xC5\x91z", "?z"},                   // ő (Hungarian)
-        {"ok\xFFok", "ok?ok"},                 // malformed byte
-        {"\xC3", "?"},                          // sequence cut short at the end
-        {"\xE0\x80\xAF", "???"},               // overlong "/" is not taken as "/"
+        {"a\xE2\x86\x92"
+         "b",
+         "a?b"},                     // U+2192 arrow
+        {"\xF0\x9F\x98\x80!", "?!"}, // emoji, four bytes
+        {"\xC5\x91z", "?z"},         // ő (Hungarian)
+        {"ok\xFFok", "ok?ok"},       // malformed byte
+        {"\xC3", "?"},               // sequence cut short at the end
+        {"\xE0\x80\xAF", "???"},     // overlong "/" is not taken as "/"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -38,9 +41,9 @@ TEST(Cp1252, CharacterOutsideTheCodePageBecomesQuestionMark) {
 }
 
 TEST(Cp1252, LenientDecodeKeepsUtf8AndTakesOtherBytesAsCp1252) {
-    EXPECT_EQ(decodeUtf8OrCp1252("\xEF\xBB\xBFS\xC3\xA3o"), "São");           // BOM dropped
-    EXPECT_EQ(decodeUtf8OrCp1252("S\xE3o Jo\xE3o"), "São João");               // plain Windows-1252
-    EXPECT_EQ(decodeUtf8OrCp1252("A\xC3\xA7\xE3o"), "Ação");                  // both in one text
+    EXPECT_EQ(decodeUtf8OrCp1252("\xEF\xBB\xBFS\xC3\xA3o"), "São"); // BOM dropped
+    EXPECT_EQ(decodeUtf8OrCp1252("S\xE3o Jo\xE3o"), "São João");    // plain Windows-1252
+    EXPECT_EQ(decodeUtf8OrCp1252("A\xC3\xA7\xE3o"), "Ação");        // both in one text
     EXPECT_EQ(decodeUtf8OrCp1252("\x80"), "€");
 }
 

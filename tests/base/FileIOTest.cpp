@@ -46,5 +46,9 @@ TEST(FileIO, DecodesUtf16WithoutDroppingBadUnits) {
     EXPECT_EQ(utf16ToUtf8(std::string("A\0\xE9\0", 4), false), "Aé");
     EXPECT_EQ(utf16ToUtf8(std::string("\0A\0\xE9", 4), true), "Aé");
     EXPECT_EQ(utf16ToUtf8(std::string("\x3D\xD8\x00\xDE", 4), false), "\xF0\x9F\x98\x80"); // U+1F600
-    EXPECT_EQ(utf16ToUtf8(std::string("\x3D\xD8" "A", 3), false), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(utf16ToUtf8(std::string("\x3D\xD8"
+                                      "A",
+                                      3),
+                          false),
+              "\xEF\xBF\xBD\xEF\xBF\xBD");
 }

@@ -31,9 +31,17 @@ TEST(Fixed4, FormatsExactlyWithHalvesAwayFromZero) {
         const char* esperado;
     };
     const Caso casos[] = {
-        {1250, 2, "0.13"},  {-1250, 2, "-0.13"}, {1249, 2, "0.12"},      {50000, 2, "5.00"},
-        {99995, 2, "10.00"}, {5, 0, "0"},         {5000, 0, "1"},         {-4, 2, "0.00"},
-        {12345, 6, "1.234500"}, {7, 4, "0.0007"}, {INT64_MIN, 2, "-922337203685477.58"},
+        {1250, 2, "0.13"},
+        {-1250, 2, "-0.13"},
+        {1249, 2, "0.12"},
+        {50000, 2, "5.00"},
+        {99995, 2, "10.00"},
+        {5, 0, "0"},
+        {5000, 0, "1"},
+        {-4, 2, "0.00"},
+        {12345, 6, "1.234500"},
+        {7, 4, "0.0007"},
+        {INT64_MIN, 2, "-922337203685477.58"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.raw);
@@ -45,7 +53,8 @@ TEST(Fixed4, FormatsExactlyWithHalvesAwayFromZero) {
 
 TEST(Fixed4, AddsAndSubtractsExactly) {
     Fixed4 total;
-    for (int i = 0; i < 10; ++i) total += *Fixed4::fromDouble(0.1);
+    for (int i = 0; i < 10; ++i)
+        total += *Fixed4::fromDouble(0.1);
     EXPECT_EQ(total, Fixed4::fromRaw(10000));
     EXPECT_EQ(total - Fixed4::fromRaw(20000), Fixed4::fromRaw(-10000));
     EXPECT_EQ(Fixed4::fromDoubleOrZero(1e300), Fixed4());

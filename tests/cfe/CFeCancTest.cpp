@@ -1,6 +1,6 @@
+#include "cfe/CFeCanc.h"
 #include "Fixtures.h"
 #include "base/FileIO.h"
-#include "cfe/CFeCanc.h"
 #include "cfe/CFeCancW.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ TCFe cupom007ComCpf() {
     return cfe;
 }
 
-bool contem(const std::string& s, const std::string& parte) { return s.find(parte) != std::string::npos; }
+bool contem(const std::string& s, const std::string& parte) {
+    return s.find(parte) != std::string::npos;
+}
 
 } // namespace
 

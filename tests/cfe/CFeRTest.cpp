@@ -85,7 +85,8 @@ TEST(CFeR, ReadsEachItemWithItsOwnTaxes) {
     EXPECT_EQ(cfe.Dest.xNome, "MARIA");
     EXPECT_EQ(cfe.Entrega.UF, "SP");
     ASSERT_EQ(cfe.Det.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(cfe.Det[static_cast<std::size_t>(i)].nItem, i + 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cfe.Det[static_cast<std::size_t>(i)].nItem, i + 1);
 
     const TDetCollectionItem& pao = cfe.Det[0];
     EXPECT_EQ(pao.Prod.qCom, Money::fromRaw(12346)); // 1.23456 stored with four decimals
@@ -205,9 +206,11 @@ TEST(CFeR, LongListsAreReadInOnePass) {
     // Fifty thousand payments and five thousand items: a reader that rescans the text for every
     // group would take minutes here.
     std::string xml = "<CFe><infCFe versao=\"0.07\"><ide><nserieSAT>1</nserieSAT></ide>";
-    for (int i = 1; i <= 5000; ++i) xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>x</cProd></prod></det>";
+    for (int i = 1; i <= 5000; ++i)
+        xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>x</cProd></prod></det>";
     xml += "<total/><pgto>";
-    for (int i = 0; i < 50000; ++i) xml += "<MP><cMP>01</cMP><vMP>1.00</vMP></MP>";
+    for (int i = 0; i < 50000; ++i)
+        xml += "<MP><cMP>01</cMP><vMP>1.00</vMP></MP>";
     xml += "</pgto></infCFe></CFe>";
     const auto inicio = std::chrono::steady_clock::now();
     TCFe cfe;

@@ -89,17 +89,20 @@ TEST(CFe, GerarXmlKeepsTheUtf8BytesItReturns) {
 
     cfe.RetirarAcentos = false;
     cfe.Det[0].Prod.xProd = "PÃO € 日本";
-    EXPECT_NE(cfe.gerarXML(true).find("<xProd>PÃO € ?" "?</xProd>"), std::string::npos);
+    EXPECT_NE(cfe.gerarXML(true).find("<xProd>PÃO € ?"
+                                      "?</xProd>"),
+              std::string::npos);
 
     TCFe vazio;
-    EXPECT_TRUE(vazio.asXMLString().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versao=\"0.00\""));
+    EXPECT_TRUE(
+        vazio.asXMLString().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versao=\"0.00\""));
     EXPECT_EQ(vazio.XMLOriginal, vazio.asXMLString());
 }
 
 TEST(CFe, AuthorizedCouponsRoundTripByteForByte) {
     const PastaTemporaria pasta;
-    for (const char* nome : {"CFe-autorizado-v006-SP-2015.xml", "cfe-autorizado-007-tres-itens.xml",
-                             "cfe-autorizado-008-obsfisco.xml"}) {
+    for (const char* nome :
+         {"CFe-autorizado-v006-SP-2015.xml", "cfe-autorizado-007-tres-itens.xml", "cfe-autorizado-008-obsfisco.xml"}) {
         SCOPED_TRACE(nome);
         const std::string original = base::readFileBytes(dado(nome));
         TCFe cfe;
@@ -123,7 +126,8 @@ TEST(CFe, AuthorizedCouponsRoundTripByteForByte) {
 TEST(CFe, Utf16FilesAreReadAsUtf8) {
     const PastaTemporaria pasta;
     std::string utf16 = "\xFF\xFE";
-    for (char c : std::string("<CFe><emit><xNome>AB</xNome></emit></CFe>")) utf16 += std::string{c, '\0'};
+    for (char c : std::string("<CFe><emit><xNome>AB</xNome></emit></CFe>"))
+        utf16 += std::string{c, '\0'};
     base::writeFileAtomic(pasta / "utf16.xml", utf16);
     TCFe cfe;
     cfe.loadFromFile(pasta / "utf16.xml");

@@ -1,5 +1,5 @@
-#include "Fixtures.h"
 #include "cfe/CFeW.h"
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,14 @@ Escrito escrever(TCFe& cfe, bool apenasTagsAplicacao, TTagAssinatura assinatura 
     return {ok, w.gerador().arquivoFormatoXML(), w.gerador().listaDeAlertas()};
 }
 
-bool contem(const std::string& s, const std::string& parte) { return s.find(parte) != std::string::npos; }
+bool contem(const std::string& s, const std::string& parte) {
+    return s.find(parte) != std::string::npos;
+}
 
 std::string alertasComo(const std::vector<std::string>& alertas) {
     std::string s;
-    for (const auto& a : alertas) s += a + "\n";
+    for (const auto& a : alertas)
+        s += a + "\n";
     return s;
 }
 
@@ -83,7 +86,8 @@ TEST(CFeW, MissingSignatureOfTheApplicationFailsWithItsAlert) {
     EXPECT_FALSE(e.ok);
     EXPECT_TRUE(contem(e.xml, "<signAC/><numeroCaixa>001</numeroCaixa>"));
     ASSERT_EQ(e.alertas.size(), 1u);
-    EXPECT_EQ(e.alertas[0], "TAG:<CFe><ide> ID:B12/signAC(Assinatura do Aplicativo Comercial) - Nenhum valor informado.");
+    EXPECT_EQ(e.alertas[0],
+              "TAG:<CFe><ide> ID:B12/signAC(Assinatura do Aplicativo Comercial) - Nenhum valor informado.");
 }
 
 TEST(CFeW, StateRegistrationIsCheckedOnItsDigits) {
@@ -127,7 +131,8 @@ TEST(CFeW, IcmsGroupFollowsTheIssuerRegime) {
          "<ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS>"},
         {xml::TRegTrib::RTRegimeNormal, cst90, csosnVazio, true,
          "<ICMS><ICMS00><Orig>0</Orig><CST>90</CST><pICMS>18.00</pICMS><vICMS>0.63</vICMS></ICMS00></ICMS>"},
-        {xml::TRegTrib::RTRegimeNormal, cst60, csosnVazio, false, "<ICMS><ICMS40><Orig>0</Orig><CST>60</CST></ICMS40></ICMS>"},
+        {xml::TRegTrib::RTRegimeNormal, cst60, csosnVazio, false,
+         "<ICMS><ICMS40><Orig>0</Orig><CST>60</CST></ICMS40></ICMS>"},
         {xml::TRegTrib::RTRegimeNormal, cst10, csosn102, false, "<ICMS></ICMS>"},
         {xml::TRegTrib::RTSimplesNacional, cst00, csosn500, false,
          "<ICMS><ICMSSN102><Orig>0</Orig><CSOSN>500</CSOSN></ICMSSN102></ICMS>"},
@@ -156,11 +161,13 @@ TEST(CFeW, PisAndCofinsGroupsFollowTheirCodes) {
     };
     const Caso casos[] = {
         {pis01, false, true, "<PIS><PISAliq><CST>01</CST><vBC>10.00</vBC><pPIS>0.0165</pPIS></PISAliq></PIS>"},
-        {pis03, true, false, "<PIS><PISQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd></PISQtde></PIS>"},
+        {pis03, true, false,
+         "<PIS><PISQtde><CST>03</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd></PISQtde></PIS>"},
         {pis07, true, true, "<PIS><PISNT><CST>07</CST></PISNT></PIS>"},
         {pis49, true, true, "<PIS><PISSN><CST>49</CST></PISSN></PIS>"},
         {pis50, false, true, "<PIS><PISOutr><CST>50</CST><vBC>10.00</vBC><pPIS>0.0165</pPIS></PISOutr></PIS>"},
-        {pis99, true, false, "<PIS><PISOutr><CST>99</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd></PISOutr></PIS>"},
+        {pis99, true, false,
+         "<PIS><PISOutr><CST>99</CST><qBCProd>2.0000</qBCProd><vAliqProd>0.5000</vAliqProd></PISOutr></PIS>"},
     };
     for (const auto& c : casos) {
         TCFe cfe = vendaSimples();
@@ -270,14 +277,16 @@ TEST(CFeW, CountsAndNoteRulesRaiseAlertsButWriteEverything) {
         cfe.Det.push_back(cfe.Det[0]);
         cfe.Det.back().nItem = i;
     }
-    for (int i = 0; i < 10; ++i) cfe.Pagto.Items.push_back(cfe.Pagto.Items[0]);
+    for (int i = 0; i < 10; ++i)
+        cfe.Pagto.Items.push_back(cfe.Pagto.Items[0]);
     cfe.InfAdic.obsFisco.assign(11, {"campo", "texto"});
     cfe.InfAdic.obsFisco[0].xCampo = "   ";
     cfe.InfAdic.obsFisco[1].xCampo = std::string(21, 'c');
     const Escrito e = escrever(cfe, false);
     const std::string alertas = alertasComo(e.alertas);
     EXPECT_TRUE(contem(e.xml, "<det nItem=\"501\">"));
-    EXPECT_TRUE(contem(alertas, "ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 500."));
+    EXPECT_TRUE(contem(
+        alertas, "ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 500."));
     EXPECT_TRUE(contem(alertas, "ID:WA02/MP(Grupo de informações sobre Pagamento do CFe) - Número de ocorrências maior "
                                 "que o máximo permitido - Máximo 10."));
     EXPECT_TRUE(contem(alertas, "ID:Z03/obsFisco(Observações de interesse do fisco) - Número de ocorrências"));
@@ -316,7 +325,8 @@ TEST(CFeW, AttributeValuesFromTheModelAreEscaped) {
     TCFe cfe = vendaSimples();
     cfe.Det[0].Prod.obsFiscoDet.push_back({"a\"><x>", "texto"});
     const std::string xml = escrever(cfe, true).xml;
-    EXPECT_TRUE(contem(xml, "<obsFiscoDet xCampoDet=\"a&quot;&gt;&lt;x&gt;\"><xTextoDet>texto</xTextoDet></obsFiscoDet>"));
+    EXPECT_TRUE(
+        contem(xml, "<obsFiscoDet xCampoDet=\"a&quot;&gt;&lt;x&gt;\"><xTextoDet>texto</xTextoDet></obsFiscoDet>"));
 }
 
 TEST(CFeW, IndentsWhenAsked) {

@@ -6,9 +6,13 @@
 
 namespace quillet::cfe::teste {
 
-inline std::string dado(const char* nome) { return std::string(QUILLET_TEST_DATA) + "/cfe/" + nome; }
+inline std::string dado(const char* nome) {
+    return std::string(QUILLET_TEST_DATA) + "/cfe/" + nome;
+}
 
-inline Money dinheiro(double v) { return Money::fromDoubleOrZero(v); }
+inline Money dinheiro(double v) {
+    return Money::fromDoubleOrZero(v);
+}
 
 // The installation data and one sale of a Simples Nacional issuer without municipal registration:
 // one non-fuel item with an NCM, CSOSN 102, PIS and COFINS CST 99 without amounts, one cash

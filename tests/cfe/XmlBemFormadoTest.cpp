@@ -20,13 +20,14 @@ struct Documento {
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc{nullptr, &xmlFreeDoc};
 
     explicit Documento(const std::string& xml)
-        : doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "cfe.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        : doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "cfe.xml", nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
               &xmlFreeDoc) {}
 
     // Text of the first node of an XPath expression; "(ausente)" when none.
     std::string texto(const char* caminho) const {
         std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(doc.get()),
-                                                                              &xmlXPathFreeContext);
+                                                                             &xmlXPathFreeContext);
         std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> r(
             xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(caminho), ctx.get()), &xmlXPathFreeObject);
         if (!r || !r->nodesetval || r->nodesetval->nodeNr == 0) return "(ausente)";
@@ -37,7 +38,8 @@ struct Documento {
     }
 };
 
-const std::string kHostil = "  A&B <x>\"aspas\" 'apóstrofo' ]]> ção\t\x01" "fim  ";
+const std::string kHostil = "  A&B <x>\"aspas\" 'apóstrofo' ]]> ção\t\x01"
+                            "fim  ";
 // The same after a parser normalized it as an attribute value (tab and the control made blanks).
 const std::string kHostilAtributo = "  A&B <x>\"aspas\" 'apóstrofo' ]]> ção  fim  ";
 
@@ -59,12 +61,13 @@ TEST(XmlBemFormado, HostileTextStaysTextInEveryMode) {
     for (const bool acentos : {true, false}) {
         cfe.RetirarAcentos = acentos;
         for (const bool venda : {true, false}) {
-            SCOPED_TRACE(std::string(acentos ? "sem acentos" : "com acentos") + (venda ? ", dados de venda" : ", cupom"));
+            SCOPED_TRACE(std::string(acentos ? "sem acentos" : "com acentos") +
+                         (venda ? ", dados de venda" : ", cupom"));
             const std::string xml = cfe.gerarXML(venda);
             const Documento d(xml);
             ASSERT_TRUE(d.doc) << xml;
-            const std::string esperado = acentos ? "A&B <x>\"aspas\" 'apostrofo' ]]> cao fim"
-                                                 : "A&B <x>\"aspas\" 'apóstrofo' ]]> ção\t fim";
+            const std::string esperado =
+                acentos ? "A&B <x>\"aspas\" 'apostrofo' ]]> cao fim" : "A&B <x>\"aspas\" 'apóstrofo' ]]> ção\t fim";
             EXPECT_EQ(d.texto("/CFe/infCFe/det/prod/xProd"), esperado);
             EXPECT_EQ(d.texto("/CFe/infCFe/det/prod/obsFiscoDet/@xCampoDet"), kHostilAtributo);
             EXPECT_EQ(d.texto("/CFe/infCFe/det/infAdProd"), esperado);

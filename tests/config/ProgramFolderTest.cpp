@@ -12,7 +12,8 @@ TEST(ProgramFolder, CreatesTheWholeTreeOnceAndLeavesExistingFoldersAlone) {
     TempDir dir;
     createFolderTree(dir.path());
     EXPECT_EQ(folderTree().size(), 19u);
-    for (auto folder : folderTree()) EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
+    for (auto folder : folderTree())
+        EXPECT_TRUE(fs::is_directory(dir / folder)) << folder;
 
     quillet::test::writeFile(dir / "Vendas" / "1234.ini", "[Venda]\r\nStatus=0\r\n");
     const auto before = fs::last_write_time(dir / "Vendas");

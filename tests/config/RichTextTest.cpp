@@ -14,9 +14,10 @@ TEST(RichText, LogLinesRoundTripThroughRtf) {
 }
 
 TEST(RichText, ReadsAWordProcessorsFile) {
-    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\r\n"
-                            "{\\colortbl ;\\red255\\green0\\blue0;}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-                            "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 V;1;0;\\par\r\n1;P\\'c3O;\\par\r\n}\r\n";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang22 V;1;0;\\par\r\n1;P\\'c3O;\\par\r\n}\r\n";
     EXPECT_EQ(rtfToPlainText(rtf), "V;1;0;\r\n1;PÃO;\r\n");
     EXPECT_FALSE(looksLikeRtf("V;1;0;"));
 }

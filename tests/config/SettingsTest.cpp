@@ -1,6 +1,6 @@
+#include "config/Settings.h"
 #include "config/IniFile.h"
 #include "config/SecretBox.h"
-#include "config/Settings.h"
 
 #include "support/TempDir.h"
 
@@ -73,12 +73,12 @@ TEST(Settings, ReadsEachKindOfValueWithItsFallback) {
                        "lixo\r\n");
     const auto s = Settings::load(f.home(), &f.box);
     EXPECT_EQ(s.ambiente(), 1);
-    EXPECT_EQ(s.modeloImp(), 1);      // hexadecimal
-    EXPECT_EQ(s.regTributario(), 0);  // not an integer: default
+    EXPECT_EQ(s.modeloImp(), 1);     // hexadecimal
+    EXPECT_EQ(s.regTributario(), 0); // not an integer: default
     EXPECT_EQ(s.larguraBobina(), 290);
-    EXPECT_EQ(s.impressao(), -1);     // nothing selected
-    EXPECT_TRUE(s.nfeEnabled());      // any integer but 0
-    EXPECT_FALSE(s.nfceEnabled());    // not an integer: default off
+    EXPECT_EQ(s.impressao(), -1);  // nothing selected
+    EXPECT_TRUE(s.nfeEnabled());   // any integer but 0
+    EXPECT_FALSE(s.nfceEnabled()); // not an integer: default off
     EXPECT_FALSE(s.flag(Key::RetirarAcentos));
     EXPECT_EQ(s.text(Key::edtCodToken), "000001");
     EXPECT_EQ(s.integer(Key::edtSeqNfce), 16);
@@ -103,12 +103,13 @@ TEST(Settings, SaveWritesOwnedKeysAndKeepsTheRest) {
     ASSERT_TRUE(s.save(f.box));
 
     const std::string text = readFile(f.ini());
-    EXPECT_TRUE(text.starts_with("[CONTROLEMFE]\r\nNumeroSessao=000042\r\n[Integrador]\r\nPastaInput=/mnt/integrador/in\r\n"
-                                 "[Email]\r\nedtPorta=465\r\n[Geral]\r\nEDTCODTOKEN=000001\r\nMinhaChave=fica\r\n"))
+    EXPECT_TRUE(
+        text.starts_with("[CONTROLEMFE]\r\nNumeroSessao=000042\r\n[Integrador]\r\nPastaInput=/mnt/integrador/in\r\n"
+                         "[Email]\r\nedtPorta=465\r\n[Geral]\r\nEDTCODTOKEN=000001\r\nMinhaChave=fica\r\n"))
         << text;
     EXPECT_NE(text.find("CnpjContribuite=12345678000195\r\n"), std::string::npos);
     EXPECT_NE(text.find("MULTPAG=1\r\n"), std::string::npos);
-    EXPECT_EQ(text.find("tok-123"), std::string::npos); // the token is not in clear
+    EXPECT_EQ(text.find("tok-123"), std::string::npos);     // the token is not in clear
     EXPECT_EQ(text.find("PastaOutput"), std::string::npos); // nobody's keys are not added
     EXPECT_EQ(text.find("edtServidor"), std::string::npos); // nor the mailing window's
 
@@ -128,7 +129,8 @@ TEST(Settings, SecretsInPlainTextStillLoadAndForeignOnesReadEmpty) {
     Fixture f;
     auto other = SecretBox::open(f.dir / "outra.key").value();
     writeFile(f.ini(), "[Configuracoes]\r\nedtToken=plain-token\r\n"
-                       "[Certificado]\r\nSenha=" + other.seal("senha") + "\r\n");
+                       "[Certificado]\r\nSenha=" +
+                           other.seal("senha") + "\r\n");
     const auto s = Settings::load(f.home(), &f.box);
     EXPECT_EQ(s.drvToken(), "plain-token");
     EXPECT_EQ(s.text(Key::Senha), "");
@@ -164,7 +166,8 @@ TEST(Settings, KeyTableIsInEnumOrderAndNamesAreUniquePerSection) {
         SCOPED_TRACE(table[i].name);
         EXPECT_EQ(static_cast<std::size_t>(table[i].key), i);
         for (std::size_t j = i + 1; j < table.size(); ++j) {
-            EXPECT_FALSE(equalsNoCase(table[i].section, table[j].section) && equalsNoCase(table[i].name, table[j].name));
+            EXPECT_FALSE(equalsNoCase(table[i].section, table[j].section) &&
+                         equalsNoCase(table[i].name, table[j].name));
         }
         if (table[i].type == KeyType::Index && !table[i].items.empty()) {
             const auto d = parseSettingInteger(table[i].defaultText);

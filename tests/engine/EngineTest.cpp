@@ -64,7 +64,8 @@ struct EngineFixture : ::testing::Test {
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const auto& p : sim.posts()) out.push_back(std::to_string(p.id) + " " + p.resposta);
+        for (const auto& p : sim.posts())
+            out.push_back(std::to_string(p.id) + " " + p.resposta);
         return out;
     }
     void writeRecord(const std::string& name, const std::string& numero) {
@@ -109,8 +110,13 @@ TEST_F(EngineFixture, DispatchesByRequestKindRecordAndNfeStatus) {
         {"cancel without record", venda("2", "KEY"), nullptr, false, false, {}, {"1234 ;0;;;;Erro no Cancelamento"}},
         {"cancel with record", venda("2", "KEY"), "1234.ini", false, false, {"cancelarCupom"}, {}},
         {"unknown request kind", venda("7", "KEY"), nullptr, false, false, {}, {}},
-        {"NF-e status decides first", "V;1234;2;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;KEY;\r\n3;CLIENTE;;;;;;;;;;;;;\r\n" +
-             std::string(kItem), nullptr, true, false, {"gerarNota 3"}, {}},
+        {"NF-e status decides first",
+         "V;1234;2;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;KEY;\r\n3;CLIENTE;;;;;;;;;;;;;\r\n" + std::string(kItem),
+         nullptr,
+         true,
+         false,
+         {"gerarNota 3"},
+         {}},
         {"NFC-e record name", venda("0"), "NfCe1234.ini", false, true, {"reimprimirCupom"}, {}},
         {"CF-e record does not count for NFC-e", venda("0"), "1234.ini", false, true, {"gerarCupom"}, {}},
     };
@@ -155,7 +161,8 @@ TEST_F(EngineFixture, RefusalsArePostedWithTheExactLine) {
     EXPECT_EQ(ui.messageBoxes, std::vector<std::string>{"Produto 77 sem Quantidade!"});
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Refused);
     EXPECT_EQ(ui.messageBoxes.size(), 1u); // no box for a missing key
-    EXPECT_EQ(lines(), (std::vector<std::string>{"1234 ;0;;;;Produto Sem Quantidade", "1234 ;0;;;;Venda sem chave referênciada"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1234 ;0;;;;Produto Sem Quantidade",
+                                                 "1234 ;0;;;;Venda sem chave referênciada"}));
     EXPECT_TRUE(workflows.calls.empty());
     EXPECT_TRUE(e.timer1Enabled());
     EXPECT_TRUE(e.timer2Enabled());

@@ -33,8 +33,9 @@ struct ManualReprint : ::testing::Test {
     ManualReprint() {
         const auto sample = std::filesystem::path(QUILLET_TEST_DATA) / "cfe" / "CFe-autorizado-v006-SP-2015.xml";
         test::writeFile(dir / (std::string("xml/cfe/Autorizados/") + kChave + ".xml"), test::readFile(sample));
-        test::writeFile(dir / "Vendas/1234.ini", std::string("[Venda]\r\nNumeroVenda=1234\r\nNumeroCupom=21\r\nChave=") +
-                                                   kChave + "\r\nStatus=0\r\n");
+        test::writeFile(dir / "Vendas/1234.ini",
+                        std::string("[Venda]\r\nNumeroVenda=1234\r\nNumeroCupom=21\r\nChave=") + kChave +
+                            "\r\nStatus=0\r\n");
         settings.setInteger(config::Key::ModeloImp, 1);
         engine.setSettings(settings);
         engine.setExtratoPrinter(&printer);

@@ -15,7 +15,9 @@ class ScriptedUi final : public engine::UiPort {
 public:
     void messageBox(const std::string& text) override { add(messageBoxes, text); }
     void errorBox(const std::string& text) override { add(errorBoxes, text); }
-    void avisoBox(const std::string& text, const std::string& title, engine::Icone) override { add(avisos, title + ": " + text); }
+    void avisoBox(const std::string& text, const std::string& title, engine::Icone) override {
+        add(avisos, title + ": " + text);
+    }
     engine::Resposta question(const std::string& text, const std::string& title, bool) override {
         std::lock_guard lock(m);
         questions.push_back(title + ": " + text);

@@ -24,9 +24,11 @@ void lerComLeitor(const std::string& texto) {
         l.rExtrai(1, grupo);
         (void)l.rAtributo("Id");
         (void)l.rAtributo("versao=", "<");
-        for (const auto tipo : {tcStr, tcInt, tcEsp, tcDe2, tcDe10}) (void)l.rCampo(tipo, "CNPJ");
+        for (const auto tipo : {tcStr, tcInt, tcEsp, tcDe2, tcDe10})
+            (void)l.rCampo(tipo, "CNPJ");
         (void)l.rCampo(tcStr, "vCFe", "total");
-        for (int i = 1; i <= 64 && !l.rExtrai(2, "MP", "", i).empty(); ++i) (void)l.rCampoCNPJCPF();
+        for (int i = 1; i <= 64 && !l.rExtrai(2, "MP", "", i).empty(); ++i)
+            (void)l.rCampoCNPJCPF();
     }
     for (const auto tipo : {tcDat, tcDatHor, tcHor, tcDatCFe, tcHorCFe, tcDatVcto, tcDatHorCFe}) {
         try {

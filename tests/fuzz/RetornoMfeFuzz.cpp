@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto linha = r.RetornoLst;
         linha[1] = codigo;
         std::string junta;
-        for (std::size_t i = 0; i < linha.size(); ++i) junta += (i ? "|" : "") + linha[i];
+        for (std::size_t i = 0; i < linha.size(); ++i)
+            junta += (i ? "|" : "") + linha[i];
         mfe::TSATResposta outra;
         outra.setRetornoStr(junta);
         try {

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.nfce = flags & 2;
     options.prodLinha2 = flags & 4;
     options.regime = (flags & 8) ? RegimeTributario::Normal : RegimeTributario::Simples;
-    const std::string text = quillet::base::decodeUtf8OrCp1252(
-        std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const std::string text =
+        quillet::base::decodeUtf8OrCp1252(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const auto message = (flags & 16) ? SaleMessage::fromServiceText(text) : SaleMessage::fromTestFile(text);
     if (message.nothingPending()) return 0;
     SaleTables tables;

@@ -48,7 +48,8 @@ TEST_F(IntegradorSim, ScriptedFaultsHitTheNextCallsOfTheirMethodOnly) {
          [](const std::string& xml, const RecordedRequest&, auto) {
              EXPECT_EQ(textoEm(xml, {"Resposta", "retorno"}), "000042|06001|0000|Código de ativação inválido|0000|");
          }},
-        {"recusa 06010 com texto", "EnviarDadosVenda", FaultKind::Refusal, 1, "Rejeição: total divergente", "06010", 0ms,
+        {"recusa 06010 com texto", "EnviarDadosVenda", FaultKind::Refusal, 1, "Rejeição: total divergente", "06010",
+         0ms,
          [](const std::string& xml, const RecordedRequest&, auto) {
              EXPECT_EQ(textoEm(xml, {"Resposta", "retorno"}), "000042|06010|0000|Rejeição: total divergente|0000|");
          }},
@@ -83,13 +84,15 @@ TEST_F(IntegradorSim, ScriptedFaultsHitTheNextCallsOfTheirMethodOnly) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         // The payment behind the status requests is registered before any fault.
-        if (std::string_view(c.metodo) == "VerificarStatusValidador") enviar("EnviarPagamento.xml", pedidoPagamento("12,50"));
+        if (std::string_view(c.metodo) == "VerificarStatusValidador")
+            enviar("EnviarPagamento.xml", pedidoPagamento("12,50"));
         m_sim->setFault(c.metodo, c.kind, c.count, c.text, c.code, c.delay);
         const auto [nome, bytes] = pedidoDe(c.metodo);
         for (int i = 0; i < c.count; ++i) {
             const auto inicio = std::chrono::steady_clock::now();
             const RecordedRequest r = enviar(nome, bytes);
-            const auto tempo = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+            const auto tempo =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
             EXPECT_EQ(r.fault, c.kind);
             c.confere(r.responseFile.empty() ? std::string() : test::readFile(r.responseFile), r, tempo);
         }
@@ -117,13 +120,16 @@ TEST_F(IntegradorSim, RefusesSaleDataAndKeysTheDeviceCannotUse) {
     } casos[] = {
         {"venda sem dados", "EnviarVenda1.xml", pedidoVenda("1", "1", ""), "06010"},
         {"venda sem itens", "EnviarVenda2.xml",
-         pedidoVenda("2", "2", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"0.07\"></infCFe></CFe>"),
+         pedidoVenda("2", "2",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe versaoDadosEnt=\"0.07\"></infCFe></CFe>"),
          "06010"},
         {"dígito verificador errado", "CancelaVenda3.xml",
-         pedidoCancelamento("3", chaveDvErrado, "<CFeCanc><infCFe chCanc=\"CFe" + chaveDvErrado + "\"></infCFe></CFeCanc>"),
+         pedidoCancelamento("3", chaveDvErrado,
+                            "<CFeCanc><infCFe chCanc=\"CFe" + chaveDvErrado + "\"></infCFe></CFeCanc>"),
          "07007"},
         {"chave diferente de chCanc", "CancelaVenda4.xml",
-         pedidoCancelamento("4", chaveDvErrado, "<CFeCanc><infCFe chCanc=\"CFe" + chave + "\"></infCFe></CFeCanc>"), "07007"},
+         pedidoCancelamento("4", chaveDvErrado, "<CFeCanc><infCFe chCanc=\"CFe" + chave + "\"></infCFe></CFeCanc>"),
+         "07007"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

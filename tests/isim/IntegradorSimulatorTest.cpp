@@ -111,7 +111,8 @@ TEST_F(IntegradorSim, CancelsItsCouponOnceAndNumbersEveryDocument) {
 
 TEST_F(IntegradorSim, RegistersAuthorizesAndAnswersACardPayment) {
     // The till rewrites EnviarPagamento.xml for every payment; each version is a new request.
-    for (const auto& [valor, esperado, id] : {std::tuple{"1.234,50", "1234,50", "1"}, std::tuple{"1,234.50", "1234.50", "2"}}) {
+    for (const auto& [valor, esperado, id] :
+         {std::tuple{"1.234,50", "1234,50", "1"}, std::tuple{"1,234.50", "1234.50", "2"}}) {
         SCOPED_TRACE(valor);
         const std::string pagamento = resposta(enviar("EnviarPagamento.xml", pedidoPagamento(valor)));
         EXPECT_EQ(textoEm(pagamento, {"Identificador", "Valor"}), "321");
@@ -122,7 +123,7 @@ TEST_F(IntegradorSim, RegistersAuthorizesAndAnswersACardPayment) {
         const std::string autorizacao = textoEm(status, {"Resposta", "CodigoAutorizacao"});
         EXPECT_EQ(autorizacao.size(), 6u);
         EXPECT_TRUE(xml::ehNumero(autorizacao)) << autorizacao;
-        EXPECT_TRUE(base::parseInteger(textoEm(status, {"Resposta", "CodigoPagamento"}))) ;
+        EXPECT_TRUE(base::parseInteger(textoEm(status, {"Resposta", "CodigoPagamento"})));
         EXPECT_EQ(textoEm(status, {"Resposta", "ValorPagamento"}), esperado);
         EXPECT_EQ(textoEm(status, {"Resposta", "IdFila"}), id);
         EXPECT_EQ(textoEm(status, {"Resposta", "UltimosQuatroDigitos"}).size(), 4u);

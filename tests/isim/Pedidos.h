@@ -30,10 +30,14 @@ struct Param {
 inline std::string escapar(std::string_view v) {
     std::string s;
     for (char c : v) {
-        if (c == '&') s += "&amp;";
-        else if (c == '<') s += "&lt;";
-        else if (c == '>') s += "&gt;";
-        else s += c;
+        if (c == '&')
+            s += "&amp;";
+        else if (c == '<')
+            s += "&lt;";
+        else if (c == '>')
+            s += "&gt;";
+        else
+            s += c;
     }
     return s;
 }
@@ -61,10 +65,16 @@ inline std::string blocoParametros(const std::vector<Param>& params, int recuo) 
 // The request frame: CR LF, two-space indents, Windows-1252 values, the document bytes as given.
 inline std::string requisicao(std::string_view id, std::string_view componente, std::string_view metodo,
                               const std::vector<Param>& params, const std::vector<Param>& construtor = {}) {
-    std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n<Integrador>\r\n  <Identificador>\r\n"
-                    "    <Valor>" + escapar(id) + "</Valor>\r\n  </Identificador>\r\n"
-                    "  <Componente Nome=\"" + std::string(componente) + "\">\r\n"
-                    "    <Metodo Nome=\"" + std::string(metodo) + "\">\r\n";
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n<Integrador>\r\n  <Identificador>\r\n"
+        "    <Valor>" +
+        escapar(id) +
+        "</Valor>\r\n  </Identificador>\r\n"
+        "  <Componente Nome=\"" +
+        std::string(componente) +
+        "\">\r\n"
+        "    <Metodo Nome=\"" +
+        std::string(metodo) + "\">\r\n";
     if (!construtor.empty()) x += "      <Construtor>\r\n" + blocoParametros(construtor, 8) + "      </Construtor>\r\n";
     return x + blocoParametros(params, 6) + "    </Metodo>\r\n  </Componente>\r\n</Integrador>\r\n";
 }
@@ -78,16 +88,18 @@ inline void depositar(const std::filesystem::path& pasta, const std::string& nom
 
 // The text at a path of elements under the root of an XML document; empty when absent.
 // `legivel` is false when the bytes do not parse.
-inline std::string textoEm(const std::string& xml, std::initializer_list<const char*> caminho, bool* legivel = nullptr) {
-    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
+inline std::string textoEm(const std::string& xml, std::initializer_list<const char*> caminho,
+                           bool* legivel = nullptr) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr,
+                                                                 nullptr, XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                                                   xmlFreeDoc);
     if (legivel) *legivel = doc != nullptr;
     if (!doc) return {};
     const xmlNode* n = xmlDocGetRootElement(doc.get());
     for (const char* nome : caminho) {
         const xmlNode* c = n ? n->children : nullptr;
-        while (c && !(c->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(c->name)) == nome)) {
+        while (c &&
+               !(c->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(c->name)) == nome)) {
             c = c->next;
         }
         n = c;
@@ -103,7 +115,8 @@ inline std::string deBase64(std::string_view texto) {
                                   reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
     if (n < 0) return {};
     std::size_t tamanho = static_cast<std::size_t>(n);
-    for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i) --tamanho;
+    for (std::size_t i = texto.size(); i > 0 && texto[i - 1] == '='; --i)
+        --tamanho;
     saida.resize(tamanho);
     return saida;
 }
@@ -111,13 +124,17 @@ inline std::string deBase64(std::string_view texto) {
 inline std::vector<std::string> campos(const std::string& linha) {
     std::vector<std::string> c(1);
     for (char ch : linha) {
-        if (ch == '|') c.emplace_back();
-        else c.back() += ch;
+        if (ch == '|')
+            c.emplace_back();
+        else
+            c.back() += ch;
     }
     return c;
 }
 
-inline base::Money reais(double v) { return base::Money::fromDoubleOrZero(v); }
+inline base::Money reais(double v) {
+    return base::Money::fromDoubleOrZero(v);
+}
 
 // The sale data of a Simples Nacional shop, as the till builds it: 2 × 3.50 and 3 × 1.99 with a
 // 0.50 item discount, 1.00 off the subtotal, 20.00 in cash, a consumer's CPF.
@@ -164,23 +181,33 @@ inline const std::vector<Param> kValidador{{"chaveAcessoValidador", "25CFE38D-3B
 
 inline std::string pedidoVenda(const std::string& id, const std::string& sessao, const std::string& dados) {
     return requisicao(id, "MF-e", "EnviarDadosVenda",
-                      {{"numeroSessao", sessao, "int"}, {"codigoDeAtivacao", "123456789", "string"},
-                       {"dadosVenda", dados, "string", true}, {"nrDocumento", id, "string"}});
+                      {{"numeroSessao", sessao, "int"},
+                       {"codigoDeAtivacao", "123456789", "string"},
+                       {"dadosVenda", dados, "string", true},
+                       {"nrDocumento", id, "string"}});
 }
 
 inline std::string pedidoCancelamento(const std::string& sessao, const std::string& chave, const std::string& dados) {
     return requisicao("1234", "MF-e", "CancelarUltimaVenda",
-                      {{"numeroSessao", sessao, "int"}, {"codigoDeAtivacao", "123456789", "string"},
-                       {"chave", chave, "string"}, {"dadosCancelamento", dados, "string", true}});
+                      {{"numeroSessao", sessao, "int"},
+                       {"codigoDeAtivacao", "123456789", "string"},
+                       {"chave", chave, "string"},
+                       {"dadosCancelamento", dados, "string", true}});
 }
 
 inline std::string pedidoPagamento(const std::string& valor) {
     return requisicao("321", "VFP-e", "EnviarPagamento",
-                      {{"ChaveRequisicao", "26359854-5698-1365-9856-965478231456"}, {"Estabelecimento", "10"},
-                       {"SerialPos", "ABC123"}, {"Cnpj", "08723218000186"}, {"IcmsBase", "0"},
-                       {"ValorTotalVenda", valor}, {"OrigemPagamento", "PEDIDO N- 1234", "string"},
-                       {"HabilitarMultiplosPagamentos", "true"}, {"HabilitarControleAntiFraude", "false"},
-                       {"CodigoMoeda", "BRL"}, {"EmitirCupomNFCE", "false"}},
+                      {{"ChaveRequisicao", "26359854-5698-1365-9856-965478231456"},
+                       {"Estabelecimento", "10"},
+                       {"SerialPos", "ABC123"},
+                       {"Cnpj", "08723218000186"},
+                       {"IcmsBase", "0"},
+                       {"ValorTotalVenda", valor},
+                       {"OrigemPagamento", "PEDIDO N- 1234", "string"},
+                       {"HabilitarMultiplosPagamentos", "true"},
+                       {"HabilitarControleAntiFraude", "false"},
+                       {"CodigoMoeda", "BRL"},
+                       {"EmitirCupomNFCE", "false"}},
                       kValidador);
 }
 
@@ -191,9 +218,15 @@ inline std::string pedidoStatus(const std::string& idFila) {
 
 inline std::string pedidoRespostaFiscal(const std::string& id) {
     return requisicao(id, "VFP-e", "RespostaFiscal",
-                      {{"idFila", "1"}, {"ChaveAcesso", "26359854"}, {"Nsu", "1"}, {"NumerodeAprovacao", "123456"},
-                       {"Bandeira", "Visa"}, {"Adquirente", ""}, {"Cnpj", "08723218000186"},
-                       {"ImpressaoFiscal", "Cupom Fiscal Impresso POS"}, {"NumeroDocumento", "41"}},
+                      {{"idFila", "1"},
+                       {"ChaveAcesso", "26359854"},
+                       {"Nsu", "1"},
+                       {"NumerodeAprovacao", "123456"},
+                       {"Bandeira", "Visa"},
+                       {"Adquirente", ""},
+                       {"Cnpj", "08723218000186"},
+                       {"ImpressaoFiscal", "Cupom Fiscal Impresso POS"},
+                       {"NumeroDocumento", "41"}},
                       kValidador);
 }
 

@@ -38,18 +38,23 @@ TEST(ChaveAcesso, KeyLayoutAndValidity) {
 }
 
 TEST(Vfpe, PaymentValueKeepsOnlyTheDecimalSeparator) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"1.234,50", "1234,50"}, {"1,234.50", "1234.50"}, {"12,50", "12,50"}, {" 0.99 ", "0.99"}, {"1.234.567", "1234567"}};
-    for (const auto& [entrada, saida] : casos) EXPECT_EQ(valorSemMilhar(entrada), saida) << entrada;
+    const std::pair<const char*, const char*> casos[] = {{"1.234,50", "1234,50"},
+                                                         {"1,234.50", "1234.50"},
+                                                         {"12,50", "12,50"},
+                                                         {" 0.99 ", "0.99"},
+                                                         {"1.234.567", "1234567"}};
+    for (const auto& [entrada, saida] : casos)
+        EXPECT_EQ(valorSemMilhar(entrada), saida) << entrada;
 }
 
 TEST_F(IntegradorSim, RecordsTheRequestAsTheTillWroteIt) {
     // A payload holding "]]>" travels in two CDATA sections; values are escaped and Windows-1252.
     const std::string dados = dadosVenda() + "<!-- fim ]]> -->";
-    const std::string bytes =
-        requisicao("1234", "MF-e", "EnviarDadosVenda",
-                   {{"numeroSessao", "42", "int"}, {"codigoDeAtivacao", "ação<&>1", "string"},
-                    {"dadosVenda", dados, "string", true}, {"nrDocumento", "1234", "string"}});
+    const std::string bytes = requisicao("1234", "MF-e", "EnviarDadosVenda",
+                                         {{"numeroSessao", "42", "int"},
+                                          {"codigoDeAtivacao", "ação<&>1", "string"},
+                                          {"dadosVenda", dados, "string", true},
+                                          {"nrDocumento", "1234", "string"}});
     ASSERT_NE(bytes.find("]]]]><![CDATA[>"), std::string::npos);
     const RecordedRequest r = enviar("EnviarVenda1234.xml", bytes);
     EXPECT_EQ(r.fileName, "EnviarVenda1234.xml");
@@ -76,7 +81,8 @@ TEST_F(IntegradorSim, TakesOnlyXmlFilesAndAnswersWhatItCannotServeWithAnError) {
         std::string arquivo, pedido, erro;
     } casos[] = {
         {"não é XML", "lixo.XML", "isto não é XML", "Arquivo de requisição inválido (lixo.XML): XML mal formado"},
-        {"método desconhecido", "Consulta.xml", requisicao("7", "MF-e", "ConsultarSAT", {}), "Método desconhecido: ConsultarSAT"},
+        {"método desconhecido", "Consulta.xml", requisicao("7", "MF-e", "ConsultarSAT", {}),
+         "Método desconhecido: ConsultarSAT"},
         {"componente errado", "Pagamento.xml", requisicao("8", "MF-e", "EnviarPagamento", {}),
          "O componente MF-e não tem o método EnviarPagamento"},
     };

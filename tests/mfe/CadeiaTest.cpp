@@ -21,7 +21,9 @@ namespace {
 
 class CountingPrinter final : public engine::ExtratoPrinter {
 public:
-    void imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup&) override { extratos.push_back(cfe.infCFe.ID); }
+    void imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup&) override {
+        extratos.push_back(cfe.infCFe.ID);
+    }
     void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc&, const engine::ExtratoSetup&) override {
         cancelamentos.push_back(cfe.infCFe.ID);
     }
@@ -29,7 +31,8 @@ public:
 };
 
 std::string venda(const std::string& kind, const std::string& chave) {
-    return "V;777;" + kind + ";1;0;;JOSE;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;" + chave + ";\r\n"
+    return "V;777;" + kind + ";1;0;;JOSE;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;" + chave +
+           ";\r\n"
            "1;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;";
 }
 

@@ -31,7 +31,9 @@ public:
         return {};
     }
     void clearLogPane() override { pane.clear(); }
-    void appendLogPane(const std::vector<std::string>& lines) override { pane.insert(pane.end(), lines.begin(), lines.end()); }
+    void appendLogPane(const std::vector<std::string>& lines) override {
+        pane.insert(pane.end(), lines.begin(), lines.end());
+    }
     void imprimirCFe(const std::string& chave) override { impressos.push_back(chave); }
     engine::ExtratoPrinter* extratoPrinter() override { return printer; }
 

@@ -20,7 +20,8 @@ constexpr mfe::TemposEspera kSemResposta{3, milliseconds(10), milliseconds(10), 
 
 std::string venda(const std::string& kind, const std::string& pagamentos, const std::string& chave = "0") {
     return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pagamentos +
-           ";1.00;0;8.00;;MASTERCARD;;8.00;0;" + chave + ";\r\n"
+           ";1.00;0;8.00;;MASTERCARD;;8.00;0;" + chave +
+           ";\r\n"
            "1001;ARROZ 5KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
            "1002;FEIJAO 1KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
            "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n";
@@ -55,10 +56,13 @@ struct Fluxo : ::testing::Test {
     void carregar(const std::string& mensagem) {
         ASSERT_TRUE(sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), {}, ctx.tables()));
     }
-    std::string controle(const char* chave) { return config::IniFile::load(ctx.dir() / "CFe.ini")->read("CONTROLEMFE", chave, ""); }
+    std::string controle(const char* chave) {
+        return config::IniFile::load(ctx.dir() / "CFe.ini")->read("CONTROLEMFE", chave, "");
+    }
     std::vector<std::string> metodos() const {
         std::vector<std::string> out;
-        for (const auto& r : simulador->requests()) out.push_back(r.request.metodo);
+        for (const auto& r : simulador->requests())
+            out.push_back(r.request.metodo);
         return out;
     }
     sim::RecordedRequest pedido(const std::string& metodo) const {
@@ -115,7 +119,8 @@ TEST_F(Fluxo, RefusalsAndSilenceLeaveNoCoupon) {
     // No payment at all: nothing goes to the Integrador.
     carregar(venda("0", ";1;;0"));
     EXPECT_FALSE(fluxos.gerarCupom(ctx));
-    EXPECT_EQ(ctx.scripted().avisos, std::vector<std::string>{"Aviso: Nenhum pagamento informado, favor efetuar o pagamento!"});
+    EXPECT_EQ(ctx.scripted().avisos,
+              std::vector<std::string>{"Aviso: Nenhum pagamento informado, favor efetuar o pagamento!"});
     EXPECT_TRUE(simulador->requests().empty());
 
     // A refusal: the message reaches the ERP with its prefix.
@@ -147,7 +152,8 @@ TEST_F(Fluxo, CardSaleGoesThroughTheValidator) {
     s.setInteger(config::Key::CONTROLEANTIFRAUDE, 1); // "Não"
     carregar(venda("0", "CARTAO CREDITO;1;;0"));
     ASSERT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
-    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "VerificarStatusValidador", "EnviarDadosVenda", "RespostaFiscal"}));
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "VerificarStatusValidador", "EnviarDadosVenda",
+                                                   "RespostaFiscal"}));
     const auto pagamento = pedido("EnviarPagamento");
     EXPECT_TRUE(pagamento.bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
     EXPECT_EQ(pagamento.request.parametro("ValorTotalVenda"), "8,00");
@@ -196,7 +202,8 @@ TEST_F(Fluxo, CardPaymentNotAcceptedOrQueued) {
     EXPECT_EQ(v.dataExpiracao, "12/50");
     EXPECT_EQ(v.ultimosQuatrosDigitos, "1234");
     EXPECT_EQ(std::to_string(v.codigoPagamento), v.idFila);
-    EXPECT_FALSE(std::filesystem::exists(ctx.settings().folder(config::Key::PastaInput) / "VerificarStatusValidador.xml"));
+    EXPECT_FALSE(
+        std::filesystem::exists(ctx.settings().folder(config::Key::PastaInput) / "VerificarStatusValidador.xml"));
     EXPECT_EQ(pedido("RespostaFiscal").request.parametro("NumerodeAprovacao"), "123456");
 }
 
@@ -249,10 +256,17 @@ TEST_F(Fluxo, MissingRecordsAndBadKeys) {
 
 TEST(FluxoCartao, BrandNamesAndAmounts) {
     const std::pair<const char*, const char*> marcas[] = {
-        {"MASTERCARD", "MasterCard"}, {"ELO CREDITO", "Elo"}, {"", "Visa"}, {"AMERICAN EXPRESS", "American Express"},
-        {"HIPERCARD", "Hiper Card"},  {"DISCOVER", "Discover Network"}, {"CABAL", "Visa"}, {"VISA ELECTRON", "Visa"},
+        {"MASTERCARD", "MasterCard"},
+        {"ELO CREDITO", "Elo"},
+        {"", "Visa"},
+        {"AMERICAN EXPRESS", "American Express"},
+        {"HIPERCARD", "Hiper Card"},
+        {"DISCOVER", "Discover Network"},
+        {"CABAL", "Visa"},
+        {"VISA ELECTRON", "Visa"},
     };
-    for (const auto& [bandeira, nome] : marcas) EXPECT_EQ(mfe::nomeBandeira(bandeira), nome) << bandeira;
+    for (const auto& [bandeira, nome] : marcas)
+        EXPECT_EQ(mfe::nomeBandeira(bandeira), nome) << bandeira;
     EXPECT_EQ(mfe::formatarValor(1234.5, '.', ','), "1.234,50");
     EXPECT_EQ(mfe::formatarValor(1234.5, ',', '.'), "1,234.50");
     EXPECT_EQ(mfe::formatarValor(0.5, '.', ','), "0,50");

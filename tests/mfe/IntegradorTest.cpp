@@ -17,7 +17,8 @@ constexpr TemposEspera kRapido{3, milliseconds(5), milliseconds(5), milliseconds
 
 std::string resposta(int id, const std::string& corpo) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" + std::to_string(id) +
-           "</Valor></Identificador><Componente Nome=\"MF-e\"><Metodo Nome=\"X\"/></Componente>" + corpo + "</Integrador>";
+           "</Valor></Identificador><Componente Nome=\"MF-e\"><Metodo Nome=\"X\"/></Componente>" + corpo +
+           "</Integrador>";
 }
 
 struct Espera : ::testing::Test {
@@ -34,7 +35,8 @@ TEST_F(Espera, TakesTheAnswerOfItsIdentifierAndCopiesIt) {
     pedido();
     EXPECT_EQ(test::readFile(ctx.dir() / "Logs/EnviarVenda1234.xml"), "pedido");
     responder("b.xml", resposta(999, "<Resposta><retorno>de outra venda</retorno></Resposta>"));
-    responder("a.XML", resposta(1234, "<Resposta><retorno>000042|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    responder("a.XML",
+              resposta(1234, "<Resposta><retorno>000042|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
     EXPECT_EQ(r.retornoTratado, "000042|06000|0000|Emitido com sucesso|0|x|Y");
     EXPECT_EQ(ctx.drvMensagemErro(), "");
@@ -50,7 +52,8 @@ TEST_F(Espera, TakesTheAnswerOfItsIdentifierAndCopiesIt) {
 TEST_F(Espera, AnErrorTextOfAnyIdentifierEndsTheWait) {
     pedido();
     responder("a.xml", resposta(1234, "<Resposta><retorno></retorno></Resposta>")); // matching, empty: skipped
-    responder("b.xml", resposta(77, "<Erro><Valor>Integrador fora do ar: reinicie o serviço do MF-e agora</Valor></Erro>"));
+    responder("b.xml",
+              resposta(77, "<Erro><Valor>Integrador fora do ar: reinicie o serviço do MF-e agora</Valor></Erro>"));
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::C);
     EXPECT_EQ(r.retornoTratado, "Integrador fora do ar: reinicie o serviço do MF-e agora");
     // A long text that is no success message is logged, kept and shown.
@@ -63,13 +66,15 @@ TEST_F(Espera, AnErrorTextOfAnyIdentifierEndsTheWait) {
 }
 
 TEST_F(Espera, OldAnswersAreNotReplayedIntoANewWait) {
-    responder("velha.xml", resposta(1234, "<Resposta><retorno>000001|06001|0000|Rejeitado antes|0|x</retorno></Resposta>"));
+    responder("velha.xml",
+              resposta(1234, "<Resposta><retorno>000001|06001|0000|Rejeitado antes|0|x</retorno></Resposta>"));
     responder("erro-velho.xml", resposta(5, "<Erro><Valor>erro de ontem</Valor></Erro>"));
     const auto ontem = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::filesystem::last_write_time(saida() / "velha.xml", ontem);
     std::filesystem::last_write_time(saida() / "erro-velho.xml", ontem);
     // One written a moment ago, for the previous request of the same identifier.
-    responder("agora-ha-pouco.xml", resposta(1234, "<Resposta><retorno>000002|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    responder("agora-ha-pouco.xml",
+              resposta(1234, "<Resposta><retorno>000002|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
     pedido();
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
     EXPECT_EQ(r.retornoTratado, "");
@@ -96,8 +101,8 @@ TEST_F(Espera, PaymentModesTakeTheirOwnValues) {
     responder("s.xml", resposta(321, status));
     const auto rsp = integrador.buscaRetornoMFESat(321, Modo::RSP);
     EXPECT_EQ(rsp.retornoTratado, "65432");
-    EXPECT_EQ(rsp.vRetorno, (std::vector<std::string>{"65432", "411111", "MARIA", "12/30", "BANCO", "1", "1111", "55", "8.00",
-                                                      "88123", "1"}));
+    EXPECT_EQ(rsp.vRetorno, (std::vector<std::string>{"65432", "411111", "MARIA", "12/30", "BANCO", "1", "1111", "55",
+                                                      "8.00", "88123", "1"}));
 
     // "queue": the wait ends without an authorization.
     pedido();

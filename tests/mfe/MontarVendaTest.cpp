@@ -18,9 +18,9 @@ struct Venda {
         settings.set(config::Key::InscEstCont, "111.111.111.111");
         settings.set(config::Key::CodigoVinculacao, "ASSINATURA-AC");
         settings.setInteger(config::Key::Ambiente, 1);
-        const auto r = sale::loadSale(sale::SaleMessage::fromTestFile(mensagem),
-                                      {.regime = regime ? sale::RegimeTributario::Normal : sale::RegimeTributario::Simples},
-                                      tables);
+        const auto r = sale::loadSale(
+            sale::SaleMessage::fromTestFile(mensagem),
+            {.regime = regime ? sale::RegimeTributario::Normal : sale::RegimeTributario::Simples}, tables);
         EXPECT_TRUE(r) << r.error().message;
         xml = mfe::montarVenda(cupom, tables, settings);
     }
@@ -38,7 +38,8 @@ std::string header(const std::string& pagamentos) {
 } // namespace
 
 TEST(MontarVenda, FillsTheCouponFromTheSale) {
-    Venda v(header("DINHEIRO;1;;0") + "1;ARROZ;000;;;2;5.00;18;0;0;0;500;;;;;\r\n2;FEIJAO;12345678;5405;KG;1;2.00;0;0;0;0;500;;;;;\r\n");
+    Venda v(header("DINHEIRO;1;;0") +
+            "1;ARROZ;000;;;2;5.00;18;0;0;0;500;;;;;\r\n2;FEIJAO;12345678;5405;KG;1;2.00;0;0;0;0;500;;;;;\r\n");
     const auto& c = v.cupom;
     EXPECT_TRUE(v.xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe")) << v.xml.substr(0, 80);
     EXPECT_EQ(c.ide.CNPJ, config::kCnpjSoftPadrao);

@@ -1,5 +1,5 @@
-#include "mfe/ControleMfe.h"
 #include "mfe/Requisicao.h"
+#include "mfe/ControleMfe.h"
 
 #include "config/IniFile.h"
 #include "support/TempDir.h"
@@ -17,39 +17,39 @@ TEST(Requisicao, SaleRequestHasTheExactFrame) {
                     {"codigoDeAtivacao", "12345678", "string"},
                     {"dadosVenda", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><x>Pão</x></CFe>", "string", true},
                     {"nrDocumento", "1234", "string"}};
-    EXPECT_EQ(textoRequisicao(r),
-              "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n"
-              "<Integrador>\r\n"
-              "  <Identificador>\r\n"
-              "    <Valor>1234</Valor>\r\n"
-              "  </Identificador>\r\n"
-              "  <Componente Nome=\"MF-e\">\r\n"
-              "    <Metodo Nome=\"EnviarDadosVenda\">\r\n"
-              "      <Parametros>\r\n"
-              "        <Parametro>\r\n"
-              "          <Nome>numeroSessao</Nome>\r\n"
-              "          <!--int-->\r\n"
-              "          <Valor>42</Valor>\r\n"
-              "        </Parametro>\r\n"
-              "        <Parametro>\r\n"
-              "          <Nome>codigoDeAtivacao</Nome>\r\n"
-              "          <!--string-->\r\n"
-              "          <Valor>12345678</Valor>\r\n"
-              "        </Parametro>\r\n"
-              "        <Parametro>\r\n"
-              "          <Nome>dadosVenda</Nome>\r\n"
-              "          <!--string-->\r\n"
-              "          <Valor><![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><x>P\xC3\xA3o</x></CFe>]]></Valor>\r\n"
-              "        </Parametro>\r\n"
-              "        <Parametro>\r\n"
-              "          <Nome>nrDocumento</Nome>\r\n"
-              "          <!--string-->\r\n"
-              "          <Valor>1234</Valor>\r\n"
-              "        </Parametro>\r\n"
-              "      </Parametros>\r\n"
-              "    </Metodo>\r\n"
-              "  </Componente>\r\n"
-              "</Integrador>\r\n");
+    EXPECT_EQ(textoRequisicao(r), "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n"
+                                  "<Integrador>\r\n"
+                                  "  <Identificador>\r\n"
+                                  "    <Valor>1234</Valor>\r\n"
+                                  "  </Identificador>\r\n"
+                                  "  <Componente Nome=\"MF-e\">\r\n"
+                                  "    <Metodo Nome=\"EnviarDadosVenda\">\r\n"
+                                  "      <Parametros>\r\n"
+                                  "        <Parametro>\r\n"
+                                  "          <Nome>numeroSessao</Nome>\r\n"
+                                  "          <!--int-->\r\n"
+                                  "          <Valor>42</Valor>\r\n"
+                                  "        </Parametro>\r\n"
+                                  "        <Parametro>\r\n"
+                                  "          <Nome>codigoDeAtivacao</Nome>\r\n"
+                                  "          <!--string-->\r\n"
+                                  "          <Valor>12345678</Valor>\r\n"
+                                  "        </Parametro>\r\n"
+                                  "        <Parametro>\r\n"
+                                  "          <Nome>dadosVenda</Nome>\r\n"
+                                  "          <!--string-->\r\n"
+                                  "          <Valor><![CDATA[<?xml version=\"1.0\" "
+                                  "encoding=\"UTF-8\"?><CFe><x>P\xC3\xA3o</x></CFe>]]></Valor>\r\n"
+                                  "        </Parametro>\r\n"
+                                  "        <Parametro>\r\n"
+                                  "          <Nome>nrDocumento</Nome>\r\n"
+                                  "          <!--string-->\r\n"
+                                  "          <Valor>1234</Valor>\r\n"
+                                  "        </Parametro>\r\n"
+                                  "      </Parametros>\r\n"
+                                  "    </Metodo>\r\n"
+                                  "  </Componente>\r\n"
+                                  "</Integrador>\r\n");
 }
 
 TEST(Requisicao, PaymentRequestKeepsItsOwnDeclarationAndIndent) {
@@ -61,11 +61,12 @@ TEST(Requisicao, PaymentRequestKeepsItsOwnDeclarationAndIndent) {
     r.parametros = {{"OrigemPagamento", "PEDIDO N- 1234", "string"}, {"Bandeira", "São \"Elo\""}};
     const std::string t = textoRequisicao(r);
     EXPECT_TRUE(t.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Integrador>\r\n")) << t;
-    EXPECT_NE(t.find("  <Componente Nome=\"VFP-e\">\r\n    <Metodo Nome=\"EnviarPagamento\">\r\n      <Construtor>\r\n"
-                     "<Parametros>\r\n          <Parametro>\r\n            <Nome>chaveAcessoValidador</Nome>\r\n"
-                     "            <Valor>chave&amp;&lt;x&gt;</Valor>\r\n          </Parametro>\r\n        </Parametros>\r\n"
-                     "      </Construtor>\r\n      <Parametros>\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        t.find("  <Componente Nome=\"VFP-e\">\r\n    <Metodo Nome=\"EnviarPagamento\">\r\n      <Construtor>\r\n"
+               "<Parametros>\r\n          <Parametro>\r\n            <Nome>chaveAcessoValidador</Nome>\r\n"
+               "            <Valor>chave&amp;&lt;x&gt;</Valor>\r\n          </Parametro>\r\n        </Parametros>\r\n"
+               "      </Construtor>\r\n      <Parametros>\r\n"),
+        std::string::npos)
         << t;
     EXPECT_NE(t.find("          <!--string-->\r\n          <Valor>PEDIDO N- 1234</Valor>\r\n"), std::string::npos);
     EXPECT_NE(t.find("<Valor>S\xE3o \"Elo\"</Valor>"), std::string::npos); // Windows-1252, quotes kept

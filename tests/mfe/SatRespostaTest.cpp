@@ -35,8 +35,10 @@ TEST(SatResposta, SplitsTheAnswerLine) {
         int sefaz;
         const char* mensagemSefaz;
     } casos[] = {
-        {"000042|06000|0000|Emitido com sucesso|0|Autorizado|QUJD|x", 42, 6000, 0, "Emitido com sucesso", 0, "Autorizado"},
-        {"000042|06001|1234| Código de ativação inválido |999| Rejeição ", 42, 6001, 1234, "Código de ativação inválido", 999, "Rejeição"},
+        {"000042|06000|0000|Emitido com sucesso|0|Autorizado|QUJD|x", 42, 6000, 0, "Emitido com sucesso", 0,
+         "Autorizado"},
+        {"000042|06001|1234| Código de ativação inválido |999| Rejeição ", 42, 6001, 1234,
+         "Código de ativação inválido", 999, "Rejeição"},
         {"000042|06001|ABCD|mensagem|12|sefaz", 42, 6001, 0, "ABCD", 0, "12"},
         {"só um campo", 0, 0, 0, "só um campo", 0, ""},
         {"", 0, 0, 0, "", 0, ""},

@@ -1,5 +1,5 @@
-#include "net/HttpClient.h"
 #include "net/Soap.h"
+#include "net/HttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@ using namespace quillet::net;
 
 TEST(Soap, RequestCarriesEveryValueBackUnchanged) {
     const std::string resposta = "1;0;3515;<CFe a=\"1\">&amp;</CFe>\r\nlinha 2\r\n;;Emitido com Sucesso ção 中文 '";
-    const std::string xml = soapRpcRequest("urn:kestrum", "setVendaFiscal",
-                                           {{"token", "string", "t<&>"}, {"id", "int", "1234"}, {"resposta", "string", resposta}});
+    const std::string xml =
+        soapRpcRequest("urn:kestrum", "setVendaFiscal",
+                       {{"token", "string", "t<&>"}, {"id", "int", "1234"}, {"resposta", "string", resposta}});
     const auto m = parseSoap(xml);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->operation, "setVendaFiscal");

@@ -1,5 +1,5 @@
-#include "base/TextHelpers.h"
 #include "print/Formatos.h"
+#include "base/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -59,7 +59,8 @@ TEST_F(ImpressoraDeExtrato, OSiteDasConfiguracoesVaiAoRodape) {
     config::Settings settings = config::Settings::defaults(m_home.path());
     settings.set(config::Key::SiteSoftwareHouse, "www.orvalia.com.br");
     impressora.imprimirCFeExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"), engine::extratoSetupFrom(settings));
-    EXPECT_THAT(textoPdf(m_home.path() / "pdf" / (std::string(kChave) + ".pdf")), HasSubstr("Orvalia - www.orvalia.com.br"));
+    EXPECT_THAT(textoPdf(m_home.path() / "pdf" / (std::string(kChave) + ".pdf")),
+                HasSubstr("Orvalia - www.orvalia.com.br"));
 }
 
 // The engine prints from its own thread, not from the one that created the application.

@@ -34,7 +34,8 @@ TEST(ErpClient, FetchesQueuedSalesThenSem) {
     auto c = s.client();
     const auto first = c.getVendaFiscalCaixa("tok-loja", 0);
     ASSERT_TRUE(first) << first.error();
-    EXPECT_EQ(*first, "V;1234;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;ARROZ;;5102;UN;1;3;18;0;0;0;102;;;;;");
+    EXPECT_EQ(*first,
+              "V;1234;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;ARROZ;;5102;UN;1;3;18;0;0;0;102;;;;;");
     EXPECT_EQ(c.getVendaFiscalCaixa("tok-loja", 0).value(), "sem");
     EXPECT_EQ(c.getVendaFiscalString("tok-loja").value(), "sem");
     EXPECT_EQ(c.getVendaFiscalMesa("tok-loja", 3).value(), "sem");

@@ -16,8 +16,8 @@ namespace {
 // fields as a plain cash sale sends them.
 std::string header(const std::string& kind = "0", const std::string& discount = "0", const std::string& total = "9.00",
                    const std::string& pay1 = "DINHEIRO", const std::string& pay2 = "", const std::string& key = "0") {
-    return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pay1 + ";1;" + pay2 + ";0;" + discount +
-           ";0;" + total + ";obs;visa;elo;" + total + ";0;" + key + ";";
+    return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pay1 + ";1;" + pay2 + ";0;" + discount + ";0;" +
+           total + ";obs;visa;elo;" + total + ";0;" + key + ";";
 }
 
 std::string item(const std::string& code, const std::string& qty, const std::string& price,
@@ -46,12 +46,12 @@ Loaded loadOk(std::vector<std::string> lines, LoadOptions options = {}) {
 
 TEST(SaleLoader, LoadsTheThreeItemCashSaleWithItsDiscountSpread) {
     // The ERP's own sample: three items of 3.00, a discount of 1.00, total 8.00.
-    const auto l = loadOk(SaleMessage::fromServiceText(
-                              "V;1234;0;1;0;;MARIA SILVA;1;A;DINHEIRO;1;;0;1.00;0;8.00;;;;8.00;0;0;\r\n"
-                              "1001;ARROZ 5KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
-                              "1002;FEIJAO 1KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
-                              "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;")
-                              .lines());
+    const auto l =
+        loadOk(SaleMessage::fromServiceText("V;1234;0;1;0;;MARIA SILVA;1;A;DINHEIRO;1;;0;1.00;0;8.00;;;;8.00;0;0;\r\n"
+                                            "1001;ARROZ 5KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
+                                            "1002;FEIJAO 1KG;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n"
+                                            "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;")
+                   .lines());
     const auto& t = l.tables;
     EXPECT_EQ(t.requestKind, "0");
     EXPECT_EQ(t.nfeStatus, "0");
@@ -89,17 +89,21 @@ TEST(SaleLoader, DiscountPercentageAndSpreadingEdges) {
     {
         // Each share rounds up to 0.02; the last one keeps its own share, so the three add up to
         // 0.06, more than the sale's 0.05.
-        const auto l = loadOk({header("0", "0.05", "2.95"), item("1", "1", "1"), item("2", "1", "1"), item("3", "1", "1")});
+        const auto l =
+            loadOk({header("0", "0.05", "2.95"), item("1", "1", "1"), item("2", "1", "1"), item("3", "1", "1")});
         EXPECT_DOUBLE_EQ(l.tables.rxVenda->percDescontos, 1.66667);
-        for (const auto& it : l.tables.rxItens) EXPECT_DOUBLE_EQ(it.descontos, 0.02);
+        for (const auto& it : l.tables.rxItens)
+            EXPECT_DOUBLE_EQ(it.descontos, 0.02);
     }
     {
         // Seven shares of 0.14 fall short of 1.00: the last item takes the remainder, 0.16.
         std::vector<std::string> lines{header("0", "1.00", "6.00")};
-        for (int i = 0; i < 7; ++i) lines.push_back(item(std::to_string(i), "1", "1"));
+        for (int i = 0; i < 7; ++i)
+            lines.push_back(item(std::to_string(i), "1", "1"));
         const auto l = loadOk(lines);
         long long sum = 0;
-        for (const auto& it : l.tables.rxItens) sum += std::llround(it.descontos * 10000);
+        for (const auto& it : l.tables.rxItens)
+            sum += std::llround(it.descontos * 10000);
         EXPECT_EQ(sum, 10000);
         EXPECT_DOUBLE_EQ(l.tables.rxItens[0].descontos, 0.14);
         EXPECT_DOUBLE_EQ(l.tables.rxItens[6].descontos, 0.16);
@@ -210,8 +214,11 @@ TEST(SaleLoader, PaymentRowsByKindSortedCreditDebitCash) {
         const char* method;
         const char* codigo;
         const char* descricao;
-    } kinds[] = {{"DEBITO MAESTRO", "04", "DEBITO"}, {"CREDITO", "03", "CREDITO"}, {"cartao credito", "01", "DINHEIRO"},
-                 {"debito", "01", "DINHEIRO"},      {"PIX", "01", "DINHEIRO"}};
+    } kinds[] = {{"DEBITO MAESTRO", "04", "DEBITO"},
+                 {"CREDITO", "03", "CREDITO"},
+                 {"cartao credito", "01", "DINHEIRO"},
+                 {"debito", "01", "DINHEIRO"},
+                 {"PIX", "01", "DINHEIRO"}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.method);
         const auto l = loadOk({header("0", "0", "9", k.method), item("1", "1", "9")});
@@ -255,7 +262,9 @@ TEST(SaleLoader, RefusesCouponItemsWithoutQuantityOrPrice) {
 
 TEST(SaleLoader, ItemChecksOnlyForCouponIssues) {
     // A reprint or a cancellation, and any NF-e operation, loads items without quantity.
-    EXPECT_TRUE(load({header("1", "0", "9", "DINHEIRO", "", "35150812345678000199590000000000011234567890"), item("1", "0", "0")}).result);
+    EXPECT_TRUE(load({header("1", "0", "9", "DINHEIRO", "", "35150812345678000199590000000000011234567890"),
+                      item("1", "0", "0")})
+                    .result);
     EXPECT_TRUE(load({header("2", "0", "9", "DINHEIRO", "", "KEY"), item("1", "0", "0")}).result);
     EXPECT_TRUE(load({header(), "3;CLIENTE;;;;;;;;;;;;;", item("1", "0", "0")}, {.nfe = true}).result);
 }
@@ -282,7 +291,8 @@ TEST(SaleLoader, ReprintAndCancelNeedAKey) {
 }
 
 TEST(SaleLoader, LineTwoByTheNfeSettings) {
-    const std::string customer = "3;(Loja) Silva_Ltda.;12.345.678/0001-95;123.456;;12;  ap 2 ;Curitiba;PR;Centro;80.010-000;4106902;1058;;";
+    const std::string customer =
+        "3;(Loja) Silva_Ltda.;12.345.678/0001-95;123.456;;12;  ap 2 ;Curitiba;PR;Centro;80.010-000;4106902;1058;;";
     {
         const auto l = loadOk({header(), customer, item("1", "1", "1")}, {.nfe = true});
         EXPECT_EQ(l.tables.nfeStatus, "3");
@@ -337,7 +347,9 @@ TEST(SaleLoader, ConversionErrorsEndTheLoad) {
         {{""}, {}, "'' não é um valor inteiro válido (linha 1, campo 2)"},
         {{header("0", "5", "-5"), item("1", "1", "1")}, {}, std::string(texts::DescontoSemBase)},
         {{header(), item("1", "1e300", "1")}, {}, "Quantidade ou valor fora do intervalo suportado (linha 2)"},
-        {{header("0", "1", "1"), item("1", "1", "1e300")}, {}, "Quantidade ou valor fora do intervalo suportado (linha 2)"},
+        {{header("0", "1", "1"), item("1", "1", "1e300")},
+         {},
+         "Quantidade ou valor fora do intervalo suportado (linha 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

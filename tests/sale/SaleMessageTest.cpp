@@ -1,5 +1,5 @@
-#include "sale/SaleFields.h"
 #include "sale/SaleMessage.h"
+#include "sale/SaleFields.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST(SaleFieldCut, KeepsOnly1500CharactersAfterEachCut) {
     const std::string line = "a;" + longField + ";z;";
     FieldCutter cut(line);
     std::string copy = line;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(cut.next(), parse(copy));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cut.next(), parse(copy));
 }
 
 TEST(SaleFieldConversion, ConvertsEachKind) {
@@ -99,6 +100,7 @@ TEST(SaleFieldConversion, StrictIntegerNamesTheTextAndWhereItStands) {
         (void)asStrictInteger(std::string(100, '9'), {2, 1});
         FAIL() << "overflow accepted";
     } catch (const ConversionError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + std::string(40, '9') + "...' não é um valor inteiro válido (linha 2, campo 1)");
+        EXPECT_EQ(std::string(e.what()),
+                  "'" + std::string(40, '9') + "...' não é um valor inteiro válido (linha 2, campo 1)");
     }
 }

@@ -25,7 +25,9 @@ Execucao run(std::vector<std::string_view> args) {
     return {status, out.str(), err.str()};
 }
 
-std::string data(const char* name) { return std::string(QUILLET_TEST_DATA) + "/cfe/" + name; }
+std::string data(const char* name) {
+    return std::string(QUILLET_TEST_DATA) + "/cfe/" + name;
+}
 
 // A file in a private temporary folder, removed with the object.
 class TempFile {
@@ -68,7 +70,8 @@ TEST(CfeCommand, ReadPrintsTheModelUnderItsNames) {
     EXPECT_EQ(j["obsFisco"][1]["xCampo"], "xCampo2");
     EXPECT_EQ(j["signature"]["URI"], "#CFe35200108723218000186599000040190000215133409");
     std::vector<std::string> grupos;
-    for (const auto& [chave, _] : j.items()) grupos.push_back(chave);
+    for (const auto& [chave, _] : j.items())
+        grupos.push_back(chave);
     EXPECT_EQ(grupos, (std::vector<std::string>{"infCFe", "ide", "Emit", "Dest", "Entrega", "Det", "Total", "Pagto",
                                                 "InfAdic", "obsFisco", "signature"}));
 }
@@ -123,10 +126,11 @@ TEST(CfeCommand, WriteRefusesJsonTheModelCannotHold) {
 TEST(CfeCommand, CancelRequestIsTheSaleDataOfTheCancellation) {
     const Execucao r = run({"cancel-request", data("CFe-autorizado-v006-SP-2015.xml")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc>"
-                     "<infCFe chCanc=\"CFe35150708723218000186599000040190000215133408\"><ide><CNPJ>16716114000172</CNPJ>"
-                     "<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>002</numeroCaixa></ide>"
-                     "<emit></emit><dest></dest><total></total></infCFe></CFeCanc>");
+    EXPECT_EQ(r.out,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFeCanc>"
+              "<infCFe chCanc=\"CFe35150708723218000186599000040190000215133408\"><ide><CNPJ>16716114000172</CNPJ>"
+              "<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>002</numeroCaixa></ide>"
+              "<emit></emit><dest></dest><total></total></infCFe></CFeCanc>");
     EXPECT_NE(r.err.find("Tamanho menor que o mínimo permitido"), std::string::npos);
 }
 

@@ -23,8 +23,12 @@ Run run(std::vector<std::string_view> args) {
     return {status, out.str(), err.str()};
 }
 
-std::string data(const char* name) { return std::string(QUILLET_TEST_DATA) + "/sale/" + name; }
-std::string sample(const char* name) { return std::string(QUILLET_SAMPLES) + "/" + name; }
+std::string data(const char* name) {
+    return std::string(QUILLET_TEST_DATA) + "/sale/" + name;
+}
+std::string sample(const char* name) {
+    return std::string(QUILLET_SAMPLES) + "/" + name;
+}
 
 } // namespace
 
@@ -103,7 +107,8 @@ TEST(SaleParseCommand, NothingPendingRefusalAndErrors) {
         const auto path = data("cancelamento-sem-chave.txt");
         const auto r = run({path});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(json::parse(r.out), json::parse(R"({"refused": "Venda sem chave referênciada", "messageBox": null})"));
+        EXPECT_EQ(json::parse(r.out),
+                  json::parse(R"({"refused": "Venda sem chave referênciada", "messageBox": null})"));
     }
     {
         // The sample ends with a line break: harmless in a test file, an extra empty item in the

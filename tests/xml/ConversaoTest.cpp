@@ -71,12 +71,14 @@ TEST(Validacoes, ChecksRegistrationsStatesAndMunicipalities) {
         bool valido;
     };
     const Caso municipios[] = {
-        {3550308, true},  {5300108, true},  {3550307, false}, {9999999, true},  {2201919, true},
-        {2201910, false}, {5203962, true},  {5203961, false}, {3500001, false}, {9912345, false},
-        {355030, false},  {0, false},
+        {3550308, true}, {5300108, true},  {3550307, false}, {9999999, true},  {2201919, true}, {2201910, false},
+        {5203962, true}, {5203961, false}, {3500001, false}, {9912345, false}, {355030, false}, {0, false},
     };
-    for (const auto& m : municipios) EXPECT_EQ(validarMunicipio(m.codigo), m.valido) << m.codigo;
+    for (const auto& m : municipios)
+        EXPECT_EQ(validarMunicipio(m.codigo), m.valido) << m.codigo;
 
-    for (int item : {101, 109, 302, 1401, 1414, 2505, 4001}) EXPECT_TRUE(validarCListServ(item)) << item;
-    for (int item : {0, 110, 301, 714, 1214, 1707, 4002, 4101}) EXPECT_FALSE(validarCListServ(item)) << item;
+    for (int item : {101, 109, 302, 1401, 1414, 2505, 4001})
+        EXPECT_TRUE(validarCListServ(item)) << item;
+    for (int item : {0, 110, 301, 714, 1214, 1707, 4002, 4101})
+        EXPECT_FALSE(validarCListServ(item)) << item;
 }

@@ -1,5 +1,5 @@
-#include "base/FileIO.h"
 #include "xml/Gerador.h"
+#include "base/FileIO.h"
 #include "xml/Signature.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +30,14 @@ struct CasoCampo {
     const char* atributo = "";
 };
 
-DateTime dataHora(int a, int m, int d, int h = 0, int n = 0, int s = 0) { return *DateTime::fromParts({a, m, d, h, n, s, 0}); }
+DateTime dataHora(int a, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return *DateTime::fromParts({a, m, d, h, n, s, 0});
+}
 
 std::string juntar(const std::vector<std::string>& v) {
     std::string s;
-    for (const auto& x : v) s += (s.empty() ? "" : "|") + x;
+    for (const auto& x : v)
+        s += (s.empty() ? "" : "|") + x;
     return s;
 }
 
@@ -60,8 +63,7 @@ TEST(Gerador, WritesEachFieldTypeWithItsSizeAndEmptinessRules) {
         {"mandatory zero decimal", tcDe2, 3, 15, 1, Money(), "<t>0.00</t>", ""},
         {"unreadable decimal is zero", tcDe2, 3, 15, 1, "abc", "<t>0.00</t>", ""},
         {"decimal text with comma", tcDe2, 3, 15, 1, "1,5", "<t>1.50</t>", ""},
-        {"large amount", tcDe2, 3, 15, 1, Money::fromRaw(1234567890123456LL), "<t>123456789012.35</t>",
-         ""},
+        {"large amount", tcDe2, 3, 15, 1, Money::fromRaw(1234567890123456LL), "<t>123456789012.35</t>", ""},
         {"decimal longer than max", tcDe2, 3, 5, 1, 1234.5, "<t>1234.50</t>",
          "Tamanho maior que o máximo permitido [1234.5]"},
         {"whole value without decimals", tcDe2, 1, 5, 1, 5.0, "<t>5</t>", "", true},
@@ -182,7 +184,8 @@ TEST(Gerador, ChoosesCnpjOrCpfByDigitsAndChecksThem) {
         {"", false, true, "", ""},
         {"", true, true, "<CNPJ/>", ""},
         {"123456789012345", true, true, "<CNPJ>123456789012345</CNPJ>",
-         "CNPJ:Tamanho maior que o máximo permitido [123456789012345]|CNPJ:Conteúdo inválido|CNPJ-CPF:Conteúdo inválido"},
+         "CNPJ:Tamanho maior que o máximo permitido [123456789012345]|CNPJ:Conteúdo inválido|CNPJ-CPF:Conteúdo "
+         "inválido"},
         {"12345", true, false, "<CPF>12345</CPF>", "CPF:Conteúdo inválido|CNPJ-CPF:Conteúdo inválido"},
     };
     for (const auto& c : casos) {

@@ -1,5 +1,5 @@
-#include "xml/Erros.h"
 #include "xml/Leitor.h"
+#include "xml/Erros.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ TLeitor leitorDe(std::string texto) {
 } // namespace
 
 TEST(Leitor, ExtractsGroupsLevelByLevel) {
-    TLeitor l = leitorDe("<CFe><infCFe versao=\"0.07\"><ide><cUF>35</cUF></ide>"
-                         "<pgto><MP><cMP>01</cMP></MP><MP><cMP>03</cMP></MP><vTroco>1.00</vTroco></pgto></infCFe></CFe>  ");
+    TLeitor l =
+        leitorDe("<CFe><infCFe versao=\"0.07\"><ide><cUF>35</cUF></ide>"
+                 "<pgto><MP><cMP>01</cMP></MP><MP><cMP>03</cMP></MP><vTroco>1.00</vTroco></pgto></infCFe></CFe>  ");
     EXPECT_EQ(l.rExtrai(1, "infCFe").substr(0, 28), "<infCFe versao=\"0.07\"><ide><");
     EXPECT_EQ(l.rExtrai(1, "ide"), "<ide><cUF>35</cUF></ide>");
     EXPECT_EQ(l.grupo(), l.nivel(1));

@@ -17,10 +17,13 @@ TEST(FiltrarTextoXML, AppliesItsStepsInOrder) {
         {"Pão  &  Cia", true, true, "", "Pao &amp; Cia"},
         {"ÀÆÇÈËÌÏÐÑÒÖ×ØÙÜÝÞß", true, true, "", "AACEEIIDNOOx0UUYbB"},
         {"àæçèëìïðñòö÷øùüýþÿ", true, true, "", "aaceeiionoo/0uuyby"},
-        {"a\tb€c", true, true, "", "a b c"},        // not printable ASCII after the mapping: blanks
-        {"a\tb€c", false, true, "", "a\tb€c"},      // kept without accent removal
-        {"日本", false, true, "", "??"},             // beyond Windows-1252
-        {"a\x01" "b\x1F" "c", false, true, "", "a b c"}, // controls XML forbids, even with accents kept
+        {"a\tb€c", true, true, "", "a b c"},   // not printable ASCII after the mapping: blanks
+        {"a\tb€c", false, true, "", "a\tb€c"}, // kept without accent removal
+        {"日本", false, true, "", "??"},       // beyond Windows-1252
+        {"a\x01"
+         "b\x1F"
+         "c",
+         false, true, "", "a b c"}, // controls XML forbids, even with accents kept
         {"<\"'>", true, true, "", "&lt;&quot;&#39;&gt;"},
         {"a    b", true, false, "", "a    b"},
         {"a\r\nb\rc\nd", true, true, "", "abcd"},
@@ -81,7 +84,8 @@ TEST(TextoXML, FastSearchesAgreeWithAPlainScan) {
     const std::string alfabeto = "<>/aAb";
     auto sortear = [&](std::size_t n) {
         std::string s;
-        for (std::size_t i = 0; i < n; ++i) s.push_back(alfabeto[aleatorio() % alfabeto.size()]);
+        for (std::size_t i = 0; i < n; ++i)
+            s.push_back(alfabeto[aleatorio() % alfabeto.size()]);
         return s;
     };
     for (int rodada = 0; rodada < 20000; ++rodada) {
@@ -94,8 +98,9 @@ TEST(TextoXML, FastSearchesAgreeWithAPlainScan) {
         std::size_t esperado = std::string_view::npos;
         for (std::size_t i = inicio; i + 1 < texto.size(); ++i) {
             const char c = texto[i + 1];
-            if (texto[i] == '<' && (c == 'a' || c == 'A' || (c == '/' && i + 2 < texto.size() &&
-                                                             (texto[i + 2] == 'a' || texto[i + 2] == 'A')))) {
+            if (texto[i] == '<' &&
+                (c == 'a' || c == 'A' ||
+                 (c == '/' && i + 2 < texto.size() && (texto[i + 2] == 'a' || texto[i + 2] == 'A')))) {
                 esperado = i;
                 break;
             }

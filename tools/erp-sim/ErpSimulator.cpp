@@ -27,7 +27,8 @@ std::string readFile(const std::filesystem::path& path) {
 // the last field's ";", so the trailing line breaks are not part of the message.
 std::string messageFromFile(const std::filesystem::path& path) {
     std::string text = readFile(path);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -55,7 +56,8 @@ struct ErpSimulator::Impl {
             owned = std::make_unique<httplib::Server>();
         } else {
             auto tls = std::make_unique<httplib::SSLServer>(o.certFile.c_str(), o.keyFile.c_str());
-            if (!tls->is_valid()) throw std::runtime_error("certificado ou chave TLS inválidos: " + o.certFile.string());
+            if (!tls->is_valid())
+                throw std::runtime_error("certificado ou chave TLS inválidos: " + o.certFile.string());
             owned = std::move(tls);
         }
     }
@@ -73,7 +75,8 @@ ErpSimulator::ErpSimulator(ErpSimOptions options)
             if (entry.is_regular_file()) files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) m_queue.push_back(messageFromFile(f));
+        for (const auto& f : files)
+            m_queue.push_back(messageFromFile(f));
     } else if (fs::exists(m_options.queue)) {
         m_queue.push_back(messageFromFile(m_options.queue));
     } else {
@@ -81,7 +84,9 @@ ErpSimulator::ErpSimulator(ErpSimOptions options)
     }
 }
 
-ErpSimulator::~ErpSimulator() { stop(); }
+ErpSimulator::~ErpSimulator() {
+    stop();
+}
 
 int ErpSimulator::start() {
     // Routes match in the order they are added: the control route before the catch-all.
@@ -115,7 +120,8 @@ int ErpSimulator::start() {
     // The socket already listens: calls made before the thread runs wait in the backlog.
     m_thread = std::thread([this] { m_impl->server().listen_after_bind(); });
     // stop() only reaches a server that already runs its loop: wait for it.
-    while (!m_impl->server().is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!m_impl->server().is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return m_port;
 }
 
@@ -127,7 +133,8 @@ void ErpSimulator::stop() {
 }
 
 std::string ErpSimulator::url() const {
-    return std::string(m_options.certFile.empty() ? "http" : "https") + "://" + m_options.host + ":" + std::to_string(m_port) + "/soap";
+    return std::string(m_options.certFile.empty() ? "http" : "https") + "://" + m_options.host + ":" +
+           std::to_string(m_port) + "/soap";
 }
 
 void ErpSimulator::enqueue(std::string message) {
@@ -204,7 +211,8 @@ std::string ErpSimulator::handle(const std::string& soapAction, const std::strin
         return net::soapFault("SOAP-ENV:Client", "Envelope SOAP inválido");
     }
     const std::string& op = message->operation;
-    if (soapAction != "\"" + std::string(kNamespace) + "#" + op + "\"" && soapAction != std::string(kNamespace) + "#" + op) {
+    if (soapAction != "\"" + std::string(kNamespace) + "#" + op + "\"" &&
+        soapAction != std::string(kNamespace) + "#" + op) {
         status = 500;
         return net::soapFault("SOAP-ENV:Client", "SOAPAction inválida para " + op + ": " + soapAction);
     }

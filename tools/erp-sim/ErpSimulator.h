@@ -19,12 +19,12 @@ enum class FailMode { None, Http500, Fault, Garbage, Slow };
 
 struct ErpSimOptions {
     std::string host = "127.0.0.1";
-    int port = 0;                       // 0: any free port
-    std::filesystem::path queue;        // a folder (one sale message per file, by name) or one file
-    std::filesystem::path postsFile;    // every posted result, one JSON line {"id":..,"resposta":..}
-    std::optional<std::string> token;   // when set, calls with another token get a SOAP fault
-    bool repeat = false;                // serve the first message forever instead of consuming it
-    std::filesystem::path certFile;     // with keyFile: serve HTTPS with this PEM certificate
+    int port = 0;                     // 0: any free port
+    std::filesystem::path queue;      // a folder (one sale message per file, by name) or one file
+    std::filesystem::path postsFile;  // every posted result, one JSON line {"id":..,"resposta":..}
+    std::optional<std::string> token; // when set, calls with another token get a SOAP fault
+    bool repeat = false;              // serve the first message forever instead of consuming it
+    std::filesystem::path certFile;   // with keyFile: serve HTTPS with this PEM certificate
     std::filesystem::path keyFile;
 };
 

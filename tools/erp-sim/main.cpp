@@ -15,7 +15,8 @@ volatile std::sig_atomic_t g_stop = 0;
 
 constexpr std::string_view kUsage =
     "uso: erp-sim [--host H] [--port N] [--port-file ARQ] [--queue PASTA|ARQ] [--posts ARQ.jsonl]\n"
-    "             [--token T] [--repeat] [--cert CERT.pem --key KEY.pem] [--fail none|http500|fault|garbage|slow] [--fail-count N] [--slow-ms N]\n"
+    "             [--token T] [--repeat] [--cert CERT.pem --key KEY.pem] [--fail none|http500|fault|garbage|slow] "
+    "[--fail-count N] [--slow-ms N]\n"
     "  Serve getVendaFiscalCaixa (próxima venda da fila, ou \"sem\") e grava cada setVendaFiscal.\n"
     "  POST /control?fail=MODO&count=N&slow_ms=N muda as falhas; POST /control?enqueue=1 enfileira o corpo.\n";
 
@@ -36,17 +37,28 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--host") options.host = value();
-        else if (a == "--port") options.port = std::stoi(value());
-        else if (a == "--port-file") portFile = value();
-        else if (a == "--queue") options.queue = value();
-        else if (a == "--posts") options.postsFile = value();
-        else if (a == "--token") options.token = value();
-        else if (a == "--repeat") options.repeat = true;
-        else if (a == "--cert") options.certFile = value();
-        else if (a == "--key") options.keyFile = value();
-        else if (a == "--fail-count") failCount = std::stoi(value());
-        else if (a == "--slow-ms") slowMs = std::stoi(value());
+        if (a == "--host")
+            options.host = value();
+        else if (a == "--port")
+            options.port = std::stoi(value());
+        else if (a == "--port-file")
+            portFile = value();
+        else if (a == "--queue")
+            options.queue = value();
+        else if (a == "--posts")
+            options.postsFile = value();
+        else if (a == "--token")
+            options.token = value();
+        else if (a == "--repeat")
+            options.repeat = true;
+        else if (a == "--cert")
+            options.certFile = value();
+        else if (a == "--key")
+            options.keyFile = value();
+        else if (a == "--fail-count")
+            failCount = std::stoi(value());
+        else if (a == "--slow-ms")
+            slowMs = std::stoi(value());
         else if (a == "--fail") {
             const auto mode = quillet::sim::parseFailMode(value());
             if (!mode) {
@@ -70,9 +82,11 @@ int main(int argc, char** argv) {
         const int port = sim.start();
         if (!portFile.empty()) std::ofstream(portFile) << port << '\n';
         std::cout << "erp-sim: ouvindo em " << sim.url() << " (" << sim.pending() << " venda(s) na fila)" << std::endl;
-        while (!g_stop) pause();
+        while (!g_stop)
+            pause();
         sim.stop();
-        std::cout << "erp-sim: " << sim.fetches() << " consulta(s), " << sim.posts().size() << " resultado(s)" << std::endl;
+        std::cout << "erp-sim: " << sim.fetches() << " consulta(s), " << sim.posts().size() << " resultado(s)"
+                  << std::endl;
     } catch (const std::exception& e) {
         std::cerr << "erp-sim: " << e.what() << '\n';
         return 1;

@@ -17,7 +17,8 @@ std::string mensagemPadrao(std::string_view codigo) {
 
 // Not XML and not UTF-8: what a reader meets when the Integrador leaves a broken file.
 std::string lixo() {
-    return std::string("\x00\x01\xFF\xFE", 4) + "<<<Integrador \xC3\x28 resposta corrompida" + std::string("\x00\x9D\x81", 3);
+    return std::string("\x00\x01\xFF\xFE", 4) + "<<<Integrador \xC3\x28 resposta corrompida" +
+           std::string("\x00\x9D\x81", 3);
 }
 
 Resposta erro(const std::string& identificador, std::string texto) {
@@ -73,9 +74,9 @@ std::string IntegradorSimulator::answer(RecordedRequest& record, const Fault& fa
     } else if (q.metodo == "VerificarStatusValidador") {
         if (fault.kind == FaultKind::Queue) {
             r.identificador = q.identificador;
-            for (const char* campo : {"CodigoAutorizacao", "Bin", "DonoCartao", "DataExpiracao", "InstituicaoFinanceira",
-                                      "Parcelas", "UltimosQuatroDigitos", "CodigoPagamento", "ValorPagamento", "IdFila",
-                                      "Tipo"}) {
+            for (const char* campo :
+                 {"CodigoAutorizacao", "Bin", "DonoCartao", "DataExpiracao", "InstituicaoFinanceira", "Parcelas",
+                  "UltimosQuatroDigitos", "CodigoPagamento", "ValorPagamento", "IdFila", "Tipo"}) {
                 r.campos.push_back({campo, ""});
             }
             r.campos[0].valor = "queue";

@@ -16,7 +16,9 @@ std::string digitos(std::string_view texto, std::size_t largura) {
     return std::string(largura - d.size(), '0') + d;
 }
 
-std::string digitos(long long valor, std::size_t largura) { return digitos(std::to_string(std::max(valor, 0LL)), largura); }
+std::string digitos(long long valor, std::size_t largura) {
+    return digitos(std::to_string(std::max(valor, 0LL)), largura);
+}
 
 } // namespace
 

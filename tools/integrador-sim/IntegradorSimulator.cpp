@@ -66,7 +66,9 @@ std::string_view IntegradorSimulator::componenteDe(std::string_view metodo) {
 IntegradorSimulator::IntegradorSimulator(IntegradorSimOptions options)
     : m_options(std::move(options)), m_mfe(m_options.mfe), m_vfpe(m_options.primeiroIdPagamento) {}
 
-IntegradorSimulator::~IntegradorSimulator() { stop(); }
+IntegradorSimulator::~IntegradorSimulator() {
+    stop();
+}
 
 void IntegradorSimulator::start() {
     if (m_thread.joinable()) return;
@@ -143,7 +145,7 @@ void IntegradorSimulator::poll() {
     std::error_code ec;
     for (fs::directory_iterator it(m_options.input, ec), fim; !ec && it != fim; it.increment(ec)) {
         const std::string nome = it->path().filename().string();
-        struct stat st{};
+        struct stat st {};
         // lstat: a symbolic link is not followed out of the folder.
         if (!terminaEmXml(nome) || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         agora[nome] = {static_cast<std::uintmax_t>(st.st_ino), static_cast<std::uintmax_t>(st.st_size),
@@ -184,8 +186,10 @@ void IntegradorSimulator::take(const std::string& nome, std::uintmax_t tamanho) 
             return; // gone between the look and the read: the next look decides
         }
         auto lida = lerRequisicao(record.bytes);
-        if (lida) record.request = std::move(*lida);
-        else record.readError = lida.error();
+        if (lida)
+            record.request = std::move(*lida);
+        else
+            record.readError = lida.error();
     }
     const Fault fault = record.readError.empty() ? consumeFault(record.request.metodo) : Fault{};
     record.fault = fault.kind;
@@ -207,9 +211,8 @@ void IntegradorSimulator::take(const std::string& nome, std::uintmax_t tamanho) 
         m_records.push_back(record);
     }
     if (fault.kind == FaultKind::NoAnswer) return finish(indice, {}, {});
-    const std::string resposta =
-        nomeDaResposta(record.request.metodo.empty() ? "Requisicao" : record.request.metodo, agoraLocal(), ++m_sequencia,
-                       record.request.identificador);
+    const std::string resposta = nomeDaResposta(record.request.metodo.empty() ? "Requisicao" : record.request.metodo,
+                                                agoraLocal(), ++m_sequencia, record.request.identificador);
     if (fault.delay.count() > 0) {
         m_pendentes.push_back({std::chrono::steady_clock::now() + fault.delay, indice, resposta, std::move(bytes)});
     } else {

@@ -45,15 +45,15 @@ struct IntegradorSimOptions {
 
 // A request file the simulator took, and what it did with it.
 struct RecordedRequest {
-    std::string fileName; // name in the input folder
-    std::string bytes;    // the file as read
+    std::string fileName;  // name in the input folder
+    std::string bytes;     // the file as read
     std::string readError; // why the file is not a request; empty when it was read
     Requisicao request;
     FaultKind fault = FaultKind::None;
-    std::string retorno;  // the MF-e line or Resposta/retorno answered, when there is one
-    std::string summary;  // one line on the answer, Portuguese
+    std::string retorno;                // the MF-e line or Resposta/retorno answered, when there is one
+    std::string summary;                // one line on the answer, Portuguese
     std::filesystem::path responseFile; // empty while none is written (or none will be)
-    bool handled = false; // the answer is written, or it was decided that none is
+    bool handled = false;               // the answer is written, or it was decided that none is
 };
 
 // The Integrador with the MF-e and the VFP-e behind it, over two folders, for tests and the
@@ -75,8 +75,9 @@ public:
     IntegradorSimulator(const IntegradorSimulator&) = delete;
     IntegradorSimulator& operator=(const IntegradorSimulator&) = delete;
 
-    // Creates the folders and starts watching (once; a second call does nothing). Throws std::filesystem::filesystem_error when a
-    // folder cannot be created. Answers still waiting for their delay when stop() runs are dropped.
+    // Creates the folders and starts watching (once; a second call does nothing). Throws
+    // std::filesystem::filesystem_error when a folder cannot be created. Answers still waiting for their delay when
+    // stop() runs are dropped.
     void start();
     void stop();
 

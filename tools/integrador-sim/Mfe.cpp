@@ -39,8 +39,12 @@ std::string sessaoDe(const Requisicao& r) {
 }
 
 // Amounts are worked in whole cents, as the device writes them.
-Money deCentavos(long long c) { return Money::fromRaw(c * 100); }
-long long centavos(Money m) { return (m.raw() >= 0 ? m.raw() + 50 : m.raw() - 50) / 100; }
+Money deCentavos(long long c) {
+    return Money::fromRaw(c * 100);
+}
+long long centavos(Money m) {
+    return (m.raw() >= 0 ? m.raw() + 50 : m.raw() - 50) / 100;
+}
 long long centavosDe(double valor, bool truncar = false) {
     const double c = valor * 100;
     const double folga = c >= 0 ? 1e-7 : -1e-7; // 1.005 * 100 is 100.49999...
@@ -52,12 +56,14 @@ long long centavosDe(double valor, bool truncar = false) {
 std::vector<long long> ratear(const std::vector<long long>& bases, long long total) {
     std::vector<long long> partes(bases.size(), 0);
     long long soma = 0;
-    for (long long b : bases) soma += std::max(b, 0LL);
+    for (long long b : bases)
+        soma += std::max(b, 0LL);
     if (partes.empty() || total == 0) return partes;
     long long distribuido = 0;
     for (std::size_t i = 0; i + 1 < bases.size(); ++i) {
         if (soma > 0) {
-            partes[i] = static_cast<long long>(std::floor(static_cast<long double>(total) * std::max(bases[i], 0LL) / soma));
+            partes[i] =
+                static_cast<long long>(std::floor(static_cast<long double>(total) * std::max(bases[i], 0LL) / soma));
         }
         distribuido += partes[i];
     }
@@ -65,7 +71,9 @@ std::vector<long long> ratear(const std::vector<long long>& bases, long long tot
     return partes;
 }
 
-std::string comCasas(Money valor) { return valor.toFixedString(2); }
+std::string comCasas(Money valor) {
+    return valor.toFixedString(2);
+}
 
 } // namespace
 
@@ -78,14 +86,18 @@ std::string base64(std::string_view bytes) {
 }
 
 MfeSimulado::MfeSimulado(MfeConfig config)
-    : m_config(std::move(config)), m_proximoNCFe(std::max(m_config.primeiroNCFe, 1)), m_aleatorio(std::random_device{}()) {}
+    : m_config(std::move(config)), m_proximoNCFe(std::max(m_config.primeiroNCFe, 1)),
+      m_aleatorio(std::random_device{}()) {}
 
-int MfeSimulado::cNFAleatorio() { return std::uniform_int_distribution<int>(1, 999999)(m_aleatorio); }
+int MfeSimulado::cNFAleatorio() {
+    return std::uniform_int_distribution<int>(1, 999999)(m_aleatorio);
+}
 
 std::string MfeSimulado::base64Aleatorio(std::size_t bytes) {
     std::string b(bytes, '\0');
     std::uniform_int_distribution<int> byte(0, 255);
-    for (char& c : b) c = static_cast<char>(byte(m_aleatorio));
+    for (char& c : b)
+        c = static_cast<char>(byte(m_aleatorio));
     return base64(b);
 }
 
@@ -96,7 +108,9 @@ std::string MfeSimulado::linhaRecusa(const Requisicao& r, std::string_view codig
 
 RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime agora) {
     auto recusa = [&](std::string_view motivo) {
-        return RetornoMfe{linhaRecusa(r, "06010", kErroValidacao, motivo), {}, 0,
+        return RetornoMfe{linhaRecusa(r, "06010", kErroValidacao, motivo),
+                          {},
+                          0,
                           "06010 " + std::string(kErroValidacao) + ": " + std::string(motivo)};
     };
     const std::string dados = r.parametro("dadosVenda");
@@ -134,7 +148,8 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
         p.vRatAcr = deCentavos(rateioAcr[i]);
         const long long vItem = bases[i] - rateioDesc[i] + rateioAcr[i];
         p.vItem = deCentavos(vItem);
-        if (imp.ICMS.pICMS > Money()) imp.ICMS.vICMS = deCentavos(centavosDe(vItem / 100.0 * imp.ICMS.pICMS.toDouble() / 100));
+        if (imp.ICMS.pICMS > Money())
+            imp.ICMS.vICMS = deCentavos(centavosDe(vItem / 100.0 * imp.ICMS.pICMS.toDouble() / 100));
         if (imp.PIS.vBC > Money() && imp.PIS.pPIS > Money()) {
             imp.PIS.vPIS = deCentavos(centavosDe(imp.PIS.vBC.toDouble() * imp.PIS.pPIS.toDouble()));
         } else if (imp.PIS.qBCProd > Money() && imp.PIS.vAliqProd > Money()) {
@@ -143,7 +158,8 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
         if (imp.COFINS.vBC > Money() && imp.COFINS.pCOFINS > Money()) {
             imp.COFINS.vCOFINS = deCentavos(centavosDe(imp.COFINS.vBC.toDouble() * imp.COFINS.pCOFINS.toDouble()));
         } else if (imp.COFINS.qBCProd > Money() && imp.COFINS.vAliqProd > Money()) {
-            imp.COFINS.vCOFINS = deCentavos(centavosDe(imp.COFINS.qBCProd.toDouble() * imp.COFINS.vAliqProd.toDouble()));
+            imp.COFINS.vCOFINS =
+                deCentavos(centavosDe(imp.COFINS.qBCProd.toDouble() * imp.COFINS.vAliqProd.toDouble()));
         }
         t.ICMSTot.vProd += p.vProd;
         t.ICMSTot.vDesc += p.vDesc;
@@ -157,7 +173,8 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     }
     t.vCFe = deCentavos(vCFe);
     Money pago;
-    for (const cfe::TMPCollectionItem& mp : cfe.Pagto.Items) pago += mp.vMP;
+    for (const cfe::TMPCollectionItem& mp : cfe.Pagto.Items)
+        pago += mp.vMP;
     cfe.Pagto.vTroco = pago > t.vCFe ? pago - t.vCFe : Money();
 
     cfe::Tide& ide = cfe.ide;
@@ -179,7 +196,8 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     emit.EnderEmit = {e.xLgr, e.nro, e.xCpl, e.xBairro, e.xMun, e.cep};
 
     const auto dia = agora.decode().value_or(base::DateTime::Parts{});
-    const std::string chave = montarChave({ide.cUF, dia.year, dia.month, emit.CNPJ, 59, ide.nserieSAT, ide.nCFe, ide.cNF});
+    const std::string chave =
+        montarChave({ide.cUF, dia.year, dia.month, emit.CNPJ, 59, ide.nserieSAT, ide.nCFe, ide.cNF});
     ide.cDV = chave.back() - '0';
     cfe.infCFe.ID = chave;
     if (cfe.infCFe.versaoDadosEnt.isZero()) cfe.infCFe.versaoDadosEnt = Money::fromRaw(700);
@@ -190,8 +208,8 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     cfe.signature.X509Certificate = base64Aleatorio(96);
 
     const std::string documento = cfe.gerarXML(false);
-    m_cupons[chave] = {cfe.infCFe.versao.toDouble(), ide.dhEmi(), emit.CNPJ, emit.IE, emit.IM,
-                       somenteDigitos(cfe.Dest.CNPJCPF), t.vCFe, false};
+    m_cupons[chave] = {cfe.infCFe.versao.toDouble(),     ide.dhEmi(), emit.CNPJ, emit.IE, emit.IM,
+                       somenteDigitos(cfe.Dest.CNPJCPF), t.vCFe,      false};
 
     char numero[16];
     std::snprintf(numero, sizeof numero, "%06d", ide.nCFe);
@@ -201,13 +219,16 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     retorno.linha = sessaoDe(r) + "|06000|0000|Emitido com sucesso|0000|Autorizado|" + base64(documento) + "|" +
                     carimbo(agora) + "|CFe" + chave + "|" + comCasas(t.vCFe) + "|" + somenteDigitos(cfe.Dest.CNPJCPF) +
                     "|" + ide.assinaturaQRCODE;
-    retorno.resumo = "06000 CF-e " + std::string(numero) + " autorizado, chave " + chave + ", total " + comCasas(t.vCFe);
+    retorno.resumo =
+        "06000 CF-e " + std::string(numero) + " autorizado, chave " + chave + ", total " + comCasas(t.vCFe);
     return retorno;
 }
 
 RetornoMfe MfeSimulado::cancelarUltimaVenda(const Requisicao& r, base::DateTime agora) {
     auto recusa = [&](std::string_view codigo, std::string_view mensagem, std::string_view motivo) {
-        return RetornoMfe{linhaRecusa(r, codigo, mensagem, motivo), {}, 0,
+        return RetornoMfe{linhaRecusa(r, codigo, mensagem, motivo),
+                          {},
+                          0,
                           std::string(codigo) + " " + std::string(mensagem) + ": " + std::string(motivo)};
     };
     const std::string dados = r.parametro("dadosCancelamento");

@@ -27,10 +27,10 @@ struct EmitenteSim {
 };
 
 struct MfeConfig {
-    int cUF = 35;                 // state of the device (35: São Paulo)
-    int nserieSAT = 900004019;    // serial number of the device
-    int primeiroNCFe = 1;         // number of the first document issued
-    bool producao = false;        // tpAmb of the coupons: homologation unless set
+    int cUF = 35;              // state of the device (35: São Paulo)
+    int nserieSAT = 900004019; // serial number of the device
+    int primeiroNCFe = 1;      // number of the first document issued
+    bool producao = false;     // tpAmb of the coupons: homologation unless set
     EmitenteSim emitente;
 };
 

@@ -15,7 +15,9 @@ struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 
-std::string_view nomeDe(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+std::string_view nomeDe(const xmlNode* n) {
+    return reinterpret_cast<const char*>(n->name);
+}
 
 const xmlNode* filho(const xmlNode* pai, std::string_view nome) {
     for (const xmlNode* n = pai ? pai->children : nullptr; n; n = n->next) {
@@ -65,7 +67,8 @@ Result<Requisicao, std::string> lerRequisicao(std::string_view bytes) {
     if (texto.size() > static_cast<std::size_t>(INT_MAX)) return fail(std::string("arquivo grande demais"));
     // Parsed as UTF-8 whatever the declaration names.
     std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), "requisicao.xml",
-                                                       "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                                                       "UTF-8",
+                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return fail(std::string("XML mal formado"));
     const xmlNode* raiz = xmlDocGetRootElement(doc.get());
     if (!raiz || nomeDe(raiz) != "Integrador") return fail(std::string("a raiz não é Integrador"));

@@ -14,11 +14,20 @@ std::string escapar(std::string_view texto) {
     saida.reserve(texto.size());
     for (char c : texto) {
         switch (c) {
-        case '&': saida += "&amp;"; break;
-        case '<': saida += "&lt;"; break;
-        case '>': saida += "&gt;"; break;
-        case '"': saida += "&quot;"; break;
-        default: saida += c;
+        case '&':
+            saida += "&amp;";
+            break;
+        case '<':
+            saida += "&lt;";
+            break;
+        case '>':
+            saida += "&gt;";
+            break;
+        case '"':
+            saida += "&quot;";
+            break;
+        default:
+            saida += c;
         }
     }
     return saida;
@@ -44,7 +53,8 @@ std::string Resposta::xml() const {
     }
     if (!campos.empty()) {
         x += "  <Resposta>\r\n";
-        for (const Parametro& c : campos) x += "    <" + c.nome + ">" + escapar(c.valor) + "</" + c.nome + ">\r\n";
+        for (const Parametro& c : campos)
+            x += "    <" + c.nome + ">" + escapar(c.valor) + "</" + c.nome + ">\r\n";
         x += "  </Resposta>\r\n";
     }
     if (!erro.empty()) x += "  <Erro>\r\n    <Valor>" + escapar(erro) + "</Valor>\r\n  </Erro>\r\n";

@@ -8,12 +8,15 @@ std::string valorSemMilhar(std::string_view texto) {
     texto = base::trim(texto);
     // The decimal separator is the last "." or "," followed by one or two digits only.
     const std::size_t sep = texto.find_last_of(".,");
-    const bool temDecimais = sep != std::string_view::npos && texto.size() - sep - 1 >= 1 && texto.size() - sep - 1 <= 2;
+    const bool temDecimais =
+        sep != std::string_view::npos && texto.size() - sep - 1 >= 1 && texto.size() - sep - 1 <= 2;
     std::string saida;
     for (std::size_t i = 0; i < texto.size(); ++i) {
         const char c = texto[i];
-        if ((c >= '0' && c <= '9') || (c == '-' && saida.empty())) saida += c;
-        else if (temDecimais && i == sep) saida += c;
+        if ((c >= '0' && c <= '9') || (c == '-' && saida.empty()))
+            saida += c;
+        else if (temDecimais && i == sep)
+            saida += c;
     }
     return saida;
 }

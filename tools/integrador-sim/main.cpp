@@ -17,7 +17,8 @@ volatile std::sig_atomic_t g_stop = 0;
 constexpr std::string_view kUsage =
     "uso: integrador-sim --input PASTA --output PASTA [--cuf N] [--serie N] [--ncfe N] [--producao]\n"
     "                    [--cnpj CNPJ] [--ie IE] [--nome T] [--fantasia T] [--logradouro T] [--numero T]\n"
-    "                    [--bairro T] [--municipio T] [--cep N] [--id-pagamento N] [--fault METODO:TIPO[:N[:VALOR]]]...\n"
+    "                    [--bairro T] [--municipio T] [--cep N] [--id-pagamento N] [--fault "
+    "METODO:TIPO[:N[:VALOR]]]...\n"
     "  Lê as requisições (*.xml) da pasta de entrada e responde na pasta de saída como o Integrador,\n"
     "  com o MF-e (EnviarDadosVenda, CancelarUltimaVenda) e o VFP-e (EnviarPagamento,\n"
     "  VerificarStatusValidador, RespostaFiscal). Escreve uma linha por requisição atendida.\n"
@@ -46,13 +47,17 @@ void aplicarFalha(quillet::sim::IntegradorSimulator& sim, const std::string& tex
     const auto kind = quillet::sim::parseFaultKind(texto.substr(p1 + 1, p2 == std::string::npos ? p2 : p2 - p1 - 1));
     if (!kind) sair("tipo de falha desconhecido: " + texto);
     int count = -1;
-    if (p2 != std::string::npos) count = inteiro("--fault", texto.substr(p2 + 1, p3 == std::string::npos ? p3 : p3 - p2 - 1));
+    if (p2 != std::string::npos)
+        count = inteiro("--fault", texto.substr(p2 + 1, p3 == std::string::npos ? p3 : p3 - p2 - 1));
     const std::string valor = p3 == std::string::npos ? std::string() : texto.substr(p3 + 1);
     std::string text, code;
     std::chrono::milliseconds delay{0};
-    if (*kind == FaultKind::Error) text = valor;
-    else if (*kind == FaultKind::Refusal) code = valor;
-    else if (*kind == FaultKind::Slow) delay = std::chrono::milliseconds(valor.empty() ? 5000 : inteiro("--fault", valor));
+    if (*kind == FaultKind::Error)
+        text = valor;
+    else if (*kind == FaultKind::Refusal)
+        code = valor;
+    else if (*kind == FaultKind::Slow)
+        delay = std::chrono::milliseconds(valor.empty() ? 5000 : inteiro("--fault", valor));
     try {
         sim.setFault(metodo, *kind, count, text, code, delay);
     } catch (const std::invalid_argument& e) {
@@ -72,23 +77,40 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) sair("falta o valor de " + std::string(a));
             return argv[++i];
         };
-        if (a == "--input") options.input = valor();
-        else if (a == "--output") options.output = valor();
-        else if (a == "--cuf") options.mfe.cUF = inteiro(a, valor());
-        else if (a == "--serie") options.mfe.nserieSAT = inteiro(a, valor());
-        else if (a == "--ncfe") options.mfe.primeiroNCFe = inteiro(a, valor());
-        else if (a == "--producao") options.mfe.producao = true;
-        else if (a == "--cnpj") emit.cnpj = valor();
-        else if (a == "--ie") emit.ie = valor();
-        else if (a == "--nome") emit.xNome = valor();
-        else if (a == "--fantasia") emit.xFant = valor();
-        else if (a == "--logradouro") emit.xLgr = valor();
-        else if (a == "--numero") emit.nro = valor();
-        else if (a == "--bairro") emit.xBairro = valor();
-        else if (a == "--municipio") emit.xMun = valor();
-        else if (a == "--cep") emit.cep = inteiro(a, valor());
-        else if (a == "--id-pagamento") options.primeiroIdPagamento = inteiro(a, valor());
-        else if (a == "--fault") falhas.push_back(valor());
+        if (a == "--input")
+            options.input = valor();
+        else if (a == "--output")
+            options.output = valor();
+        else if (a == "--cuf")
+            options.mfe.cUF = inteiro(a, valor());
+        else if (a == "--serie")
+            options.mfe.nserieSAT = inteiro(a, valor());
+        else if (a == "--ncfe")
+            options.mfe.primeiroNCFe = inteiro(a, valor());
+        else if (a == "--producao")
+            options.mfe.producao = true;
+        else if (a == "--cnpj")
+            emit.cnpj = valor();
+        else if (a == "--ie")
+            emit.ie = valor();
+        else if (a == "--nome")
+            emit.xNome = valor();
+        else if (a == "--fantasia")
+            emit.xFant = valor();
+        else if (a == "--logradouro")
+            emit.xLgr = valor();
+        else if (a == "--numero")
+            emit.nro = valor();
+        else if (a == "--bairro")
+            emit.xBairro = valor();
+        else if (a == "--municipio")
+            emit.xMun = valor();
+        else if (a == "--cep")
+            emit.cep = inteiro(a, valor());
+        else if (a == "--id-pagamento")
+            options.primeiroIdPagamento = inteiro(a, valor());
+        else if (a == "--fault")
+            falhas.push_back(valor());
         else if (a == "--help") {
             std::cout << kUsage;
             return 0;
@@ -99,7 +121,8 @@ int main(int argc, char** argv) {
     if (options.input.empty() || options.output.empty()) sair("--input e --output são obrigatórios");
     try {
         quillet::sim::IntegradorSimulator sim(options);
-        for (const auto& f : falhas) aplicarFalha(sim, f);
+        for (const auto& f : falhas)
+            aplicarFalha(sim, f);
         sim.setOnHandled([](const quillet::sim::RecordedRequest& r) {
             std::cout << r.fileName << ": ";
             if (r.readError.empty()) std::cout << r.request.metodo << " " << r.request.identificador << ": ";
@@ -110,9 +133,11 @@ int main(int argc, char** argv) {
         std::signal(SIGINT, [](int) { g_stop = 1; });
         std::signal(SIGTERM, [](int) { g_stop = 1; });
         sim.start();
-        std::cout << "integrador-sim: lendo " << options.input.string() << ", respondendo em " << options.output.string()
-                  << " (MF-e série " << options.mfe.nserieSAT << ", CNPJ " << emit.cnpj << ")" << std::endl;
-        while (!g_stop) pause();
+        std::cout << "integrador-sim: lendo " << options.input.string() << ", respondendo em "
+                  << options.output.string() << " (MF-e série " << options.mfe.nserieSAT << ", CNPJ " << emit.cnpj
+                  << ")" << std::endl;
+        while (!g_stop)
+            pause();
         sim.stop();
         std::cout << "integrador-sim: " << sim.requests().size() << " requisição(ões) atendida(s)" << std::endl;
     } catch (const std::exception& e) {
