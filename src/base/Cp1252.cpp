@@ -204,6 +204,28 @@ std::size_t utf8Length(std::string_view utf8) {
     return n;
 }
 
+std::string validUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = nextCodePoint(bytes, pos);
+        if (cp == U'\uFFFD' && pos - start == 1) {
+            appendUtf8(out, cp);
+        } else {
+            out.append(bytes.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < utf8.size(); ++n)
+        (void)nextCodePoint(utf8, pos);
+    return std::string(utf8.substr(0, pos));
+}
+
 std::string upperCp1252(std::string_view cp1252) {
     std::string out(cp1252);
     for (char& ch : out) {

@@ -33,6 +33,15 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // Number of characters (code points) in valid UTF-8 text.
 [[nodiscard]] std::size_t utf8Length(std::string_view utf8);
 
+// The text with every byte that is not part of a valid UTF-8 sequence replaced by U+FFFD, so
+// whatever reaches a peer that checks its input is UTF-8.
+[[nodiscard]] std::string validUtf8(std::string_view bytes);
+
+// The first `count` characters of UTF-8 text, never a part of one: a limit set in characters
+// must not leave half a character at the end ("ação" cut at 2 is "aç", not "a\xC3"). Bytes that
+// are not valid UTF-8 count as one character each.
+[[nodiscard]] std::string firstCharacters(std::string_view utf8, std::size_t count);
+
 // Upper case of Windows-1252 text, accented letters included (á to Á, ÿ to Ÿ); ß and µ stay.
 [[nodiscard]] std::string upperCp1252(std::string_view cp1252);
 

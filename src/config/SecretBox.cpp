@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/Base64.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -23,30 +25,6 @@ struct CipherCtxFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
-std::string base64Encode(const std::vector<unsigned char>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
-std::optional<std::vector<unsigned char>> base64Decode(std::string_view text) {
-    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-    std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n =
-        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    std::size_t size = static_cast<std::size_t>(n);
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    if (text.ends_with("=="))
-        size -= 2;
-    else if (text.ends_with("="))
-        size -= 1;
-    out.resize(size);
-    return out;
-}
 
 } // namespace
 
@@ -107,21 +85,24 @@ std::string SecretBox::seal(std::string_view plain) const {
                       static_cast<int>(plain.size()));
     EVP_EncryptFinal_ex(ctx.get(), out.data() + kNonce + len, &len);
     EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTag), out.data() + kNonce + plain.size());
-    return std::string(kMarker) + base64Encode(out);
+    return std::string(kMarker) +
+           base::encodeBase64(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 std::optional<std::string> SecretBox::unseal(std::string_view stored) const {
     if (!isSealed(stored)) return std::string(stored);
-    const auto bytes = base64Decode(stored.substr(kMarker.size()));
-    if (!bytes || bytes->size() < kNonce + kTag) return std::nullopt;
-    const std::size_t textSize = bytes->size() - kNonce - kTag;
+    const auto sealed = base::decodeBase64(stored.substr(kMarker.size()));
+    if (!sealed || sealed->size() < kNonce + kTag) return std::nullopt;
+    // nonce, cipher text, tag
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sealed->data());
+    const std::size_t textSize = sealed->size() - kNonce - kTag;
     std::string plain(textSize, '\0');
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
-    EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), bytes->data());
-    EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes->data() + kNonce,
+    EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), bytes);
+    EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes + kNonce,
                       static_cast<int>(textSize));
-    std::vector<unsigned char> tag(bytes->end() - kTag, bytes->end());
+    std::vector<unsigned char> tag(bytes + kNonce + textSize, bytes + sealed->size());
     EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTag), tag.data());
     if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) != 1) {
         return std::nullopt;

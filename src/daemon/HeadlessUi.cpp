@@ -1,17 +1,14 @@
 #include "daemon/HeadlessUi.h"
 
+#include "base/LocalTime.h"
+
 #include <chrono>
-#include <ctime>
 #include <ostream>
 
 namespace quillet::daemon {
 
 void HeadlessUi::line(const std::string& text) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    const std::string stamp = base::formatLocalTime(std::chrono::system_clock::now(), "%Y-%m-%d %H:%M:%S");
     std::string oneLine;
     for (char c : text)
         oneLine += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);

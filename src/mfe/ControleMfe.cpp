@@ -1,10 +1,10 @@
 #include "mfe/ControleMfe.h"
 
+#include "base/LocalTime.h"
 #include "base/TextHelpers.h"
 #include "config/IniFile.h"
 
 #include <chrono>
-#include <ctime>
 #include <stdexcept>
 
 namespace quillet::mfe {
@@ -23,12 +23,7 @@ void gravar(const config::IniFile& ini, const std::filesystem::path& cfeIni) {
 }
 
 std::string agora() {
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char texto[32];
-    std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &tm);
-    return texto;
+    return base::formatLocalTime(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M:%S");
 }
 
 } // namespace

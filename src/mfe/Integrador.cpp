@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
+#include "base/LocalTime.h"
 #include "base/TextHelpers.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
@@ -11,7 +12,6 @@
 #include "mfe/RespostaIntegrador.h"
 
 #include <algorithm>
-#include <ctime>
 #include <stdexcept>
 #include <thread>
 
@@ -60,12 +60,7 @@ void escrever(const fs::path& caminho, std::string_view bytes) {
 } // namespace
 
 std::string carimboAgora() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char texto[16];
-    std::strftime(texto, sizeof texto, "%Y%m%d%H%M%S", &tm);
-    return texto;
+    return base::formatLocalTime(std::chrono::system_clock::now(), "%Y%m%d%H%M%S");
 }
 
 struct Integrador::Estado {

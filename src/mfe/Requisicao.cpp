@@ -1,29 +1,13 @@
 #include "mfe/Requisicao.h"
 
 #include "base/Cp1252.h"
+#include "base/XmlEscape.h"
 
 namespace quillet::mfe {
 namespace {
 
 std::string escapar(std::string_view texto) {
-    std::string out;
-    out.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
+    return base::escapeXml(texto);
 }
 
 // "]]>" would close the section early: end it after "]]" and open a new one before ">".

@@ -1,10 +1,10 @@
 #include "mfe/SatResposta.h"
 
+#include "base/Base64.h"
 #include "base/TextHelpers.h"
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
 
-#include <array>
 #include <stdexcept>
 
 namespace quillet::mfe {
@@ -53,42 +53,9 @@ void TSATResposta::setRetornoStr(const std::string& valor) {
 }
 
 std::string decodificaBase64(const std::string& texto) {
-    static const auto tabela = [] {
-        std::array<int, 256> t{};
-        t.fill(-1);
-        const std::string_view alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::size_t i = 0; i < alfabeto.size(); ++i)
-            t[static_cast<unsigned char>(alfabeto[i])] = static_cast<int>(i);
-        return t;
-    }();
-    std::string limpo;
-    limpo.reserve(texto.size());
-    for (char c : texto) {
-        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') limpo.push_back(c);
-    }
-    const auto erro = [] { return std::runtime_error("Documento do retorno do MF-e não está em Base64"); };
-    if (limpo.empty() || limpo.size() % 4 != 0) throw erro();
-    std::string saida;
-    saida.reserve(limpo.size() / 4 * 3);
-    for (std::size_t i = 0; i < limpo.size(); i += 4) {
-        int v[4];
-        int preenchimento = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = limpo[i + static_cast<std::size_t>(k)];
-            if (c == '=' && i + 4 == limpo.size() && k >= 2) {
-                v[k] = 0;
-                ++preenchimento;
-            } else if (preenchimento > 0 || (v[k] = tabela[static_cast<unsigned char>(c)]) < 0) {
-                throw erro();
-            }
-        }
-        const unsigned bloco = (static_cast<unsigned>(v[0]) << 18) | (static_cast<unsigned>(v[1]) << 12) |
-                               (static_cast<unsigned>(v[2]) << 6) | static_cast<unsigned>(v[3]);
-        saida.push_back(static_cast<char>((bloco >> 16) & 0xFF));
-        if (preenchimento < 2) saida.push_back(static_cast<char>((bloco >> 8) & 0xFF));
-        if (preenchimento < 1) saida.push_back(static_cast<char>(bloco & 0xFF));
-    }
-    return saida;
+    auto bytes = base::decodeBase64(texto);
+    if (!bytes) throw std::runtime_error("Documento do retorno do MF-e não está em Base64");
+    return std::move(*bytes);
 }
 
 void decodificaRetorno6000(const TSATResposta& resposta, cfe::TCFe& cfe) {

@@ -1,5 +1,8 @@
 #include "net/Soap.h"
 
+#include "base/Cp1252.h"
+#include "base/XmlEscape.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -50,46 +53,14 @@ std::string envelope(std::string_view body) {
            std::string(body) + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-} // namespace
-
+// Text for an element or attribute of the envelope. Whatever the caller holds, the envelope is
+// UTF-8 (a stray byte becomes U+FFFD: a peer that checks its input would refuse the whole
+// envelope), and a CR LF inside a value survives the reader's line-end normalisation.
 std::string escapeXml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-                out.push_back('?');
-            else
-                out.push_back(c);
-        }
-    }
-    return out;
+    return base::escapeXml(base::validUtf8(text), base::XmlEscape::Preserving);
 }
+
+} // namespace
 
 std::string soapRpcRequest(std::string_view ns, std::string_view operation, const std::vector<SoapParam>& params) {
     std::string body = "<NS1:" + std::string(operation) + " xmlns:NS1=\"" + escapeXml(ns) + "\">";

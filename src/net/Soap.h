@@ -11,11 +11,6 @@
 // SOAP 1.1 in RPC style with encoded parameters: the form the ERP service speaks.
 namespace quillet::net {
 
-// Text escaped for an XML element or attribute. CR goes out as "&#13;" so that a CR LF inside
-// a value survives the reader's line-end normalization; other control characters XML 1.0 cannot
-// carry become "?".
-[[nodiscard]] std::string escapeXml(std::string_view text);
-
 struct SoapParam {
     std::string name;
     std::string xsdType; // "string", "int"

@@ -1,11 +1,11 @@
 #include "print/PdfPreview.h"
 
+#include "base/LocalTime.h"
 #include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "print/Formatos.h"
 
 #include <chrono>
-#include <ctime>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,13 +15,8 @@ std::filesystem::path PdfPreview::destino(const ExtratoDocument& doc) const {
     const std::filesystem::path pasta = config::resolvePath(m_home, "pdf");
     if (base::isChaveAcesso(doc.chave())) return pasta / (doc.chave() + ".pdf");
     const auto agora = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(agora);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&t, &local);
-    char nome[64];
-    std::strftime(nome, sizeof nome, "extrato-%Y%m%d-%H%M%S", &local);
-    return pasta / (std::string(nome) + "-" + std::to_string(ms) + ".pdf");
+    return pasta / (base::formatLocalTime(agora, "extrato-%Y%m%d-%H%M%S") + "-" + std::to_string(ms) + ".pdf");
 }
 
 void PdfPreview::operator()(const ExtratoDocument& doc) const {

@@ -2,6 +2,7 @@
 
 #include "base/Cp1252.h"
 #include "base/TextHelpers.h"
+#include "base/XmlEscape.h"
 
 #include <cstring>
 
@@ -69,30 +70,10 @@ std::string filtrarTextoXML(std::string_view texto, bool retirarAcentos, bool re
             if (!imprimivel(static_cast<unsigned char>(c))) c = ' ';
         }
     }
-    std::string escapado;
-    escapado.reserve(ansi.size() + 16);
-    for (char c : ansi) {
+    for (char& c : ansi) {
         if (proibidoEmXml(c)) c = ' ';
-        switch (c) {
-        case '&':
-            escapado += "&amp;";
-            break;
-        case '<':
-            escapado += "&lt;";
-            break;
-        case '>':
-            escapado += "&gt;";
-            break;
-        case '"':
-            escapado += "&quot;";
-            break;
-        case '\'':
-            escapado += "&#39;";
-            break;
-        default:
-            escapado.push_back(c);
-        }
     }
+    const std::string escapado = base::escapeXml(ansi, base::XmlEscape::Attribute);
     std::string resultado;
     resultado.reserve(escapado.size());
     for (std::size_t i = 0; i < escapado.size(); ++i) {
@@ -178,31 +159,11 @@ std::string reverterFiltroTextoXML(std::string_view texto) {
 }
 
 std::string escaparAtributo(std::string_view texto) {
-    std::string out;
-    out.reserve(texto.size());
-    for (char c : texto) {
+    std::string limpo(texto);
+    for (char& c : limpo) {
         if (proibidoEmXml(c)) c = ' ';
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
     }
-    return out;
+    return base::escapeXml(limpo, base::XmlEscape::Attribute);
 }
 
 std::string executarAjusteTagNro(bool ajustar, std::string_view nro) {

@@ -3,11 +3,10 @@
 #include "ChaveAcesso.h"
 #include "Resposta.h"
 
+#include "base/Base64.h"
 #include "base/TextHelpers.h"
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,14 +76,6 @@ std::string comCasas(Money valor) {
 
 } // namespace
 
-std::string base64(std::string_view bytes) {
-    std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    saida.resize(static_cast<std::size_t>(n));
-    return saida;
-}
-
 MfeSimulado::MfeSimulado(MfeConfig config)
     : m_config(std::move(config)), m_proximoNCFe(std::max(m_config.primeiroNCFe, 1)),
       m_aleatorio(std::random_device{}()) {}
@@ -98,7 +89,7 @@ std::string MfeSimulado::base64Aleatorio(std::size_t bytes) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (char& c : b)
         c = static_cast<char>(byte(m_aleatorio));
-    return base64(b);
+    return base::encodeBase64(b);
 }
 
 std::string MfeSimulado::linhaRecusa(const Requisicao& r, std::string_view codigo, std::string_view mensagem,
@@ -216,9 +207,9 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     RetornoMfe retorno;
     retorno.chave = chave;
     retorno.nCFe = ide.nCFe;
-    retorno.linha = sessaoDe(r) + "|06000|0000|Emitido com sucesso|0000|Autorizado|" + base64(documento) + "|" +
-                    carimbo(agora) + "|CFe" + chave + "|" + comCasas(t.vCFe) + "|" + somenteDigitos(cfe.Dest.CNPJCPF) +
-                    "|" + ide.assinaturaQRCODE;
+    retorno.linha = sessaoDe(r) + "|06000|0000|Emitido com sucesso|0000|Autorizado|" + base::encodeBase64(documento) +
+                    "|" + carimbo(agora) + "|CFe" + chave + "|" + comCasas(t.vCFe) + "|" +
+                    somenteDigitos(cfe.Dest.CNPJCPF) + "|" + ide.assinaturaQRCODE;
     retorno.resumo =
         "06000 CF-e " + std::string(numero) + " autorizado, chave " + chave + ", total " + comCasas(t.vCFe);
     return retorno;
@@ -295,9 +286,9 @@ RetornoMfe MfeSimulado::cancelarUltimaVenda(const Requisicao& r, base::DateTime 
     RetornoMfe retorno;
     retorno.chave = canc.infCFe.ID;
     retorno.nCFe = ide.nCFe;
-    retorno.linha = sessaoDe(r) + "|07000|0000|Cupom cancelado com sucesso|0000|Autorizado|" + base64(documento) + "|" +
-                    carimbo(agora) + "|CFe" + canc.infCFe.ID + "|" + comCasas(canc.Total.vCFe) + "|" +
-                    canc.Dest.CNPJCPF + "|" + ide.assinaturaQRCODE;
+    retorno.linha = sessaoDe(r) + "|07000|0000|Cupom cancelado com sucesso|0000|Autorizado|" +
+                    base::encodeBase64(documento) + "|" + carimbo(agora) + "|CFe" + canc.infCFe.ID + "|" +
+                    comCasas(canc.Total.vCFe) + "|" + canc.Dest.CNPJCPF + "|" + ide.assinaturaQRCODE;
     retorno.resumo = "07000 cupom " + chave + " cancelado, chave do cancelamento " + canc.infCFe.ID;
     return retorno;
 }

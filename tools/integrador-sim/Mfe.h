@@ -92,7 +92,4 @@ private:
     std::map<std::string, CupomEmitido> m_cupons; // by key
 };
 
-// Standard Base64 of the bytes, no line breaks.
-[[nodiscard]] std::string base64(std::string_view bytes);
-
 } // namespace quillet::sim

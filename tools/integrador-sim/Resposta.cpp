@@ -2,35 +2,16 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileIO.h"
+#include "base/LocalTime.h"
+#include "base/XmlEscape.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace quillet::sim {
 namespace {
 
 std::string escapar(std::string_view texto) {
-    std::string saida;
-    saida.reserve(texto.size());
-    for (char c : texto) {
-        switch (c) {
-        case '&':
-            saida += "&amp;";
-            break;
-        case '<':
-            saida += "&lt;";
-            break;
-        case '>':
-            saida += "&gt;";
-            break;
-        case '"':
-            saida += "&quot;";
-            break;
-        default:
-            saida += c;
-        }
-    }
-    return saida;
+    return base::escapeXml(texto, base::XmlEscape::Attribute);
 }
 
 std::string seguro(std::string_view texto) {
@@ -79,12 +60,7 @@ void gravarResposta(const std::filesystem::path& pasta, const std::string& nome,
 }
 
 base::DateTime agoraLocal() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return base::DateTime::fromParts({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                      tm.tm_sec == 60 ? 59 : tm.tm_sec, 0})
-        .value_or(base::DateTime());
+    return base::localDateTime(std::chrono::system_clock::now());
 }
 
 std::string carimbo(base::DateTime quando) {
