@@ -63,6 +63,65 @@ bool igualSemCaixa(std::string_view texto, std::size_t pos, std::string_view pal
     return true;
 }
 
+bool espacoXml(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The first "<tag" followed by XML whitespace (a start tag with attributes, which a writer may
+// have put on lines of their own).
+std::size_t buscarAberturaComAtributos(std::string_view t, std::string_view tag) {
+    const std::string abre = marca("<", tag);
+    for (std::size_t p = buscar(t, abre); p != std::string_view::npos; p = buscar(t, abre, p + 1)) {
+        const std::size_t depois = p + abre.size();
+        if (depois < t.size() && espacoXml(t[depois])) return p;
+    }
+    return std::string_view::npos;
+}
+
+// The attribute name `nome` ("Id", "Reference URI", either ending in "=" or not) in `g` from
+// `de`: each blank of the name matches any run of XML whitespace, and "=" may have whitespace
+// before it. Returns where the match starts and sets `fim` behind it.
+std::size_t buscarNomeDeAtributo(std::string_view g, std::string_view nome, std::size_t de, std::size_t& fim) {
+    const bool comIgual = nome.ends_with('=');
+    if (comIgual) nome.remove_suffix(1);
+    nome = base::trim(nome);
+    const std::size_t espaco = nome.find(' ');
+    const std::string_view primeira = nome.substr(0, espaco);
+    for (std::size_t p = buscar(g, primeira, de); p != std::string_view::npos; p = buscar(g, primeira, p + 1)) {
+        std::size_t i = p + primeira.size();
+        std::size_t k = primeira.size();
+        bool casou = true;
+        while (casou && k < nome.size()) {
+            if (nome[k] == ' ') {
+                if (i >= g.size() || !espacoXml(g[i])) casou = false;
+                while (i < g.size() && espacoXml(g[i]))
+                    ++i;
+                while (k < nome.size() && nome[k] == ' ')
+                    ++k;
+            } else if (i < g.size() && g[i] == nome[k]) {
+                ++i;
+                ++k;
+            } else {
+                casou = false;
+            }
+        }
+        if (!casou) continue;
+        std::size_t j = i;
+        while (j < g.size() && espacoXml(g[j]))
+            ++j;
+        if (j < g.size() && g[j] == '=') {
+            fim = j + 1;
+            return p;
+        }
+        // Without "=" the name followed by a blank is a match too, as it always was.
+        if (!comIgual && j > i) {
+            fim = i + 1;
+            return p;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // The first "<tag>" and the first "</tag>" of the group, in one pass over its "<" characters,
 // without regard to case. Stops once both are known.
 void localizarCampo(std::string_view g, std::string_view tag, std::size_t& s, std::size_t& e) {
@@ -216,7 +275,7 @@ std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_
     if (fim != std::string_view::npos) t = t.substr(0, fim);
 
     std::size_t comeco = buscar(t, marca("<", tagInicio, ">"));
-    if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, " "));
+    if (comeco == std::string_view::npos) comeco = buscarAberturaComAtributos(t, tagInicio);
     if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, ":"));
     if (comeco == std::string_view::npos) {
         guardarNivel(nivel, {});
@@ -313,27 +372,21 @@ std::string TLeitor::rCampoCNPJCPF(std::string_view tagParada) const {
 
 std::string TLeitor::rAtributo(std::string_view atributoBruto, std::string_view tag) const {
     const std::string_view atributo = base::trim(atributoBruto);
-    if (atributo.empty()) return {};
+    if (atributo.empty() || atributo == "=") return {};
     const std::string_view g = m_grupo;
-    std::string nome = atributo.ends_with('=') ? std::string(atributo) : std::string(atributo) + "=";
-    std::size_t pos = buscar(g, nome);
-    if (pos == std::string_view::npos && !atributo.ends_with('=')) {
-        nome = std::string(atributo) + " ";
-        pos = buscar(g, nome);
-    }
-    if (pos == std::string_view::npos) return {};
+    constexpr auto npos = std::string_view::npos;
+    std::size_t fim = 0;
+    std::size_t pos = buscarNomeDeAtributo(g, atributo, 0, fim);
+    if (pos == npos) return {};
     if (!tag.empty()) {
         const std::size_t posTag = buscar(g, tag, pos + 1);
-        if (posTag != std::string_view::npos) {
-            pos = buscar(g, nome, posTag);
-            if (pos == std::string_view::npos) return {};
-        }
+        if (posTag != npos && buscarNomeDeAtributo(g, atributo, posTag, fim) == npos) return {};
     }
-    const std::string_view resto = base::trim(g.substr(pos + nome.size()));
+    const std::string_view resto = base::trim(g.substr(fim));
     const std::size_t aspa = resto.find_first_of("\"'");
-    if (aspa == std::string_view::npos) return {};
+    if (aspa == npos) return {};
     const std::size_t fecha = resto.find(resto[aspa], aspa + 1);
-    if (fecha == std::string_view::npos) return {};
+    if (fecha == npos) return {};
     return reverterFiltroTextoXML(resto.substr(aspa + 1, fecha - aspa - 1));
 }
 

@@ -95,3 +95,18 @@ TEST(CFeCanc, WholeDocumentWritesWhatItReads) {
     EXPECT_EQ(relido.Total.vCFe, canc.Total.vCFe);
     EXPECT_EQ(relido.signature.SignatureValue, canc.signature.SignatureValue);
 }
+
+TEST(CFeCanc, AttributesSpreadOverSeveralLinesAreRead) {
+    std::string xml = base::readFileBytes(dado("cfe-canc-autorizado.xml"));
+    for (const char* antes : {"<infCFe Id=", "\" chCanc=", "\" versao="}) {
+        const auto p = xml.find(antes);
+        ASSERT_NE(p, std::string::npos) << antes;
+        const auto espaco = xml.find(' ', p);
+        xml.replace(espaco, 1, "\n    ");
+    }
+    TCFeCanc canc;
+    canc.setXMLString(xml);
+    EXPECT_EQ(canc.infCFe.ID, "35150708723218000186599000040190000225555557");
+    EXPECT_EQ(canc.infCFe.chCanc, "CFe35150708723218000186599000040190000215133408");
+    EXPECT_EQ(canc.infCFe.versao, 0.06);
+}

@@ -221,3 +221,28 @@ TEST(CFeR, LongListsAreReadInOnePass) {
     EXPECT_EQ(cfe.Pagto.Items.size(), 50000u);
     EXPECT_LT(segundos, 10.0);
 }
+
+// A writer may put each attribute of a start tag on its own line, or blanks around "=": both
+// are XML, and the key, the versions and the signature's reference must still be read.
+TEST(CFeR, AttributesSpreadOverSeveralLinesAreRead) {
+    std::string xml = base::readFileBytes(dado("CFe-autorizado-v006-SP-2015.xml"));
+    const auto abre = xml.find("<infCFe ");
+    const auto fecha = xml.find('>', abre);
+    std::string tag = xml.substr(abre, fecha - abre);
+    for (std::size_t p = 0; (p = tag.find(' ', p)) != std::string::npos; p += 4)
+        tag.replace(p, 1, "\r\n  ");
+    const auto igual = tag.find("versao=");
+    tag.replace(igual, 7, "versao\t=\n");
+    xml.replace(abre, fecha - abre, tag);
+    const auto uri = xml.find("<Reference URI=");
+    xml.replace(uri, 15, "<Reference\n\tURI =");
+    ASSERT_NE(xml.find("<infCFe\r\n  Id="), std::string::npos);
+
+    TCFe cfe;
+    cfe.setXMLString(xml);
+    EXPECT_EQ(cfe.infCFe.ID, "35150708723218000186599000040190000215133408");
+    EXPECT_EQ(cfe.infCFe.versao, Money::fromRaw(600));
+    EXPECT_EQ(cfe.infCFe.versaoSB, 10000);
+    EXPECT_EQ(cfe.ide.nCFe, 21);
+    EXPECT_EQ(cfe.signature.URI, "#CFe35150708723218000186599000040190000215133408");
+}

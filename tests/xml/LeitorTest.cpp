@@ -141,3 +141,13 @@ TEST(Leitor, ReadsDecimalsWithEitherSeparator) {
     EXPECT_FALSE(lerNumeroDecimal("abc"));
     EXPECT_FALSE(lerNumeroDecimal(""));
 }
+
+TEST(Leitor, AttributesMayBeSeparatedByAnyXmlWhitespace) {
+    TLeitor l = leitorDe("<g\r\n\tId = 'a1'\n versaoSB=\"2\" xId=\"no\"><Reference\n URI=\"#a1\"/></g>");
+    ASSERT_FALSE(l.rExtrai(1, "g").empty());
+    EXPECT_EQ(l.rAtributo("Id"), "a1");
+    EXPECT_EQ(l.rAtributo("versaoSB"), "2");
+    EXPECT_EQ(l.rAtributo("Reference URI="), "#a1");
+    EXPECT_EQ(l.rAtributo("URI"), "#a1");
+    EXPECT_EQ(l.rAtributo("versao"), ""); // a longer name does not answer for a shorter one
+}
