@@ -1,6 +1,7 @@
 // The engine's own CPU time per idle polling tick: fetch "sem" from the ERP simulator over HTTP
 // on loopback, write Log.txt, re-arm the timers. The simulator runs on other threads, so the
 // benchmark thread's CPU time is the engine's alone.
+#include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "engine/UiPort.h"
 
@@ -46,7 +47,7 @@ void BM_IdlePollingTick(benchmark::State& state) {
     auto settings = config::Settings::defaults(home);
     settings.set(config::Key::edtdefURL, erp.url());
     QuietUi ui;
-    engine::UnavailableWorkflows workflows;
+    emissao::DocumentWorkflows workflows(nullptr);
     engine::Engine e(settings, ui, workflows);
     e.windowShown();
     for (auto _ : state) {

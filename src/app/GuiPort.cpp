@@ -128,6 +128,19 @@ void GuiPort::messageBox(const std::string& text) {
     });
 }
 
+void GuiPort::avisoBox(const std::string& text, const std::string& title, engine::Icone icon) {
+    ask<bool>(false, [this, text, title, icon](std::function<void(bool)> done) -> QDialog* {
+        const QMessageBox::Icon qtIcon = icon == engine::Icone::Erro    ? QMessageBox::Critical
+                                         : icon == engine::Icone::Aviso ? QMessageBox::Warning
+                                                                        : QMessageBox::Information;
+        auto* box =
+            new QMessageBox(qtIcon, QString::fromStdString(title), displayText(text), QMessageBox::Ok, m_parent);
+        box->setObjectName(QStringLiteral("AvisoBox"));
+        connect(box, &QDialog::finished, box, [done] { done(true); });
+        return box;
+    });
+}
+
 void GuiPort::errorBox(const std::string& text) {
     ask<bool>(false, [this, text](std::function<void(bool)> done) -> QDialog* {
         auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), displayText(text),
@@ -232,6 +245,10 @@ void GuiPort::event(const std::string& text) {
 
 void GuiPort::showMainWindow() {
     if (!closed()) emit mainWindowWanted();
+}
+
+void GuiPort::raiseMainWindow() {
+    if (!closed()) emit mainWindowRaised();
 }
 
 void GuiPort::pollingChanged(bool active) {

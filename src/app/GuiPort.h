@@ -57,6 +57,7 @@ public:
 
     // engine::UiPort, any thread.
     void messageBox(const std::string& text) override;
+    void avisoBox(const std::string& text, const std::string& title, engine::Icone icon) override;
     void errorBox(const std::string& text) override;
     engine::Resposta question(const std::string& text, const std::string& title, bool withCancel) override;
     std::optional<std::string> textInput(const std::string& title, const std::string& prompt) override;
@@ -69,6 +70,7 @@ public:
     void logPane(const std::vector<std::string>& lines) override;
     void event(const std::string& text) override;
     void showMainWindow() override;
+    void raiseMainWindow() override;
     void pollingChanged(bool active) override;
     void housekeeping(bool active) override;
     void saleChanged(const sale::SaleTables& snapshot) override;
@@ -76,6 +78,7 @@ public:
 signals:
     void logPaneChanged(const QStringList& lines);
     void mainWindowWanted();
+    void mainWindowRaised();
     void pollingSwitched(bool active);
     void housekeepingTicked(bool active);
     void saleShown(quillet::app::SaleSnapshot snapshot);

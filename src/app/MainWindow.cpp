@@ -68,10 +68,16 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
     connect(&m_port, &GuiPort::mainWindowWanted, this, [this] {
         if (isHidden() || isMinimized()) abreJanela();
     });
+    // A receipt being printed raises a window the person already sees, without taking the
+    // keyboard; a window hidden in the tray stays hidden.
+    connect(&m_port, &GuiPort::mainWindowRaised, this, [this] {
+        if (isVisible() && !isMinimized()) raise();
+    });
     connect(&m_port, &GuiPort::housekeepingTicked, this, &MainWindow::onHousekeeping);
     connect(m_registros->alimentar(), &QPushButton::clicked, this, [this] { m_engine.togglePolling(); });
-    connect(m_registros->imprimirCupom(), &QPushButton::clicked, this,
-            [this] { m_engine.enqueue([](engine::Engine& e) { e.imprimirCupomManual(); }); });
+    connect(m_registros->imprimirCupom(), &QPushButton::clicked, this, [this] {
+        if (m_reprint) m_engine.enqueueManual(m_reprint);
+    });
     connect(m_configuracoes, &SettingsPage::returnRequested, this, &MainWindow::retornar);
     m_registros->setPollingActive(m_engine.pollingActive());
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -17,7 +18,8 @@ class SecretBox;
 }
 namespace quillet::engine {
 class Engine;
-}
+class WorkflowContext;
+} // namespace quillet::engine
 
 namespace quillet::app {
 
@@ -58,6 +60,9 @@ public:
     [[nodiscard]] SettingsPage& configuracoes() const { return *m_configuracoes; }
     [[nodiscard]] bool editingSettings() const;
 
+    // What "Imprimir Cupom" runs on the engine's thread: the document workflows' manual reprint.
+    void setManualReprint(std::function<void(engine::WorkflowContext&)> reprint) { m_reprint = std::move(reprint); }
+
 signals:
     // The program should end (the application's event loop quits on it).
     void quitRequested();
@@ -83,6 +88,7 @@ private:
     QPushButton* m_minimizar;
     QToolButton* m_ativo;
     bool m_quitting = false;
+    std::function<void(engine::WorkflowContext&)> m_reprint;
     // The settings page is open; shared with the engine thread.
     std::shared_ptr<std::atomic<bool>> m_editing = std::make_shared<std::atomic<bool>>(false);
 };

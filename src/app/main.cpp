@@ -10,6 +10,7 @@
 #include "config/SecretBox.h"
 #include "config/Settings.h"
 #include "core/Info.h"
+#include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
 #include "print/QtExtratoPrinter.h"
@@ -74,14 +75,15 @@ int main(int argc, char** argv) {
     config::createFolderTree(*folder);
 
     app::GuiPort port;
-    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
-    mfe::CfeWorkflows workflows;
-    engine::Engine engine(settings, port, workflows);
     // Receipts are previewed on screen (Impressao "Tela") or sent to the chosen printer.
     print::QtExtratoPrinter extratoPrinter({},
                                            [&port](const print::ExtratoDocument& doc) { port.previewExtrato(doc); });
-    engine.setExtratoPrinter(&extratoPrinter);
+    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
+    mfe::CfeWorkflows cfe(&extratoPrinter);
+    emissao::DocumentWorkflows workflows(&cfe);
+    engine::Engine engine(settings, port, workflows);
     app::MainWindow window(engine, port, settings, boxPtr);
+    window.setManualReprint([&cfe](engine::WorkflowContext& ctx) { cfe.imprimirCupomManual(ctx); });
     QObject::connect(&window, &app::MainWindow::quitRequested, &application, &QApplication::quit, Qt::QueuedConnection);
     for (config::Key key : settings.unreadableSecrets()) {
         port.event(std::string("aviso: o valor protegido de ") + std::string(config::keyDef(key).name) +

@@ -1,5 +1,7 @@
 #include "base/TextHelpers.h"
 
+#include "base/ChaveAcesso.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -227,6 +229,11 @@ std::optional<int> parseInteger(std::string_view s) {
     const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
     if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
     return value;
+}
+
+std::optional<ChaveAcesso> ChaveAcesso::de(std::string_view texto) {
+    if (!isChaveAcesso(texto)) return std::nullopt;
+    return ChaveAcesso(std::string(texto));
 }
 
 } // namespace quillet::base

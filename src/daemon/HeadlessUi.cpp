@@ -21,7 +21,7 @@ void HeadlessUi::messageBox(const std::string& text) {
 }
 
 void HeadlessUi::errorBox(const std::string& text) {
-    line("erro (consulta parada até ser reativada): " + text);
+    line("erro: " + text);
 }
 
 engine::Resposta HeadlessUi::question(const std::string& text, const std::string& title, bool) {

@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "core/Info.h"
 #include "daemon/HeadlessUi.h"
+#include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
 #include "print/PdfPreview.h"
@@ -15,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -24,7 +26,8 @@ namespace {
 constexpr std::string_view kUsage =
     "uso: quilletd [--home PASTA] [--once] [--yes] [--verbose] [--key-file ARQ]\n"
     "  --home PASTA    pasta do programa (CFe.ini, Vendas, xml, ...); senão $QUILLET_HOME\n"
-    "  --once          um único ciclo de consulta, depois termina (status 1 se falhou)\n"
+    "  --once          um único ciclo de consulta, depois termina: status 0 emitido ou nada\n"
+    "                  pendente, 1 recusado ou com falha, 2 erro de uso ou de partida\n"
     "  --yes           responde \"Sim\" às perguntas do modo de teste (senão \"Não\")\n"
     "  --verbose       registra também o painel, o status e a chave de consulta\n"
     "  --key-file ARQ  chave de proteção dos segredos do CFe.ini\n";
@@ -48,6 +51,26 @@ const char* outcomeText(quillet::engine::CycleOutcome o) {
         return "erro: consulta parada";
     }
     return "?";
+}
+
+// quilletd --once: 0 when the sale was issued (or reprinted, cancelled) or nothing was pending,
+// 1 when it was refused or failed.
+int exitStatus(quillet::engine::CycleOutcome outcome,
+               const std::optional<quillet::engine::WorkflowOutcome::Kind>& workflow) {
+    using quillet::engine::CycleOutcome;
+    switch (outcome) {
+    case CycleOutcome::Inactive:
+    case CycleOutcome::NothingPending:
+        return 0;
+    case CycleOutcome::Dispatched:
+        return !workflow || *workflow == quillet::engine::WorkflowOutcome::Kind::Done ? 0 : 1;
+    case CycleOutcome::FetchFailed:
+    case CycleOutcome::Refused:
+    case CycleOutcome::Declined:
+    case CycleOutcome::Stopped:
+        return 1;
+    }
+    return 1;
 }
 
 } // namespace
@@ -86,13 +109,13 @@ int main(int argc, char** argv) {
     const auto folder = config::resolveProgramFolder(home, std::filesystem::read_symlink("/proc/self/exe", ec));
     if (!folder) {
         ui.line(folder.error());
-        return 1;
+        return 2;
     }
     // One program per program folder, or the same sales would be fetched and issued twice.
     const config::InstanceLock lock(*folder);
     if (!lock.held()) {
         ui.line("o Quillet já está em execução para a pasta " + folder->string() + " (" + lock.holder() + ")");
-        return 1;
+        return 2;
     }
     const auto box = config::SecretBox::openExisting(keyFile.value_or(config::SecretBox::defaultKeyFile()));
     const config::Settings settings = config::Settings::load(*folder, box ? &*box : nullptr);
@@ -103,21 +126,26 @@ int main(int argc, char** argv) {
     config::createFolderTree(*folder);
     ui.line("pasta do programa " + folder->string() + (settings.testMode() ? " (modo teste: venda.txt)" : ""));
 
-    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
-    mfe::CfeWorkflows workflows;
     // Receipts are drawn with Qt on the offscreen platform; with no screen to preview on, a
     // preview becomes a PDF under "pdf" in the program folder.
     print::garantirAplicacaoQt();
     print::QtExtratoPrinter extratoPrinter({}, print::PdfPreview(*folder, [&ui](const std::string& l) { ui.line(l); }));
+    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
+    mfe::CfeWorkflows cfe(&extratoPrinter);
+    emissao::DocumentWorkflows workflows(&cfe);
     engine::Engine engine(settings, ui, workflows);
-    engine.setExtratoPrinter(&extratoPrinter);
     engine.windowShown();
 
     if (once) {
         const auto outcome = engine.pollingTick();
         ui.line(std::string("ciclo: ") + outcomeText(outcome));
-        return outcome == engine::CycleOutcome::FetchFailed || outcome == engine::CycleOutcome::Stopped ? 1 : 0;
+        return exitStatus(outcome, engine.lastWorkflowOutcome());
     }
+
+    // Nobody watches a daemon's error box: after an error nobody expected, polling comes back by
+    // itself, first after 30 s, then after twice as long each time, up to 5 min. A sale already
+    // issued has its record and is never issued again.
+    engine.setRecoveryBackoff(std::chrono::seconds(30), std::chrono::minutes(5));
 
     // Signals are taken by this thread alone, between cycles: the engine finishes what it does.
     sigset_t sinais;

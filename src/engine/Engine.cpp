@@ -3,7 +3,6 @@
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
 #include "base/FileIO.h"
-#include "config/IniFile.h"
 #include "config/ProgramFolder.h"
 #include "config/RichText.h"
 #include "engine/UiPort.h"
@@ -37,14 +36,39 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The document's XML would swamp the log; its size says enough there.
+std::string shownInLog(const std::string& text) {
+    const auto fields = [&] {
+        std::vector<std::string> f;
+        std::size_t start = 0;
+        for (int i = 0; i < 5; ++i) {
+            const auto end = text.find(';', start);
+            if (end == std::string::npos) return std::vector<std::string>{};
+            f.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        f.push_back(text.substr(start));
+        return f;
+    }();
+    // Only a line of ours has its six fields with the XML fourth; anything else is shown whole.
+    if (fields.size() != 6 || fields[3].empty()) return oneLine(text);
+    ResultLine shown{fields[0], fields[2], "[XML de " + std::to_string(fields[3].size()) + " bytes]", fields[4],
+                     fields[5]};
+    return oneLine(shown.text());
+}
+
 sale::ErpClient erpClientFor(const config::Settings& s) {
     return sale::ErpClient({s.defUrl(), s.verificarCertificadoErp(), 30000});
 }
 
+std::string seconds(std::chrono::milliseconds d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+}
+
 } // namespace
 
-Engine::Engine(config::Settings settings, UiPort& ui, Workflows& workflows)
-    : m_settings(std::move(settings)), m_ui(ui), m_workflows(workflows) {}
+Engine::Engine(config::Settings settings, UiPort& ui, Workflows& workflows, base::Clock& clock)
+    : m_settings(std::move(settings)), m_ui(ui), m_workflows(workflows), m_clock(clock), m_outbox(m_settings.home()) {}
 
 Engine::~Engine() {
     stop();
@@ -55,14 +79,14 @@ Engine::~Engine() {
 void Engine::setTimer1(bool on) {
     std::lock_guard lock(m_mutex);
     // Switching a timer on starts its interval anew; switching it on again while on does not.
-    if (on && !m_timer1) m_next1 = Clock::now() + kPollingInterval;
+    if (on && !m_timer1) m_next1 = m_clock.now() + kPollingInterval;
     m_timer1 = on;
     m_wake.notify_all();
 }
 
 void Engine::setTimer2(bool on) {
     std::lock_guard lock(m_mutex);
-    if (on && !m_timer2) m_next2 = Clock::now() + kHousekeepingInterval;
+    if (on && !m_timer2) m_next2 = m_clock.now() + kHousekeepingInterval;
     m_timer2 = on;
     m_wake.notify_all();
 }
@@ -114,6 +138,21 @@ void Engine::resumePollingTimer() {
     setTimer1(pollingActive());
 }
 
+void Engine::setRecoveryBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max) {
+    std::lock_guard lock(m_mutex);
+    m_backoffFirst = m_backoff = first;
+    m_backoffMax = std::max(first, max);
+}
+
+void Engine::scheduleRecovery() {
+    std::lock_guard lock(m_mutex);
+    if (m_backoffFirst.count() <= 0) return;
+    m_resumeAt = m_clock.now() + m_backoff;
+    m_ui.event("a consulta volta sozinha em " + seconds(m_backoff));
+    m_backoff = std::min(m_backoff * 2, m_backoffMax);
+    m_wake.notify_all();
+}
+
 void Engine::start() {
     std::lock_guard lock(m_mutex);
     if (m_thread.joinable()) return;
@@ -136,6 +175,20 @@ void Engine::enqueue(std::function<void(Engine&)> action) {
     m_wake.notify_all();
 }
 
+void Engine::enqueueManual(std::function<void(WorkflowContext&)> action) {
+    enqueue([action = std::move(action)](Engine& e) { e.runManual(action); });
+}
+
+void Engine::runManual(const std::function<void(WorkflowContext&)>& action) {
+    suspendPollingTimer();
+    try {
+        action(*this);
+    } catch (const std::exception& e) {
+        m_ui.errorBox(e.what());
+    }
+    resumePollingTimer();
+}
+
 void Engine::threadMain() {
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
@@ -147,7 +200,15 @@ void Engine::threadMain() {
             lock.lock();
             continue;
         }
-        const auto now = Clock::now();
+        const auto now = m_clock.now();
+        if (m_resumeAt && now >= *m_resumeAt) {
+            m_resumeAt.reset();
+            lock.unlock();
+            m_ui.event("consulta retomada após o erro");
+            rearmTimers();
+            lock.lock();
+            continue;
+        }
         if (m_timer1 && now >= m_next1) {
             m_next1 = now + kPollingInterval;
             lock.unlock();
@@ -165,7 +226,8 @@ void Engine::threadMain() {
         auto deadline = now + std::chrono::hours(1);
         if (m_timer1) deadline = std::min(deadline, m_next1);
         if (m_timer2) deadline = std::min(deadline, m_next2);
-        m_wake.wait_until(lock, deadline);
+        if (m_resumeAt) deadline = std::min(deadline, *m_resumeAt);
+        m_clock.waitUntil(m_wake, lock, deadline);
     }
 }
 
@@ -177,7 +239,7 @@ void Engine::housekeepingTick() {
     if (!active && !m_log.empty()) setLog({});
 }
 
-// --- the polling cycle ----------------------------------------------------------------------
+// --- log pane, tables, posts ----------------------------------------------------------------
 
 void Engine::closeTables() {
     m_tables.close();
@@ -205,24 +267,44 @@ Result<void, std::string> Engine::saveLogFile() {
     return base::writeFileAtomically(path, config::linesToRtf(m_log), false);
 }
 
-Result<void, std::string> Engine::post(int id, const ResultLine& line) {
-    const std::string text = line.text();
-    // The document's XML would swamp the log; its size says enough there.
-    ResultLine shown = line;
-    if (!shown.xml.empty()) shown.xml = "[XML de " + std::to_string(line.xml.size()) + " bytes]";
-    m_ui.event("resultado da venda " + std::to_string(id) + ": " + oneLine(shown.text()));
+bool Engine::drainOutbox() {
+    const auto waiting = m_outbox.pendentes();
+    if (waiting.empty()) return true;
     auto client = erpClientFor(m_settings);
-    const auto r = client.setVendaFiscal(m_settings.drvToken(), id, text);
-    if (!r) {
-        m_ui.event("falha ao enviar o resultado da venda " + std::to_string(id) + ": " + r.error());
-        return fail(r.error());
+    for (const auto& entry : waiting) {
+        if (auto r = client.setVendaFiscal(m_settings.drvToken(), entry.venda, entry.linha); !r) {
+            m_ui.event("o ERP ainda não recebeu o resultado pendente da venda " + std::to_string(entry.venda) + ": " +
+                       r.error());
+            return false;
+        }
+        m_outbox.enviada(entry);
+        m_ui.event("resultado pendente da venda " + std::to_string(entry.venda) +
+                   " enviado: " + shownInLog(entry.linha));
     }
-    return {};
+    return true;
 }
 
-void Engine::postOrThrow(int id, const ResultLine& line) {
-    if (auto r = post(id, line); !r) throw std::runtime_error(r.error());
+void Engine::post(int id, const ResultLine& line, bool clearPaneIfPostFails) {
+    const std::string text = line.text();
+    const std::string venda = std::to_string(id);
+    m_ui.event("resultado da venda " + venda + ": " + shownInLog(text));
+    if (drainOutbox()) {
+        const auto r = erpClientFor(m_settings).setVendaFiscal(m_settings.drvToken(), id, text);
+        if (r) return;
+        m_ui.event("falha ao enviar o resultado da venda " + venda + ": " + r.error());
+    } else {
+        m_ui.event("o resultado da venda " + venda + " espera os resultados pendentes");
+    }
+    // Nothing the ERP must know is dropped: the line waits and goes out on a later cycle.
+    if (auto kept = m_outbox.guardar(id, text); kept) {
+        m_ui.event("resultado da venda " + venda + " guardado em " + m_outbox.pasta().string() + " para ser reenviado");
+    } else {
+        m_ui.event("o resultado da venda " + venda + " não pôde ser guardado para reenvio: " + kept.error());
+    }
+    if (clearPaneIfPostFails) clearLogPane();
 }
+
+// --- the polling cycle ----------------------------------------------------------------------
 
 Result<void, std::string> Engine::fetch(bool testMode) {
     if (testMode) {
@@ -241,7 +323,8 @@ Result<void, std::string> Engine::fetch(bool testMode) {
         if (!text) return fail(text.error());
         setLog(sale::SaleMessage::fromServiceText(*text).lines());
     }
-    if (auto saved = saveLogFile(); !saved) return fail(saved.error());
+    // The sale is fetched: a log file that cannot be written (a full disk) must not lose it.
+    if (auto saved = saveLogFile(); !saved) m_ui.event("falha ao gravar Log.txt: " + saved.error());
     return {};
 }
 
@@ -250,18 +333,28 @@ CycleOutcome Engine::pollingTick() {
     setTimer1(false);
     setTimer2(false);
     closeTables();
+    m_lastOutcome.reset();
     if (!pollingActive()) return CycleOutcome::Inactive;
+    CycleOutcome outcome = CycleOutcome::Stopped;
     try {
-        return runCycle(testMode);
+        outcome = runCycle(testMode);
     } catch (const std::exception& e) {
         // Nobody expected this one: show it and leave both timers off until the person switches
-        // polling on again, with the tables as they were.
+        // polling on again (or the recovery pause ends), with the tables as they were.
         m_ui.errorBox(e.what());
-        return CycleOutcome::Stopped;
     }
+    if (outcome == CycleOutcome::Stopped) {
+        scheduleRecovery();
+    } else {
+        std::lock_guard lock(m_mutex);
+        m_backoff = m_backoffFirst;
+    }
+    return outcome;
 }
 
 CycleOutcome Engine::runCycle(bool testMode) {
+    // Lines the ERP has not taken yet go first: it may otherwise offer their sales again.
+    drainOutbox();
     clearLogPane();
     if (const auto fetched = fetch(testMode); !fetched) {
         closeTables();
@@ -288,99 +381,97 @@ CycleOutcome Engine::runCycle(bool testMode) {
     // The sale is loaded from the log pane's lines, as fetched.
     const auto loaded = sale::loadSale(sale::SaleMessage::fromLines(m_log), options, m_tables);
     m_ui.saleChanged(m_tables);
-    if (!loaded) {
-        const sale::LoadError& error = loaded.error();
-        if (error.kind == sale::LoadError::Kind::Conversion) throw std::runtime_error(error.message);
-        if (error.messageBox) m_ui.messageBox(*error.messageBox);
-        postOrThrow(error.venda, ResultLine::failure(error.message));
-        rearmTimers();
-        return CycleOutcome::Refused;
-    }
+    if (!loaded) return notLoaded(loaded.error());
 
     if (testMode) {
-        const char* question = m_tables.nfeStatus == "0" ? "Processa cupom?" : "Processa Nota Fiscal?";
+        const char* question = m_tables.statusNfe.cupom() ? "Processa cupom?" : "Processa Nota Fiscal?";
         if (m_ui.question(question, "Atenção", false) != Resposta::Sim) return CycleOutcome::Declined;
     }
     return dispatch();
 }
 
+CycleOutcome Engine::notLoaded(const sale::LoadError& error) {
+    if (error.kind == sale::LoadError::Kind::Conversion) {
+        // A message that cannot become a sale ends this sale, not polling: the ERP is told why
+        // when the sale's number could be read, and the next sale comes on the next tick.
+        closeTables();
+        m_ui.event("a venda não pôde ser lida: " + error.message);
+        if (error.venda) post(*error.venda, ResultLine::failure(error.message));
+        rearmTimers();
+        return CycleOutcome::Refused;
+    }
+    if (error.messageBox) m_ui.messageBox(*error.messageBox);
+    post(error.venda.value_or(0), ResultLine::failure(error.message));
+    rearmTimers();
+    return CycleOutcome::Refused;
+}
+
+void Engine::apply(const WorkflowOutcome& outcome) {
+    m_lastOutcome = outcome.kind;
+    if (!outcome.ok()) {
+        m_drvMensagemErro = outcome.message;
+        if (!outcome.message.empty()) m_ui.event("falha: " + outcome.message);
+    }
+    if (outcome.line) post(m_tables.rxVenda->venda, *outcome.line, outcome.clearPaneIfPostFails);
+    if (outcome.showWindow) m_ui.showMainWindow();
+}
+
 CycleOutcome Engine::dispatch() {
-    const sale::Venda& venda = *m_tables.rxVenda;
-    const std::string& kind = m_tables.requestKind;
+    using Kind = sale::TipoPedido::Valor;
     auto commonEnd = [&] {
         closeTables();
         rearmTimers();
         return CycleOutcome::Dispatched;
     };
+    // After a failed workflow the sale is done with: the tables close and the pane clears.
+    auto failedEnd = [&] {
+        closeTables();
+        clearLogPane();
+        rearmTimers();
+        return CycleOutcome::Dispatched;
+    };
 
-    if (m_tables.nfeStatus != "0") {
-        m_workflows.gerarNota(*this, m_tables.nfeStatus);
+    if (!m_tables.statusNfe.cupom()) {
+        apply(m_workflows.gerarNota(*this, m_tables.statusNfe));
         return commonEnd();
     }
 
-    // The per-sale record says whether this sale already has its coupon.
-    const std::string number = std::to_string(venda.venda);
-    const auto record = config::resolvePath(
-        m_settings.home(), m_settings.nfceEnabled() ? "Vendas\\NfCe" + number + ".ini" : "Vendas\\" + number + ".ini");
-    std::error_code ec;
-    const bool issued = std::filesystem::exists(record, ec);
-
-    if (issued && kind == "0") {
+    const sale::TipoPedido::Valor kind = m_tables.tipoPedido.valor();
+    const bool issued = m_workflows.cupomRegistrado(*this);
+    if (issued && kind == Kind::Emissao) {
         // The ERP sent an issued sale again: reprint, never issue a second document.
-        const auto ini = config::IniFile::load(record);
-        if (!ini) throw std::runtime_error(ini.error());
-        m_numeroNNfe = ini->read("Venda", "NumeroCupom", venda.nnfe);
-        m_workflows.reimprimirCupom(*this);
+        apply(m_workflows.reimprimirCupom(*this));
         clearLogPane();
         rearmTimers();
         return CycleOutcome::Dispatched;
     }
-    if (!issued && kind == "2") {
+    if (!issued && kind == Kind::Cancelamento) {
+        const sale::Venda& venda = *m_tables.rxVenda;
         clearLogPane();
-        postOrThrow(venda.venda, ResultLine::failure("Erro no Cancelamento", venda.autorizacao));
+        m_lastOutcome = WorkflowOutcome::Kind::Failed;
+        m_drvMensagemErro = "Erro no Cancelamento";
+        post(venda.venda, ResultLine::failure("Erro no Cancelamento", venda.autorizacao));
         rearmTimers();
         m_ui.showMainWindow();
         return CycleOutcome::Dispatched;
     }
 
-    if (kind == "0") {
-        if (!m_workflows.gerarCupom(*this)) {
-            if (m_settings.nfceEnabled() && !m_drvMensagemErro.empty()) {
-                if (!post(venda.venda, ResultLine::failure(m_drvMensagemErro, venda.autorizacao))) clearLogPane();
-            }
-            clearLogPane();
-            closeTables();
-            m_ui.showMainWindow();
-            rearmTimers();
-        }
+    WorkflowOutcome outcome;
+    switch (kind) {
+    case Kind::Emissao:
+        outcome = m_workflows.gerarCupom(*this);
+        break;
+    case Kind::Reimpressao:
+        outcome = m_workflows.reimprimirCupom(*this);
+        break;
+    case Kind::Cancelamento:
+        outcome = m_workflows.cancelarCupom(*this);
+        break;
+    case Kind::Outro:
         return commonEnd();
     }
-    if (kind == "1") {
-        if (!m_workflows.reimprimirCupom(*this)) {
-            closeTables();
-            clearLogPane();
-            m_ui.showMainWindow();
-            rearmTimers();
-            return CycleOutcome::Dispatched;
-        }
-        return commonEnd();
-    }
-    if (kind == "2") {
-        if (!m_workflows.cancelarCupom(*this)) {
-            if (!m_drvMensagemErro.empty()) {
-                // Read before the tables close: the line carries the sale's authorization.
-                const ResultLine line = ResultLine::failure(m_drvMensagemErro, venda.autorizacao);
-                postOrThrow(venda.venda, line);
-            }
-            closeTables();
-            clearLogPane();
-            rearmTimers();
-            m_ui.showMainWindow();
-            return CycleOutcome::Dispatched;
-        }
-        return commonEnd();
-    }
-    return commonEnd();
+    apply(outcome);
+    return outcome.ok() ? commonEnd() : failedEnd();
 }
 
 } // namespace quillet::engine

@@ -64,8 +64,11 @@ public:
     virtual void logPane(const std::vector<std::string>& lines) = 0;
     // One line for whoever keeps a log of events (the daemon's standard error).
     virtual void event(const std::string& text) = 0;
-    // Bring the main window up.
+    // Bring the main window up: shown when hidden or minimized, and to the front.
     virtual void showMainWindow() = 0;
+    // Bring the main window to the front only when the person can already see it, without
+    // taking the keyboard: printing a receipt must not pull it over the till's sales screen.
+    virtual void raiseMainWindow() {}
     // Polling was switched: the switch's caption is "Desativar" while active, "Ativar" while not.
     virtual void pollingChanged(bool active) = 0;
     // The housekeeping tick: activity indicator and tray animation follow `active`.

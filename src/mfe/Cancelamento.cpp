@@ -1,72 +1,86 @@
-// Cancellation of the last sale through the MF-e, and the printing of its extrato.
+// Cancellation of the last sale through the MF-e.
 #include "base/AtomicFile.h"
-#include "base/TextHelpers.h"
+#include "base/Clock.h"
 #include "config/Settings.h"
-#include "engine/Documentos.h"
-#include "engine/ExtratoPrinter.h"
-#include "engine/UiPort.h"
+#include "engine/Workflows.h"
+#include "mfe/Caminhos.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/ControleMfe.h"
+#include "mfe/EsperaNaTela.h"
 #include "mfe/LinhasCrLf.h"
+#include "mfe/MfeTexts.h"
 #include "mfe/Requisicao.h"
 #include "sale/SaleTables.h"
 
 #include <stdexcept>
-#include <thread>
 
 namespace quillet::mfe {
 
-std::string CfeWorkflows::montarCancelamentoVenda(engine::WorkflowContext& ctx, const std::string& chave) {
-    m_cfe.loadFromFile(engine::caminhoAutorizado(ctx.home(), chave));
-    cfe::cfe2CFeCanc(m_cfe, m_canc);
-    return m_canc.gerarXML(true);
+std::string CfeWorkflows::montarCancelamentoVenda(engine::WorkflowContext& ctx, OperacaoCfe& op,
+                                                  const base::ChaveAcesso& chave) {
+    op.cfe.loadFromFile(caminhoAutorizado(ctx.home(), chave));
+    cfe::cfe2CFeCanc(op.cfe, op.canc);
+    return op.canc.gerarXML(true);
 }
 
-bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx) {
+bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) {
     const auto& s = ctx.settings();
     const std::string ativacao = s.text(config::Key::CodigoAtivacao);
     const sale::Venda& venda = *ctx.tables().rxVenda;
-    const std::string chave = venda.chave;
+    const auto chave = base::ChaveAcesso::de(venda.chave);
+    if (!chave) {
+        op.falha = texts::chaveInvalidaNaVenda(venda.chave);
+        return false;
+    }
     const int identificador = venda.venda;
-    if (!base::isChaveAcesso(chave)) throw std::runtime_error("Chave de acesso inválida: '" + chave + "'");
+    const std::string dados = montarCancelamentoVenda(ctx, op, *chave); // fails before anything is written
     const int sessao = getNumeroSessao(s.iniPath());
 
-    Integrador integrador(ctx, m_tempos);
+    JanelaDeEspera janela(ctx.ui());
+    Integrador integrador(pastasDe(s), ctx.clock(), janela, m_tempos);
     Requisicao r;
     r.identificador = identificador;
     r.componente = Componente::MFe;
     r.metodo = "CancelarUltimaVenda";
-    const std::string dados = montarCancelamentoVenda(ctx, chave); // fails before anything is written
     r.parametros = {{"numeroSessao", std::to_string(sessao), "int"},
                     {"codigoDeAtivacao", ativacao, "string"},
-                    {"chave", chave, "string"},
+                    {"chave", chave->texto(), "string"},
                     {"dadosCancelamento", dados, "string", true}};
-    integrador.gravar("CancelaVenda" + chave + ".xml", textoRequisicao(r), false);
-    setControleMfe(s.iniPath(), sessao, identificador, "C");
+    integrador.gravar("CancelaVenda" + chave->texto() + ".xml", textoRequisicao(r), false);
+    setControleMfe(s.iniPath(), sessao, identificador, "C", ctx.clock());
 
-    const auto retorno = integrador.buscaRetornoMFESat(identificador, Modo::C);
-    m_resposta.setRetornoStr(retorno.retornoTratado);
-    decodificaRetorno7000(m_resposta, m_canc);
-    std::this_thread::sleep_for(m_tempos.pausa);
-    if (m_resposta.codigoDeRetorno != 7000 && m_resposta.codigoDeRetorno != 6000) return false;
+    const auto retorno = esperar(ctx, integrador, identificador, Modo::C);
+    if (retorno.retornoTratado.empty()) {
+        op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
+                   : retorno.semResposta     ? std::string(texts::SemRespostaCancelamento)
+                                             : texts::cancelamentoNaoAceito(0, "");
+        return false;
+    }
+    op.resposta.setRetornoStr(retorno.retornoTratado);
+    try {
+        decodificaRetorno7000(op.resposta, op.canc);
+    } catch (const std::exception& e) {
+        op.falha = texts::retornoIlegivel(e.what());
+        return false;
+    }
+    ctx.clock().sleepFor(m_tempos.pausa);
+    if (op.resposta.codigoDeRetorno != 7000 && op.resposta.codigoDeRetorno != 6000) {
+        op.recusado = true;
+        op.falha = !retorno.erro.empty()
+                       ? retorno.erro
+                       : texts::cancelamentoNaoAceito(op.resposta.codigoDeRetorno, retorno.retornoTratado);
+        return false;
+    }
 
-    const auto arquivo = engine::caminhoCancelado(ctx.home(), m_canc.infCFe.chCanc);
-    if (auto w = base::writeFileAtomically(arquivo, comLinhasCrLf(m_canc.asXMLString())); !w) {
+    // The cancellation names the coupon it cancels: stored only under that coupon's own key.
+    const std::string& chCanc = op.canc.infCFe.chCanc;
+    const auto cancelado = chCanc.starts_with("CFe") ? base::ChaveAcesso::de(chCanc.substr(3)) : std::nullopt;
+    if (!cancelado) throw std::runtime_error("Chave do cancelamento inválida: '" + chCanc + "'");
+    op.xml = comLinhasCrLf(op.canc.asXMLString());
+    if (auto w = base::writeFileAtomically(caminhoCancelado(ctx.home(), *cancelado), op.xml); !w) {
         throw std::runtime_error(w.error());
     }
     return true;
-}
-
-void CfeWorkflows::imprimirCFeCancelados(engine::WorkflowContext& ctx, const std::string& chave) {
-    auto& ui = ctx.ui();
-    ui.showMainWindow();
-    m_cfe.loadFromFile(engine::caminhoAutorizado(ctx.home(), chave));
-    m_canc.loadFromFile(engine::caminhoCancelado(ctx.home(), "CFe" + chave));
-    ui.showStatus("Imprimindo Cancelamento do Cupom...");
-    const engine::StatusShown status(ui, "Imprimindo Cancelamento do Cupom...");
-    auto* printer = ctx.extratoPrinter();
-    if (!printer) throw std::runtime_error("impressão do extrato não disponível nesta versão do Quillet");
-    printer->imprimirCFeCancExtrato(m_cfe, m_canc, engine::extratoSetupFrom(ctx.settings()));
 }
 
 } // namespace quillet::mfe

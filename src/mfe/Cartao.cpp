@@ -1,19 +1,21 @@
 // The card branch: the payment registered at the validator (VFP-e) before the CF-e, its status,
 // and the fiscal answer that links the CF-e to the payment.
 #include "base/AtomicFile.h"
+#include "base/Clock.h"
 #include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
 #include "engine/UiPort.h"
+#include "engine/Workflows.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/ControleMfe.h"
+#include "mfe/EsperaNaTela.h"
 #include "mfe/Requisicao.h"
 #include "sale/SaleTables.h"
 
 #include <clocale>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
 
 namespace quillet::mfe {
 
@@ -65,20 +67,23 @@ void separadoresDoSistema(char& milhar, char& decimal) {
     decimal = l->decimal_point && *l->decimal_point ? *l->decimal_point : ',';
 }
 
-void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, const sale::Pagamento& cartao) {
+void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+                              const sale::Pagamento& cartao) {
     const auto& tables = ctx.tables();
     const int codVenda = tables.rxVenda->venda;
-    enviarPagamento(ctx, integrador, cartao.valor, codVenda, cartao.codigoPk);
-    if (m_vSair == 1) pendente(ctx);
-    enviarVenda(ctx, integrador, codVenda, true);
+    enviarPagamento(ctx, integrador, op, cartao.valor, codVenda);
+    if (op.pagamentoPendente) pendente(ctx);
+    enviarVenda(ctx, integrador, op, codVenda, true);
     const sale::Venda& venda = *tables.rxVenda;
-    if (!venda.autorizacao.empty() && venda.respostaFiscal.empty())
-        respostaFiscal(ctx, integrador, nomeBandeira(cartao.bandeira));
+    // The fiscal answer names the coupon that covers the payment: without an authorized CF-e
+    // there is none to name, and a second attempt would register the payment again.
+    if (op.chave && !venda.autorizacao.empty() && venda.respostaFiscal.empty()) {
+        respostaFiscal(ctx, integrador, op, nomeBandeira(cartao.bandeira));
+    }
 }
 
-void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, double valorVenda,
-                                   int codVenda, const std::string& codigoPk) {
-    (void)codigoPk; // the payment key only goes with the status request's bookkeeping
+void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+                                   double valorVenda, int codVenda) {
     const auto& s = ctx.settings();
     const int sessao = getNumeroSessao(s.iniPath()); // recorded, not sent
     const int identificador = std::uniform_int_distribution<int>(0, 999)(m_aleatorio);
@@ -105,15 +110,15 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
         {"EmitirCupomNFCE", "false"},
     };
     integrador.gravar("EnviarPagamento.xml", textoRequisicao(r), true);
-    setControleMfe(s.iniPath(), sessao, identificador, "P");
+    setControleMfe(s.iniPath(), sessao, identificador, "P", ctx.clock());
 
-    const auto retorno = integrador.buscaRetornoMFESat(identificador, Modo::SP);
+    const auto retorno = esperar(ctx, integrador, identificador, Modo::SP);
     if (retorno.retornoTratado.empty()) {
-        std::this_thread::sleep_for(m_tempos.segunda);
+        ctx.clock().sleepFor(m_tempos.segunda);
         return;
     }
     if (retorno.integradorResposta != "AP") {
-        m_vSair = 1;
+        op.pagamentoPendente = true;
         pendente(ctx);
         return;
     }
@@ -134,7 +139,7 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     r.parametros = {{"idFila", idFila}, {"cnpj", base::retiraMascara(s.text(config::Key::CnpjContribuite))}};
     integrador.gravar("VerificarStatusValidador.xml", textoRequisicao(r), false);
 
-    const auto retorno = integrador.buscaRetornoMFESat(codigoIdentificador, Modo::RSP);
+    const auto retorno = esperar(ctx, integrador, codigoIdentificador, Modo::RSP);
     sale::Venda& venda = *ctx.tables().rxVenda;
     namespace w = sale::width::venda;
     if (!retorno.retornoTratado.empty()) {
@@ -154,7 +159,7 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
         return;
     }
     // No authorization came (or it is still queued): the sale goes on with stand-in values.
-    std::this_thread::sleep_for(m_tempos.segunda);
+    ctx.clock().sleepFor(m_tempos.segunda);
     integrador.apagar("VerificarStatusValidador.xml");
     const auto codigo = base::parseInteger(base::trim(idFila));
     if (!codigo) throw std::runtime_error("'" + idFila + "' não é um valor inteiro válido (fila do validador)");
@@ -166,7 +171,8 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     venda.valorPagamento = valor;
 }
 
-void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const std::string& bandeira) {
+void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
+                                  const std::string& bandeira) {
     const auto& s = ctx.settings();
     sale::Venda& venda = *ctx.tables().rxVenda;
     Requisicao r;
@@ -186,12 +192,11 @@ void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& inte
         {"NumeroDocumento", venda.nnfe},
     };
     integrador.gravar("RespostaFiscal.xml", textoRequisicao(r), true);
-    const auto retorno = integrador.buscaRetornoMFESat(venda.venda, Modo::RF);
+    const auto retorno = esperar(ctx, integrador, venda.venda, Modo::RF);
     venda.respostaFiscal = sale::fitField(retorno.retornoTratado, sale::width::venda::RESPOSTAFISCAL);
 
-    if (!base::isChaveAcesso(m_cfe.infCFe.ID)) return;
-    const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (m_cfe.infCFe.ID + ".xml");
-    if (auto w = base::writeFileAtomically(arquivo, m_cfe.asXMLString()); !w) throw std::runtime_error(w.error());
+    const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (op.chave->texto() + ".xml");
+    if (auto w = base::writeFileAtomically(arquivo, op.cfe.XMLOriginal); !w) throw std::runtime_error(w.error());
 }
 
 } // namespace quillet::mfe

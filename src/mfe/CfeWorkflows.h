@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/ChaveAcesso.h"
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
-#include "engine/Workflows.h"
+#include "emissao/DocumentWorkflows.h"
+#include "mfe/Impressao.h"
 #include "mfe/Integrador.h"
 #include "mfe/SatResposta.h"
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -15,44 +18,59 @@ struct Pagamento;
 
 namespace quillet::mfe {
 
+// What one CF-e operation built, what the MF-e answered and why it ended without a document.
+// Made for each operation and dropped after it: nothing of one sale reaches the next.
+struct OperacaoCfe {
+    cfe::TCFe cfe;                          // built from the sale, then as the MF-e authorized it
+    cfe::TCFeCanc canc;                     // the cancellation, built, then as the MF-e returned it
+    TSATResposta resposta;                  // the MF-e's last answer line
+    bool pagamentoPendente = false;         // vSair: the validator did not accept the payment
+    std::optional<base::ChaveAcesso> chave; // the authorized coupon's key
+    std::string xml;                        // the stored document, as kept on disk
+    std::string falha;                      // why there is no document, in Portuguese
+    bool recusado = false;                  // the MF-e answered, and said no
+};
+
 // The coupon workflows with the MF-e: a sale becomes a CF-e authorized through the Integrador
-// (with the card payment registered at the validator first), its extrato is printed, its record
-// kept under "Vendas" and its result line posted; reprints and cancellations likewise. With
-// "Habilitar Cupom Fiscal NFCe" on, and for NF-e operations, the kinds this build does not issue
-// answer with a clear failure.
-class CfeWorkflows final : public engine::Workflows {
+// (with the card payment registered at the validator first), its extrato is printed and its
+// record kept under "Vendas"; reprints and cancellations likewise. Each returns how it ended,
+// with the line the ERP is to receive.
+class CfeWorkflows final : public emissao::CupomWorkflows {
 public:
-    explicit CfeWorkflows(TemposEspera tempos = {});
+    // `printer` (none in a build without printing) must outlive the workflows.
+    explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, TemposEspera tempos = {},
+                          std::chrono::milliseconds pausaAntesDeImprimir = std::chrono::seconds(1));
 
-    bool gerarCupom(engine::WorkflowContext& ctx) override;
-    bool reimprimirCupom(engine::WorkflowContext& ctx) override;
-    bool cancelarCupom(engine::WorkflowContext& ctx) override;
-    void gerarNota(engine::WorkflowContext& ctx, const std::string& nfeStatus) override;
+    bool registrado(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome gerar(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) override;
 
-    // The MF-e flows, public for tests.
-    bool fisco(engine::WorkflowContext& ctx, const std::string& vCodVenda);
-    bool cancelarVenda(engine::WorkflowContext& ctx);
-    void imprimirCFeCancelados(engine::WorkflowContext& ctx, const std::string& chave);
-    [[nodiscard]] const TSATResposta& resposta() const { return m_resposta; }
-    [[nodiscard]] const std::string& caminhoChave() const { return m_caminhoChave; }
+    // The "Imprimir Cupom" button: reprint a CF-e by sale number, or by a file the person
+    // chooses. Posts nothing and writes no record.
+    void imprimirCupomManual(engine::WorkflowContext& ctx);
+
+    // The MF-e flows, public for tests. fisco: true when the sale has an authorized CF-e and its
+    // extrato went to print; `op` then holds it, else says why not.
+    bool fisco(engine::WorkflowContext& ctx, OperacaoCfe& op, const std::string& vCodVenda);
+    // True when the MF-e cancelled the coupon of the sale's key and the cancellation is stored.
+    bool cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op);
 
 private:
-    void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, int vCodVenda, bool cartao);
-    void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, const sale::Pagamento& cartao);
-    void enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, double valorVenda, int codVenda,
-                         const std::string& codigoPk);
+    void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda, bool cartao);
+    void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+                    const sale::Pagamento& cartao);
+    void enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, double valorVenda,
+                         int codVenda);
     void verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador, int codigoIdentificador,
                                   const std::string& idFila, double valor);
-    void respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const std::string& bandeira);
-    std::string montarCancelamentoVenda(engine::WorkflowContext& ctx, const std::string& chave);
+    void respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
+                        const std::string& bandeira);
+    std::string montarCancelamentoVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, const base::ChaveAcesso& chave);
 
+    ImpressaoCfe m_impressao;
     TemposEspera m_tempos;
-    engine::UnavailableWorkflows m_indisponivel;
-    cfe::TCFe m_cfe;
-    cfe::TCFeCanc m_canc;
-    TSATResposta m_resposta;
-    std::string m_caminhoChave;
-    int m_vSair = 0;
+    // Identifiers of payment requests: drawn from one generator seeded once from the clock.
     std::mt19937 m_aleatorio;
 };
 

@@ -1,10 +1,10 @@
 #include "mfe/ControleMfe.h"
 
+#include "base/Clock.h"
 #include "base/LocalTime.h"
 #include "base/TextHelpers.h"
 #include "config/IniFile.h"
 
-#include <chrono>
 #include <stdexcept>
 
 namespace quillet::mfe {
@@ -22,10 +22,6 @@ void gravar(const config::IniFile& ini, const std::filesystem::path& cfeIni) {
     if (auto r = ini.save(cfeIni); !r) throw std::runtime_error(r.error());
 }
 
-std::string agora() {
-    return base::formatLocalTime(std::chrono::system_clock::now(), "%d/%m/%Y %H:%M:%S");
-}
-
 } // namespace
 
 int getNumeroSessao(const std::filesystem::path& cfeIni) {
@@ -39,12 +35,12 @@ int getNumeroSessao(const std::filesystem::path& cfeIni) {
 }
 
 void setControleMfe(const std::filesystem::path& cfeIni, int sessao, int identificador,
-                    const std::string& tipoMovimento) {
+                    const std::string& tipoMovimento, const base::Clock& relogio) {
     const auto lock = config::lockIniUpdates();
     auto ini = carregar(cfeIni);
     ini.write(kSecao, "SESSAO", std::to_string(sessao));
     ini.write(kSecao, "IDENTIFICADOR", std::to_string(identificador));
-    ini.write(kSecao, "DATA", agora());
+    ini.write(kSecao, "DATA", base::formatLocalTime(relogio.wallNow(), "%d/%m/%Y %H:%M:%S"));
     ini.write(kSecao, "TIPOMOVIMENTO", tipoMovimento);
     gravar(ini, cfeIni);
 }

@@ -1,162 +1,180 @@
 // The coupon workflows' CF-e half: issue, cancellation and reprint, each with its per-sale record
-// under "Vendas" and its result line to the ERP.
+// under "Vendas" and the result line the ERP is to receive.
 #include "base/FileIO.h"
 #include "base/TextHelpers.h"
-#include "config/IniFile.h"
 #include "config/ProgramFolder.h"
-#include "config/Settings.h"
-#include "engine/Documentos.h"
+#include "emissao/RegistroVenda.h"
 #include "engine/UiPort.h"
+#include "engine/Workflows.h"
+#include "mfe/Caminhos.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/LinhasCrLf.h"
+#include "mfe/MfeTexts.h"
 #include "sale/SaleTables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quillet::mfe {
 
 namespace {
 
-std::filesystem::path registro(engine::WorkflowContext& ctx) {
-    return config::resolvePath(ctx.home(), "Vendas\\" + std::to_string(ctx.tables().rxVenda->venda) + ".ini");
+using emissao::CampoRegistro;
+using emissao::RegistroVenda;
+using emissao::TipoRegistro;
+using engine::ResultLine;
+using engine::WorkflowOutcome;
+
+RegistroVenda lerRegistro(engine::WorkflowContext& ctx) {
+    auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::CFe, ctx.tables().rxVenda->venda);
+    if (!r) throw std::runtime_error(r.error());
+    return std::move(*r);
 }
 
-// The XML field of a result line: the file's lines, each followed by CR LF.
-std::string textoXml(const std::string& arquivo) {
-    return comLinhasCrLf(base::readFileBytes(arquivo));
+void gravarRegistro(engine::WorkflowContext& ctx, const RegistroVenda& registro) {
+    if (auto r = registro.gravar(ctx.home()); !r) throw std::runtime_error(r.error());
 }
 
-config::IniFile lerRegistro(const std::filesystem::path& caminho) {
-    auto ini = config::IniFile::load(caminho);
-    if (!ini) throw std::runtime_error(ini.error());
-    return std::move(*ini);
-}
-
-void gravarRegistro(const config::IniFile& ini, const std::filesystem::path& caminho) {
-    if (auto r = ini.save(caminho); !r) throw std::runtime_error(r.error());
-}
-
-void postarOuFalhar(engine::WorkflowContext& ctx, const engine::ResultLine& linha) {
-    if (auto r = ctx.post(ctx.tables().rxVenda->venda, linha); !r) throw std::runtime_error(r.error());
-}
-
-void postarEngolindo(engine::WorkflowContext& ctx, const engine::ResultLine& linha) {
-    if (!ctx.post(ctx.tables().rxVenda->venda, linha)) ctx.clearLogPane();
+WorkflowOutcome::Kind tipoDaFalha(const OperacaoCfe& op) {
+    return op.recusado ? WorkflowOutcome::Kind::Refused : WorkflowOutcome::Kind::Failed;
 }
 
 } // namespace
 
-bool CfeWorkflows::gerarCupom(engine::WorkflowContext& ctx) {
-    if (ctx.settings().nfceEnabled()) return m_indisponivel.gerarCupom(ctx);
-    const sale::Venda& venda = *ctx.tables().rxVenda;
-    if (!fisco(ctx, std::to_string(venda.venda))) {
-        postarEngolindo(ctx, engine::ResultLine::failure(ctx.drvMensagemErro(), venda.autorizacao));
-        return false;
-    }
-    cfe::TCFe cupom;
-    cupom.loadFromFile(m_caminhoChave);
-    const std::string chave = cupom.infCFe.ID;
-    const std::string numero = std::to_string(cupom.ide.nCFe);
-    const std::string xml = textoXml(m_caminhoChave);
-
-    // The record first: once it exists the sale is never issued again, even if the post fails.
-    config::IniFile ini;
-    ini.write("Venda", "NumeroVenda", std::to_string(venda.venda));
-    ini.write("Venda", "NumeroCupom", numero);
-    ini.write("Venda", "Chave", chave);
-    ini.write("Venda", "ChaveCancelamento", "");
-    ini.write("Venda", "Status", "0");
-    gravarRegistro(ini, registro(ctx));
-
-    postarOuFalhar(ctx, {.numero = numero,
-                         .chave = chave,
-                         .xml = xml,
-                         .autorizacao = venda.autorizacao,
-                         .mensagem = "Emitido com Sucesso"});
-    return true;
+bool CfeWorkflows::registrado(engine::WorkflowContext& ctx) {
+    return RegistroVenda::existe(ctx.home(), TipoRegistro::CFe, ctx.tables().rxVenda->venda);
 }
 
-bool CfeWorkflows::cancelarCupom(engine::WorkflowContext& ctx) {
-    if (ctx.settings().nfceEnabled()) return m_indisponivel.cancelarCupom(ctx);
-    const auto caminho = registro(ctx);
-    std::error_code ec;
-    if (!std::filesystem::exists(caminho, ec)) return false;
-    auto ini = lerRegistro(caminho);
+WorkflowOutcome CfeWorkflows::gerar(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
-    const std::string chave = ini.read("Venda", "Chave", venda.chave);
-    ctx.numeroNNfe() = ini.read("Venda", "NumeroCupom", venda.nnfe);
-    if (!base::isChaveAcesso(chave)) {
-        ctx.drvMensagemErro() = "Chave de acesso inválida no registro da venda: '" + chave + "'";
-        return false;
+    OperacaoCfe op;
+    if (!fisco(ctx, op, std::to_string(venda.venda))) {
+        // Read after fisco: the card branch records the authorization on the sale.
+        return WorkflowOutcome::failed(op.falha, ResultLine::failure(op.falha, venda.autorizacao), true,
+                                       tipoDaFalha(op));
     }
-    m_caminhoChave = engine::caminhoAutorizado(ctx.home(), chave).string();
-    m_cfe.loadFromFile(m_caminhoChave);
-    if (!base::isChaveAcesso(venda.chave)) {
-        ctx.drvMensagemErro() = "Chave de acesso inválida na venda: '" + venda.chave + "'";
-        return false;
-    }
-    if (!cancelarVenda(ctx)) return false;
+    const std::string numero = std::to_string(op.cfe.ide.nCFe);
+    const std::string& chave = op.chave->texto();
+    // The record first: once it exists the sale is never issued again, even if the post fails.
+    gravarRegistro(ctx, RegistroVenda::emitido(TipoRegistro::CFe, venda.venda, numero, chave));
+    return WorkflowOutcome::done({.numero = numero,
+                                  .chave = chave,
+                                  .xml = op.xml,
+                                  .autorizacao = venda.autorizacao,
+                                  .mensagem = "Emitido com Sucesso"});
+}
+
+WorkflowOutcome CfeWorkflows::cancelar(engine::WorkflowContext& ctx) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    auto falha = [&](const std::string& mensagem, WorkflowOutcome::Kind tipo = WorkflowOutcome::Kind::Failed) {
+        return WorkflowOutcome::failed(mensagem, ResultLine::failure(mensagem, venda.autorizacao), false, tipo);
+    };
+    if (!registrado(ctx)) return falha(std::string(texts::ErroNoCancelamento));
+    auto registro = lerRegistro(ctx);
+    const std::string chave = registro.ler(CampoRegistro::Chave, venda.chave);
+    if (!base::ChaveAcesso::de(chave)) return falha(texts::chaveInvalidaNoRegistro(chave));
+
+    OperacaoCfe op;
+    if (!cancelarVenda(ctx, op)) return falha(op.falha, tipoDaFalha(op));
 
     auto& ui = ctx.ui();
     const engine::StatusShown status(ui, "Imprimindo Cancelamento do Cupom Fiscal...");
     ui.showStatus("Imprimindo do Cupom Fiscal...");
     try {
-        imprimirCFeCancelados(ctx, chave);
+        m_impressao.imprimirCFeCancelados(ctx, op.cfe, op.canc);
     } catch (const std::exception& e) {
         // The MF-e has cancelled the coupon: a printing failure must not keep that from the
         // record and from the ERP.
         ui.event(std::string("falha ao imprimir o extrato do cancelamento: ") + e.what());
-        m_canc.loadFromFile(engine::caminhoCancelado(ctx.home(), "CFe" + chave));
     }
-    const std::string vChave = m_canc.infCFe.chCanc;
-    m_caminhoChave = engine::caminhoCancelado(ctx.home(), vChave).string();
-    const std::string xml = textoXml(m_caminhoChave);
-    ini.write("Venda", "ChaveCancelamento", vChave);
-    ini.write("Venda", "Status", "2");
-    gravarRegistro(ini, caminho);
+    const std::string vChave = op.canc.infCFe.chCanc;
+    registro.escrever(CampoRegistro::ChaveCancelamento, vChave);
+    registro.escrever(CampoRegistro::Status, "2");
+    gravarRegistro(ctx, registro);
 
     ui.showStatus("Processando Retorno para WebService...");
-    postarOuFalhar(ctx, {.numero = venda.nnfe,
-                         .chave = vChave,
-                         .xml = xml,
-                         .autorizacao = venda.autorizacao,
-                         .mensagem = "Cancelado com Sucesso"});
-    return true;
+    return WorkflowOutcome::done({.numero = venda.nnfe,
+                                  .chave = vChave,
+                                  .xml = op.xml,
+                                  .autorizacao = venda.autorizacao,
+                                  .mensagem = "Cancelado com Sucesso"});
 }
 
-bool CfeWorkflows::reimprimirCupom(engine::WorkflowContext& ctx) {
-    if (ctx.settings().nfceEnabled()) return m_indisponivel.reimprimirCupom(ctx);
+WorkflowOutcome CfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
-    const auto caminho = registro(ctx);
-    std::error_code ec;
     auto falha = [&](const std::string& mensagem) {
-        engine::ResultLine linha = engine::ResultLine::failure(mensagem, venda.autorizacao);
+        ResultLine linha = ResultLine::failure(mensagem, venda.autorizacao);
         linha.numero = venda.nnfe;
-        postarEngolindo(ctx, linha);
-        return false;
+        return WorkflowOutcome::failed(mensagem, std::move(linha), true);
     };
-    if (!std::filesystem::exists(caminho, ec)) return falha("Erro na Reimpresso, xml não localizado");
-    const auto ini = lerRegistro(caminho);
-    const std::string chave = ini.read("Venda", "Chave", venda.chave);
-    ctx.numeroNNfe() = ini.read("Venda", "NumeroCupom", venda.nnfe);
-    if (!base::isChaveAcesso(chave)) return falha("Chave de acesso inválida no registro da venda: '" + chave + "'");
+    if (!registrado(ctx)) return falha(std::string(texts::ReimpressaoSemXml));
+    const auto registro = lerRegistro(ctx);
+    const std::string texto = registro.ler(CampoRegistro::Chave, venda.chave);
+    const auto chave = base::ChaveAcesso::de(texto);
+    if (!chave) return falha(texts::chaveInvalidaNoRegistro(texto));
 
-    m_caminhoChave = engine::caminhoAutorizado(ctx.home(), chave).string();
-    m_cfe.loadFromFile(m_caminhoChave);
-    const std::string vChave = m_cfe.infCFe.ID;
-    ctx.imprimirCFe(vChave);
+    // Read once: the same bytes are printed and posted.
+    cfe::TCFe cupom;
+    try {
+        cupom.loadFromFile(caminhoAutorizado(ctx.home(), *chave));
+    } catch (const base::FileError&) {
+        return falha(std::string(texts::ReimpressaoSemXml));
+    }
+    const std::string vChave = cupom.infCFe.ID;
+    const std::string xml = comLinhasCrLf(cupom.XMLOriginal);
+    m_impressao.imprimirCFe(ctx, cupom);
     ctx.ui().hideStatus();
-
-    postarEngolindo(ctx, {.numero = venda.nnfe,
-                          .chave = vChave,
-                          .xml = textoXml(m_caminhoChave),
-                          .autorizacao = venda.autorizacao,
-                          .mensagem = "Reimpresso com Sucesso"});
-    return true;
+    return WorkflowOutcome::done({.numero = venda.nnfe,
+                                  .chave = vChave,
+                                  .xml = xml,
+                                  .autorizacao = venda.autorizacao,
+                                  .mensagem = "Reimpresso com Sucesso"},
+                                 true);
 }
 
-void CfeWorkflows::gerarNota(engine::WorkflowContext& ctx, const std::string& nfeStatus) {
-    m_indisponivel.gerarNota(ctx, nfeStatus);
+void CfeWorkflows::imprimirCupomManual(engine::WorkflowContext& ctx) {
+    auto& ui = ctx.ui();
+    const auto numero = ui.textInput("Impressão de Cupom", "Número da Venda");
+    if (numero && !numero->empty()) {
+        // A number that is not a plain sale number cannot name a record.
+        const bool digitos = std::all_of(numero->begin(), numero->end(), [](char c) { return c >= '0' && c <= '9'; });
+        const auto venda = digitos ? base::parseInteger(*numero) : std::nullopt;
+        if (!venda || !RegistroVenda::existe(ctx.home(), TipoRegistro::CFe, *venda)) {
+            ui.messageBox("Não há venda registrada com este Número\rInforme o número corretamente ou deixa em "
+                          "brando para abrir opção de escolha do xml");
+            return;
+        }
+        const auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::CFe, *venda);
+        if (!registro) throw std::runtime_error(registro.error());
+        const std::string texto = registro->ler(CampoRegistro::Chave);
+        const auto chave = base::ChaveAcesso::de(texto);
+        if (!chave) throw std::runtime_error(texts::chaveInvalidaNoRegistro(texto));
+        cfe::TCFe cupom;
+        cupom.loadFromFile(caminhoAutorizado(ctx.home(), *chave));
+        m_impressao.imprimirCFe(ctx, cupom);
+        ui.hideStatus();
+        return;
+    }
+    engine::FileChoice choice;
+    choice.title = "Selecione a NFE";
+    choice.initialFolder = config::resolvePath(ctx.home(), "XML\\cfe\\Autorizados");
+    choice.filter = "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
+    choice.defaultExtension = "*.XML";
+    const auto file = ui.chooseFile(choice);
+    if (!file) return;
+    cfe::TCFe escolhido;
+    escolhido.loadFromFile(*file);
+    if (ui.question("Deseja Reimprimir o Cupom Fiscal de Nº: " + std::to_string(escolhido.ide.nCFe) + ".?",
+                    "Reimpressão", false) != engine::Resposta::Sim) {
+        return;
+    }
+    // Printed from the authorized folder, as every reprint is.
+    const auto chave = base::ChaveAcesso::de(escolhido.infCFe.ID);
+    if (!chave) throw std::runtime_error(texts::chaveInvalidaNoRegistro(escolhido.infCFe.ID));
+    cfe::TCFe cupom;
+    cupom.loadFromFile(caminhoAutorizado(ctx.home(), *chave));
+    m_impressao.imprimirCFe(ctx, cupom);
+    ui.hideStatus();
 }
 
 } // namespace quillet::mfe

@@ -1,43 +1,23 @@
 #include "mfe/Integrador.h"
 
 #include "base/AtomicFile.h"
+#include "base/Clock.h"
 #include "base/Cp1252.h"
 #include "base/LocalTime.h"
 #include "base/TextHelpers.h"
-#include "config/IniFile.h"
-#include "config/ProgramFolder.h"
-#include "config/Settings.h"
-#include "engine/UiPort.h"
-#include "engine/Workflows.h"
 #include "mfe/RespostaIntegrador.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 
 namespace quillet::mfe {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* mensagemDoModo(Modo modo) {
-    switch (modo) {
-    case Modo::SP:
-        return "Solicitando pagamentos.";
-    case Modo::RSP:
-        return "Solicitando resposta da solicitação de pagamento.";
-    case Modo::VC:
-        return "Enviando venda a cartão.";
-    case Modo::RF:
-        return "Solicitando a resposta fiscal.";
-    case Modo::VD:
-        return "Enviando venda a dinheiro.";
-    case Modo::C:
-        return "Cancelamento do CFe.";
-    }
-    return "";
-}
 
 std::string minusculas(std::string s) {
     for (char& c : s) {
@@ -57,78 +37,118 @@ void escrever(const fs::path& caminho, std::string_view bytes) {
     if (auto r = base::writeFileAtomically(caminho, bytes); !r) throw std::runtime_error(r.error());
 }
 
+std::optional<Integrador::Identidade> identidadeDe(const fs::path& arquivo) {
+    struct stat st {};
+    if (::stat(arquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    Integrador::Identidade id;
+    id.tamanho = static_cast<std::uintmax_t>(st.st_size);
+    id.modificado = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return id;
+}
+
+// From character 19 an MF-e answer holds its message: success messages are not errors.
+std::string erroDoRetorno(const std::string& tratado) {
+    auto trecho = [&](std::size_t inicio, std::size_t tamanho) {
+        return inicio < tratado.size() ? tratado.substr(inicio, tamanho) : std::string();
+    };
+    if (base::trim(tratado).size() <= 10 || trecho(18, 19) == "Emitido com sucesso" ||
+        trecho(18, 27) == "Cupom cancelado com sucesso") {
+        return {};
+    }
+    return "Erro Retorno Sefaz - " + base::firstCharacters(tratado, 100);
+}
+
 } // namespace
 
-std::string carimboAgora() {
-    return base::formatLocalTime(std::chrono::system_clock::now(), "%Y%m%d%H%M%S");
+const char* mensagemDoModo(Modo modo) {
+    switch (modo) {
+    case Modo::SP:
+        return "Solicitando pagamentos.";
+    case Modo::RSP:
+        return "Solicitando resposta da solicitação de pagamento.";
+    case Modo::VC:
+        return "Enviando venda a cartão.";
+    case Modo::RF:
+        return "Solicitando a resposta fiscal.";
+    case Modo::VD:
+        return "Enviando venda a dinheiro.";
+    case Modo::C:
+        return "Cancelamento do CFe.";
+    }
+    return "";
 }
 
 struct Integrador::Estado {
     int identificador = 0;
     Modo modo = Modo::VD;
-    bool tomada = false;
     RetornoEspera retorno;
     std::string ilegivel; // the error of a response that could not be read, when nothing else came
+    // Files this wait read and did not take: unchanged, they cannot answer it later either.
+    std::map<std::string, Identidade> vistos;
 };
 
-Integrador::Integrador(engine::WorkflowContext& ctx, TemposEspera tempos) : m_ctx(ctx), m_tempos(tempos) {}
+Integrador::Integrador(PastasIntegrador pastas, base::Clock& clock, ProgressoEspera& progresso, TemposEspera tempos)
+    : m_pastas(std::move(pastas)), m_clock(clock), m_progresso(progresso), m_tempos(tempos) {}
 
-fs::path Integrador::pastaInput() const {
-    return m_ctx.settings().folder(config::Key::PastaInput);
-}
-fs::path Integrador::pastaOutput() const {
-    return m_ctx.settings().folder(config::Key::PastaOutput);
+std::string Integrador::carimbo() const {
+    return base::formatLocalTime(m_clock.wallNow(), "%Y%m%d%H%M%S");
 }
 
 void Integrador::gravar(const std::string& nome, const std::string& bytes, bool copiaEmLogs) {
     std::error_code ec;
-    fs::create_directories(pastaInput(), ec);
+    fs::create_directories(m_pastas.input, ec);
     m_anteriores.clear();
-    for (const auto& entrada : fs::directory_iterator(pastaOutput(), ec)) {
-        const auto hora = entrada.last_write_time(ec);
-        if (!ec) m_anteriores[entrada.path().filename().string()] = hora;
+    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
+        if (const auto id = identidadeDe(entrada.path())) m_anteriores[entrada.path().filename().string()] = *id;
     }
-    escrever(pastaInput() / nome, bytes);
-    if (copiaEmLogs) escrever(config::resolvePath(m_ctx.home(), "Logs") / nome, bytes);
+    escrever(m_pastas.input / nome, bytes);
+    if (copiaEmLogs) escrever(m_pastas.logs / nome, bytes);
 }
 
 void Integrador::apagar(const std::string& nome) {
     std::error_code ec;
-    fs::remove(pastaInput() / nome, ec);
+    fs::remove(m_pastas.input / nome, ec);
 }
 
-void Integrador::copiar(const std::string& pasta, const std::string& nome, const std::string& documento) {
+void Integrador::copiar(const fs::path& pasta, const std::string& nome, const std::string& documento) {
     // The copy is the response's text in the ANSI code page, with a final CR LF.
     const std::string texto = base::toCp1252(base::decodeUtf8OrCp1252(documento)) + "\r\n";
-    escrever(config::resolvePath(m_ctx.home(), pasta) / nome, texto);
+    escrever(pasta / nome, texto);
 }
 
 bool Integrador::varrer(Estado& e) {
-    auto& ui = m_ctx.ui();
     std::error_code ec;
-    fs::create_directories(pastaOutput(), ec);
+    fs::create_directories(m_pastas.output, ec);
     // Only files written since the request: an older answer with the same identifier, or an
     // old error answer, belongs to another wait and must not be replayed into this one.
-    std::vector<std::pair<std::string, fs::path>> arquivos;
-    for (const auto& entrada : fs::directory_iterator(pastaOutput(), ec)) {
-        if (!entrada.is_regular_file(ec)) continue;
+    struct Arquivo {
+        std::string ordem;
+        std::string nome;
+        fs::path caminho;
+        Identidade id;
+    };
+    std::vector<Arquivo> arquivos;
+    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
         const std::string nome = entrada.path().filename().string();
         if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
-        const auto hora = entrada.last_write_time(ec);
-        if (ec) continue;
-        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == hora) continue;
-        arquivos.emplace_back(minusculas(nome), entrada.path());
+        const auto id = identidadeDe(entrada.path());
+        if (!id) continue;
+        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == *id) continue;
+        if (const auto visto = e.vistos.find(nome); visto != e.vistos.end() && visto->second == *id) continue;
+        arquivos.push_back({minusculas(nome), nome, entrada.path(), *id});
     }
-    std::sort(arquivos.begin(), arquivos.end());
+    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo& a, const Arquivo& b) { return a.ordem < b.ordem; });
 
-    for (const auto& [chave, caminho] : arquivos) {
-        ui.stepWait();
-        const auto resposta = RespostaIntegrador::ler(caminho);
+    for (const Arquivo& arquivo : arquivos) {
+        m_progresso.passo();
+        const auto resposta = RespostaIntegrador::ler(arquivo.caminho);
         if (!resposta) {
             // Maybe still being written: look again in the next round.
             e.ilegivel = resposta.error();
             continue;
         }
+        e.vistos[arquivo.nome] = arquivo.id;
         const RespostaIntegrador& r = *resposta;
         const bool doPedido = r.identificador() == e.identificador;
         switch (e.modo) {
@@ -136,20 +156,20 @@ bool Integrador::varrer(Estado& e) {
             if (!doPedido && r.texto("Erro/Valor").empty()) continue;
             e.retorno.integradorResposta = r.texto("IntegradorResposta/Codigo");
             e.retorno.retornoTratado = r.texto("Resposta/IdPagamento");
-            copiar("XML\\cfe\\Pagamentos",
-                   (nomeSeguro(e.retorno.retornoTratado) ? e.retorno.retornoTratado : carimboAgora()) + ".xml",
+            copiar(m_pastas.pagamentos,
+                   (nomeSeguro(e.retorno.retornoTratado) ? e.retorno.retornoTratado : carimbo()) + ".xml",
                    r.documento());
             return true;
         case Modo::RSP: {
             if (!doPedido) continue;
-            const std::string codigo = r.texto("Resposta/CodigoAutorizacao").substr(0, 5);
+            const std::string codigo = base::firstCharacters(r.texto("Resposta/CodigoAutorizacao"), 5);
             e.retorno.retornoTratado = codigo;
             e.retorno.vRetorno = {codigo};
             for (const char* campo : {"Bin", "DonoCartao", "DataExpiracao", "InstituicaoFinanceira", "Parcelas",
                                       "UltimosQuatroDigitos", "CodigoPagamento", "ValorPagamento", "IdFila", "Tipo"}) {
                 e.retorno.vRetorno.push_back(r.texto(std::string("Resposta/") + campo));
             }
-            copiar("XML\\cfe\\Pagamentos", carimboAgora() + ".xml", r.documento());
+            copiar(m_pastas.pagamentos, carimbo() + ".xml", r.documento());
             if (codigo == "queue") {
                 e.retorno.retornoTratado.clear();
                 return true;
@@ -164,7 +184,7 @@ bool Integrador::varrer(Estado& e) {
             const std::string erro = r.texto("Erro/Valor");
             if (!doPedido && erro.empty()) continue;
             e.retorno.retornoTratado = erro.empty() ? r.texto("Resposta/retorno") : erro;
-            copiar("XML\\cfe\\Status", carimboAgora() + ".xml", r.documento());
+            copiar(m_pastas.status, carimbo() + ".xml", r.documento());
             if (!e.retorno.retornoTratado.empty()) return true;
             continue;
         }
@@ -173,53 +193,30 @@ bool Integrador::varrer(Estado& e) {
     return false;
 }
 
-void Integrador::concluir(Estado& e) {
-    m_ctx.drvMensagemErro().clear();
-    const std::string& tratado = e.retorno.retornoTratado;
-    const std::string_view aparado = base::trim(tratado);
-    auto trecho = [&](std::size_t inicio, std::size_t tamanho) {
-        return inicio < tratado.size() ? tratado.substr(inicio, tamanho) : std::string();
-    };
-    // From character 19 an MF-e answer holds its message: success messages are not errors.
-    if (aparado.size() > 10 && trecho(18, 19) != "Emitido com sucesso" &&
-        trecho(18, 27) != "Cupom cancelado com sucesso") {
-        m_ctx.appendLogPane({"", std::string(91, '-'), tratado});
-        const std::string inicio = tratado.substr(0, 100);
-        m_ctx.drvMensagemErro() = "Erro Retorno Sefaz - " + inicio;
-        m_ctx.ui().messageBox(inicio + "\r" + "Contacte o Suporte e Reative o Serviço");
-    }
-}
-
 RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo) {
-    auto& ui = m_ctx.ui();
     Estado e;
     e.identificador = identificador;
     e.modo = modo;
-    ui.showWait(mensagemDoModo(modo));
-    ui.stepWait();
-    struct Esconde {
-        engine::UiPort& ui;
-        ~Esconde() { ui.hideWait(); }
-    } esconde{ui};
+    m_progresso.inicio(mensagemDoModo(modo));
+    m_progresso.passo();
+    struct Fim {
+        ProgressoEspera& progresso;
+        ~Fim() { progresso.fim(); }
+    } fim{m_progresso};
 
-    try {
-        e.tomada = varrer(e);
-        for (int n = 0; !e.tomada;) {
-            ++n;
-            std::this_thread::sleep_for(m_tempos.primeira);
-            if (n >= m_tempos.tentativas) {
-                ui.avisoBox("Verifique o integrador!", "Aviso", engine::Icone::Aviso);
-                break;
-            }
-            std::this_thread::sleep_for(m_tempos.segunda);
-            e.tomada = varrer(e);
+    bool tomada = varrer(e);
+    for (int n = 0; !tomada;) {
+        ++n;
+        m_clock.sleepFor(m_tempos.primeira);
+        if (n >= m_tempos.tentativas) {
+            e.retorno.semResposta = true;
+            break;
         }
-    } catch (...) {
-        concluir(e);
-        throw;
+        m_clock.sleepFor(m_tempos.segunda);
+        tomada = varrer(e);
     }
-    concluir(e);
-    if (!e.tomada && !e.ilegivel.empty()) throw std::runtime_error(e.ilegivel);
+    e.retorno.erro = erroDoRetorno(e.retorno.retornoTratado);
+    if (!tomada && !e.ilegivel.empty()) e.retorno.ilegivel = e.ilegivel;
     return std::move(e.retorno);
 }
 

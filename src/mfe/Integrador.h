@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace quillet::engine {
-class WorkflowContext;
+namespace quillet::base {
+class Clock;
 }
 
 namespace quillet::mfe {
@@ -16,7 +16,7 @@ namespace quillet::mfe {
 enum class Modo { SP, RSP, VC, RF, VD, C };
 
 // How long a wait looks for its answer: `tentativas` rounds of a pause, a check of the limit,
-// a second pause and a scan; about 31 s with the defaults. Tests shorten them.
+// a second pause and a scan; about 31 s with the defaults.
 struct TemposEspera {
     int tentativas = 20;
     std::chrono::milliseconds primeira{1000};
@@ -25,22 +25,48 @@ struct TemposEspera {
     std::chrono::milliseconds pausa{1000};
 };
 
+// The folders of the exchange: the Integrador's two, and where the program keeps its copies.
+struct PastasIntegrador {
+    std::filesystem::path input;      // request files are written here
+    std::filesystem::path output;     // response files are looked for here
+    std::filesystem::path logs;       // copies of requests ("Logs")
+    std::filesystem::path status;     // copies of MF-e responses ("XML/cfe/Status")
+    std::filesystem::path pagamentos; // copies of payment responses ("XML/cfe/Pagamentos")
+};
+
+// Whoever shows that a wait is going on (the wait window): told what is awaited, stepped at each
+// look at a response, told when the wait ends either way.
+class ProgressoEspera {
+public:
+    virtual ~ProgressoEspera() = default;
+    virtual void inicio(const std::string& mensagem) = 0;
+    virtual void passo() = 0;
+    virtual void fim() = 0;
+};
+
+// What a wait found.
 struct RetornoEspera {
     std::string retornoTratado;        // empty when nothing arrived
     std::string integradorResposta;    // IntegradorResposta/Codigo (payment requests)
     std::vector<std::string> vRetorno; // the 11 status values of a payment-status answer
+    // No answer within the limit: the person is to be told "Verifique o integrador!".
+    bool semResposta = false;
+    // A treated return of more than 10 characters that is no success message: "Erro Retorno
+    // Sefaz - " and its first 100 characters (cut on characters, never inside one).
+    std::string erro;
+    // A response that could be this request's answer could not be read, and nothing else came.
+    std::string ilegivel;
 };
 
 // The file exchange with the Integrador: request files go to its input folder, response files
-// are looked for in its output folder by the request's identifier. Copies of requests go to
-// "Logs" and copies of responses to "XML/cfe/Status" and "XML/cfe/Pagamentos" under the program
-// folder. Folders come from the settings ([Integrador] PastaInput, PastaOutput).
+// are looked for in its output folder by the request's identifier. It shows nothing itself: the
+// caller hears the wait's progress through a ProgressoEspera and decides what to tell whom from
+// the RetornoEspera. Pauses and stamps come from the given clock.
 class Integrador {
 public:
-    explicit Integrador(engine::WorkflowContext& ctx, TemposEspera tempos = {});
+    Integrador(PastasIntegrador pastas, base::Clock& clock, ProgressoEspera& progresso, TemposEspera tempos = {});
 
-    [[nodiscard]] std::filesystem::path pastaInput() const;
-    [[nodiscard]] std::filesystem::path pastaOutput() const;
+    [[nodiscard]] const PastasIntegrador& pastas() const { return m_pastas; }
 
     // Writes a request file (replacing one of the same name) and, with `copiaEmLogs`, the same
     // bytes under "Logs". What the output folder holds at that moment belongs to earlier
@@ -50,25 +76,36 @@ public:
     // Removes a request file of the input folder (a status request nobody answered).
     void apagar(const std::string& nome);
 
-    // Waits for the response of `identificador` in the mode's way, showing the wait window,
-    // and hands back the treated return. A long treated return that is not a success message
-    // is logged, kept in DrvMensagemErro ("Erro Retorno Sefaz - ...") and shown. Throws
-    // std::runtime_error when a response that could be the answer stayed unreadable.
-    RetornoEspera buscaRetornoMFESat(int identificador, Modo modo);
+    // Waits for the response of `identificador` in the mode's way and hands back what it found.
+    // Never throws for what the Integrador writes; an error of the program's own copies throws
+    // std::runtime_error.
+    [[nodiscard]] RetornoEspera buscaRetornoMFESat(int identificador, Modo modo);
+
+    // A response file as the waits tell files apart: its name, size, modification time and, where
+    // the file system has one, its inode. A file rewritten within one tick of the file system's
+    // clock is still a different file.
+    struct Identidade {
+        std::uintmax_t tamanho = 0;
+        std::int64_t modificado = 0; // nanoseconds
+        std::uint64_t inode = 0;
+        friend bool operator==(const Identidade&, const Identidade&) = default;
+    };
 
 private:
     struct Estado;
     bool varrer(Estado& e);
-    void copiar(const std::string& pasta, const std::string& nome, const std::string& documento);
-    void concluir(Estado& e);
+    void copiar(const std::filesystem::path& pasta, const std::string& nome, const std::string& documento);
+    [[nodiscard]] std::string carimbo() const;
 
-    engine::WorkflowContext& m_ctx;
+    PastasIntegrador m_pastas;
+    base::Clock& m_clock;
+    ProgressoEspera& m_progresso;
     TemposEspera m_tempos;
-    // The output folder's files, with their modification times, when the request was written.
-    std::map<std::string, std::filesystem::file_time_type> m_anteriores;
+    // The output folder's files when the request was written: they answer earlier requests.
+    std::map<std::string, Identidade> m_anteriores;
 };
 
-// "yyyymmddhhmmss" of the local time, as the response copies are named.
-[[nodiscard]] std::string carimboAgora();
+// The wait's text for a mode ("Enviando venda a dinheiro.").
+[[nodiscard]] const char* mensagemDoModo(Modo modo);
 
 } // namespace quillet::mfe

@@ -1,6 +1,6 @@
 #include "print/ExtratoConfig.h"
 
-#include "engine/ExtratoPrinter.h"
+#include "cfe/ExtratoPrinter.h"
 #include "print/Receipt.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ double ExtratoConfig::larguraPapelMm() const {
     return std::round(larguraBobina / Receipt::kPixelsPerMm);
 }
 
-ExtratoConfig aplicar(ExtratoConfig base, const engine::ExtratoSetup& setup) {
+ExtratoConfig aplicar(ExtratoConfig base, const cfe::ExtratoSetup& setup) {
     base.larguraBobina = setup.larguraBobina;
     base.margemSuperior = setup.margemSuperior;
     base.margemEsquerda = setup.margemEsquerda;

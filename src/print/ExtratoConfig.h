@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace quillet::engine {
+namespace quillet::cfe {
 struct ExtratoSetup;
 }
 
@@ -54,6 +54,6 @@ struct ExtratoConfig {
 
 // `base` with the values the settings decide for one print: roll width, margins, preview or
 // printer, printer name, the full or summary layout; the program folder is not used here.
-[[nodiscard]] ExtratoConfig aplicar(ExtratoConfig base, const engine::ExtratoSetup& setup);
+[[nodiscard]] ExtratoConfig aplicar(ExtratoConfig base, const cfe::ExtratoSetup& setup);
 
 } // namespace quillet::print

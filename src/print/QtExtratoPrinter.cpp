@@ -11,13 +11,13 @@ namespace quillet::print {
 QtExtratoPrinter::QtExtratoPrinter(ExtratoConfig base, PreviewHandler preview)
     : m_base(std::move(base)), m_preview(std::move(preview)) {}
 
-void QtExtratoPrinter::imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup& setup) {
+void QtExtratoPrinter::imprimirCFeExtrato(const cfe::TCFe& cfe, const cfe::ExtratoSetup& setup) {
     const ExtratoConfig config = aplicar(m_base, setup);
     emitir(montarExtrato(cfe, config), config);
 }
 
 void QtExtratoPrinter::imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc,
-                                              const engine::ExtratoSetup& setup) {
+                                              const cfe::ExtratoSetup& setup) {
     ExtratoConfig config = aplicar(m_base, setup);
     config.layout = Layout::Cancelamento;
     emitir(montarCancelamento(cfe, canc, config), config);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ExtratoPrinter.h"
+#include "cfe/ExtratoPrinter.h"
 #include "print/ExtratoConfig.h"
 #include "print/ExtratoDocument.h"
 
@@ -20,14 +20,14 @@ using PreviewHandler = std::function<void(const ExtratoDocument&)>;
 // not exist, no default printer, a job the print service refuses, no preview available, a roll
 // too narrow. Needs a QGuiApplication (see QtRuntime.h); calls may come from any one thread at
 // a time.
-class QtExtratoPrinter final : public engine::ExtratoPrinter {
+class QtExtratoPrinter final : public cfe::ExtratoPrinter {
 public:
     // `base`: the extrato settings the settings file does not decide (site, logo, ...).
     explicit QtExtratoPrinter(ExtratoConfig base = {}, PreviewHandler preview = {});
 
-    void imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup& setup) override;
+    void imprimirCFeExtrato(const cfe::TCFe& cfe, const cfe::ExtratoSetup& setup) override;
     void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc,
-                                const engine::ExtratoSetup& setup) override;
+                                const cfe::ExtratoSetup& setup) override;
 
     // Lays out without printing: the sale extrato (full or summary by `config.layout`) and the
     // cancellation extrato.

@@ -29,15 +29,16 @@ struct Refused {
     LoadError error;
 };
 
-void readHeader(std::string_view line, SaleTables& t) {
+void readHeader(std::string_view line, SaleTables& t, std::optional<int>& numeroLido) {
     FieldCutter cut(line);
     Venda v;
     (void)cut.next(); // field 1 is not used
     const std::string_view saleNumber = cut.next();
     v.venda = asStrictInteger(saleNumber, {1, 2});
+    numeroLido = v.venda;
     v.codigoPk = asText(saleNumber, wv::CODIGOPK);
     const std::string_view kind = cut.next();
-    t.requestKind = base::fromCp1252(kind);
+    t.tipoPedido = TipoPedido(base::fromCp1252(kind));
     v.reimpressao = asInteger(kind);
     v.caixa = asInteger(cut.next());
     v.mesa = asInteger(cut.next());
@@ -58,7 +59,7 @@ void readHeader(std::string_view line, SaleTables& t) {
     v.valorPgto1 = asDecimal(cut.next());
     v.valorPgto2 = asDecimal(cut.next());
     const std::string_view key = cut.next();
-    if (t.requestKind != "0") {
+    if (t.tipoPedido != TipoPedido::Valor::Emissao) {
         // A reprint or a cancellation must name the document; "0" is the ERP's "no key".
         if (key == "0") {
             throw Refused{{LoadError::Kind::Refusal, std::string(texts::VendaSemChave), std::nullopt, v.venda}};
@@ -178,7 +179,7 @@ void readItem(std::string_view line, std::size_t lineNumber, bool last, const Lo
     item.armaCano = asText(cut.next(), wi::arma_cano);
     item.armaDescr = asText(cut.next(), wi::arma_descr);
 
-    if (t.requestKind == "0" && t.nfeStatus == "0") {
+    if (t.tipoPedido == TipoPedido::Valor::Emissao && t.statusNfe.cupom()) {
         const int venda = t.rxVenda->venda;
         if (item.quantidade.raw() <= 0) {
             throw Refused{{LoadError::Kind::Refusal, std::string(texts::ProdutoSemQuantidade),
@@ -226,9 +227,10 @@ void readPayments(SaleTables& t) {
 Result<void, LoadError> loadSale(const SaleMessage& message, const LoadOptions& options, SaleTables& t) {
     t.close();
     const auto& lines = message.lines();
+    std::optional<int> numeroLido; // known once the header's sale number was read
     try {
         if (lines.empty()) throw ConversionError(std::string(texts::MensagemVazia));
-        readHeader(base::toCp1252(lines[0]), t);
+        readHeader(base::toCp1252(lines[0]), t, numeroLido);
 
         std::size_t firstItem = 1; // 0-based: line 2
         if (options.nfe || options.nfce) {
@@ -237,7 +239,7 @@ Result<void, LoadError> loadSale(const SaleMessage& message, const LoadOptions& 
             FieldCutter cut(line2);
             const std::string_view status = cut.next();
             if (asStrictInteger(status, {2, 1}) < 5) {
-                t.nfeStatus = base::fromCp1252(status);
+                t.statusNfe = StatusNfe(base::fromCp1252(status));
                 t.rxCliente = readCustomer(line2, status, *t.rxVenda);
                 firstItem = 2;
             }
@@ -256,7 +258,7 @@ Result<void, LoadError> loadSale(const SaleMessage& message, const LoadOptions& 
         t.rxVenda.reset();
         return fail(std::move(refused.error));
     } catch (const ConversionError& e) {
-        return fail(LoadError{LoadError::Kind::Conversion, e.what(), std::nullopt, t.rxVenda ? t.rxVenda->venda : 0});
+        return fail(LoadError{LoadError::Kind::Conversion, e.what(), std::nullopt, numeroLido});
     }
 }
 

@@ -25,14 +25,15 @@ struct LoadError {
         // The sale is refused: the cycle shows `messageBox` (when set), posts `message` to the
         // ERP for sale `venda` and ends.
         Refusal,
-        // A field that must be an integer is not (or line 2 is missing): the cycle ends with
-        // `message` shown and polling stopped.
+        // A field that must be an integer is not, or a value cannot be held, or line 2 is
+        // missing: the message cannot become a sale. `venda` says whether its sale number could
+        // be read, so the ERP can be told why.
         Conversion,
     };
     Kind kind = Kind::Conversion;
     std::string message;
     std::optional<std::string> messageBox;
-    int venda = 0;
+    std::optional<int> venda; // always set on a refusal
 };
 
 // Loads a sale message into the tables, which it closes first. On success the tables hold the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Fixed4.h"
+#include "sale/Pedido.h"
 
 #include <cstddef>
 #include <optional>
@@ -128,15 +129,15 @@ inline constexpr std::size_t status = 1, razao = 60, cnpj = 20, estadual = 20, e
 // "?"), for flows that write into the tables.
 [[nodiscard]] std::string fitField(std::string_view utf8, std::size_t width);
 
-// The four tables plus the two texts the dispatch keeps: the request kind and the NF-e status
-// exactly as sent. "Closed" means empty.
+// The four tables plus what the dispatch decides on: the request kind and the NF-e status, each
+// with its text as sent. "Closed" means empty.
 struct SaleTables {
     std::optional<Venda> rxVenda;
     std::vector<Item> rxItens;
     std::vector<Pagamento> rxPgto; // sorted by `ordem`; the cursor is on the first row
     std::optional<Cliente> rxCliente;
-    std::string requestKind;
-    std::string nfeStatus = "0";
+    TipoPedido tipoPedido;
+    StatusNfe statusNfe;
 
     // Empties the tables. The item rows keep their storage for the next sale.
     void close() {
@@ -144,8 +145,8 @@ struct SaleTables {
         rxItens.clear();
         rxPgto.clear();
         rxCliente.reset();
-        requestKind.clear();
-        nfeStatus = "0";
+        tipoPedido = {};
+        statusNfe = {};
     }
 };
 

@@ -98,8 +98,8 @@ int saleParse(std::span<const std::string_view> args, std::ostream& out, std::os
         return 0;
     }
     ordered_json j = ordered_json::object();
-    j["requestKind"] = tables.requestKind;
-    j["nfeStatus"] = tables.nfeStatus;
+    j["requestKind"] = tables.tipoPedido.texto();
+    j["nfeStatus"] = tables.statusNfe.texto();
     j["RxVenda"] = rowJson(*tables.rxVenda);
     j["RxItens"] = rowsJson(tables.rxItens);
     j["rxPgto"] = rowsJson(tables.rxPgto);

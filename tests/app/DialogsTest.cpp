@@ -8,10 +8,11 @@
 #include "GuiTestSupport.h"
 
 #include "cfe/CFe.h"
-#include "engine/ExtratoPrinter.h"
+#include "cfe/ExtratoPrinter.h"
 #include "print/QtExtratoPrinter.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -123,7 +124,7 @@ TEST(GuiPort, ExtratoPreviewOpensOnScreenAndHoldsTheEngineUntilClosed) {
     print::QtExtratoPrinter impressora({}, [&port](const print::ExtratoDocument& doc) { port.previewExtrato(doc); });
     cfe::TCFe cupom;
     cupom.loadFromFile(std::string(QUILLET_TEST_DATA) + "/cfe/CFe-autorizado-v006-SP-2015.xml");
-    engine::ExtratoSetup setup; // Impressao "Tela": a preview
+    cfe::ExtratoSetup setup; // Impressao "Tela": a preview
     auto impresso = std::async(std::launch::async, [&] { impressora.imprimirCFeExtrato(cupom, setup); });
     auto* dialog = test::waitForDialog<QPrintPreviewDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -133,4 +134,29 @@ TEST(GuiPort, ExtratoPreviewOpensOnScreenAndHoldsTheEngineUntilClosed) {
     dialog->reject();
     EXPECT_EQ(impresso.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     impresso.get();
+}
+
+// The Integrador's boxes keep their titles and icons: "Aviso" with the warning sign for a silent
+// Integrador, "Orvalia" with the information sign for a pending payment.
+TEST(GuiPort, TitledBoxesKeepTheirTitleAndIcon) {
+    app::GuiPort port;
+    const struct {
+        const char* titulo;
+        engine::Icone icone;
+        QMessageBox::Icon esperado;
+    } casos[] = {{"Aviso", engine::Icone::Aviso, QMessageBox::Warning},
+                 {"Orvalia", engine::Icone::Informacao, QMessageBox::Information},
+                 {"Erro", engine::Icone::Erro, QMessageBox::Critical}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        auto shown =
+            std::async(std::launch::async, [&] { port.avisoBox("Verifique o integrador!", c.titulo, c.icone); });
+        auto* box = test::waitForDialog<QMessageBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.titulo));
+        EXPECT_EQ(box->icon(), c.esperado);
+        EXPECT_EQ(box->text(), QStringLiteral("Verifique o integrador!"));
+        box->accept();
+        EXPECT_EQ(shown.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    }
 }

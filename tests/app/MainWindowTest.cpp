@@ -116,6 +116,27 @@ TEST_F(WindowFixture, CloseHidesInTheTrayAndOpeningFromHiddenActivatesPolling) {
     EXPECT_FALSE(trayAction(*window, "EnviarXMLs")->isEnabled());
 }
 
+// Printing a receipt raises a window the person sees but never pulls one out of the tray: the
+// till's sales screen keeps the keyboard.
+TEST_F(WindowFixture, PrintingDoesNotShowAWindowHiddenInTheTray) {
+    cfe::TCFe cupom;
+    cupom.loadFromFile(std::string(QUILLET_TEST_DATA) + "/cfe/CFe-autorizado-v006-SP-2015.xml");
+    start();
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    std::atomic<bool> impresso = false;
+    engine->enqueueManual([&](engine::WorkflowContext& ctx) {
+        mfe::ImpressaoCfe(nullptr, std::chrono::milliseconds(0)).imprimirCFe(ctx, cupom);
+        impresso = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return impresso.load(); }, 3000));
+    QTest::qWait(100);
+    EXPECT_FALSE(window->isVisible());
+    // A failure still brings the window up.
+    port.showMainWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 3000));
+}
+
 TEST_F(WindowFixture, SairDoSistemaAndFecharEndTheProgram) {
     start();
     QSignalSpy quit(window.get(), &app::MainWindow::quitRequested);

@@ -5,7 +5,9 @@
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
+#include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
+#include "mfe/CfeWorkflows.h"
 
 #include "ErpSimulator.h"
 #include "GuiTestSupport.h"
@@ -42,8 +44,8 @@ struct WindowFixture : ::testing::Test {
         box.emplace(std::move(*opened));
         config::createFolderTree(home());
         engine = std::make_unique<engine::Engine>(settings, port, workflows);
-        engine->setPrintDelayForTesting(std::chrono::milliseconds(0));
         window = std::make_unique<app::MainWindow>(*engine, port, settings, &*box, tray);
+        window->setManualReprint([this](engine::WorkflowContext& ctx) { cfe.imprimirCupomManual(ctx); });
         engine->startHousekeeping();
         window->show();
         engine->start();
@@ -69,7 +71,9 @@ struct WindowFixture : ::testing::Test {
     config::Settings settings = config::Settings::defaults(home());
     std::optional<config::SecretBox> box;
     app::GuiPort port;
-    engine::UnavailableWorkflows workflows;
+    // Sales fail visibly (no document kind to issue); the manual reprint is the CF-e one.
+    emissao::DocumentWorkflows workflows{nullptr};
+    mfe::CfeWorkflows cfe{nullptr, {}, std::chrono::milliseconds(0)};
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<app::MainWindow> window;
 };

@@ -31,7 +31,10 @@ mkdir -p "$work/q1"
 printf 'V;1234;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n77;SEM QTD;;5102;UN;0;3;18;0;0;0;102;;;;;\r\n' >"$work/q1/01.txt"
 start_sim one --queue "$work/q1" --token tok
 make_home "$work/h1" "$URL"
-"$quilletd" --home "$work/h1" --once 2>"$work/once1.log" || fail "ciclo recusado devia terminar com 0"
+# --once ends with 1 when the sale was refused or failed, 0 when it was issued or nothing waited.
+status=0
+"$quilletd" --home "$work/h1" --once 2>"$work/once1.log" || status=$?
+[ "$status" -eq 1 ] || fail "ciclo recusado devia terminar com 1 (terminou com $status)"
 grep -q '"resposta":";0;;;;Produto Sem Quantidade"' "$work/one.posts" || fail "linha de recusa não postada"
 grep -q '"id":1234' "$work/one.posts" || fail "id errado"
 grep -q 'mensagem: Produto 77 sem Quantidade!' "$work/once1.log" || fail "mensagem não registrada"
@@ -51,7 +54,7 @@ grep -q 'acessar o servi.*do ERP' "$work/h1/Log.txt" || fail "erro não gravado 
 # 4. Test mode reads venda.txt and asks; without --yes the answer is "Não".
 make_home "$work/h4" "http://127.0.0.1:9/soap" $'[Geral]\r\nCheckBox1=1\r\n'
 printf 'V;55;0;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;X;;5102;UN;1;3;18;0;0;0;102;;;;;\r\n' >"$work/h4/venda.txt"
-"$quilletd" --home "$work/h4" --once 2>"$work/once4.log" || fail "modo teste devia terminar com 0"
+"$quilletd" --home "$work/h4" --once 2>"$work/once4.log" && fail "venda não processada devia terminar com 1"
 grep -q 'pergunta "Atenção": Processa cupom? -> Não' "$work/once4.log" || fail "pergunta do modo teste"
 printf 'V;55;1;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;35150708723218000186599000040190000215133408;\r\n' >"$work/h4/venda.txt"
 "$quilletd" --home "$work/h4" --once --yes 2>"$work/once5.log" || true
@@ -67,11 +70,17 @@ DAEMON=$!
 for _ in $(seq 100); do [ -s "$work/six.posts" ] && break; sleep 0.1; done
 grep -q '"resposta":";0;;;;Venda sem chave referênciada"' "$work/six.posts" || fail "o laço não consultou"
 # A second program on the same folder would issue the same sales again: it refuses to start.
-"$quilletd" --home "$work/h6" --once 2>"$work/second.log" && fail "um segundo quilletd na mesma pasta devia recusar"
+status=0
+"$quilletd" --home "$work/h6" --once 2>"$work/second.log" || status=$?
+[ "$status" -eq 2 ] || fail "um segundo quilletd na mesma pasta devia recusar com 2 (terminou com $status)"
 grep -q 'já está em execução' "$work/second.log" || fail "segundo quilletd sem mensagem"
 kill -TERM $DAEMON
 wait $DAEMON || fail "quilletd não terminou limpo"
 grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"
+# Usage errors end with 2.
+status=0
+"$quilletd" --desconhecida 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "argumento inválido devia terminar com 2"
 # 6. The whole chain: the ERP's sale becomes an authorized CF-e, its extrato a PDF, its record
 #    and the line posted back.
 mkdir -p "$work/q7"

@@ -3,6 +3,8 @@
 #include "ErpSimulator.h"
 #include "ScriptedUi.h"
 #include "config/RichText.h"
+#include "sale/SaleTables.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +17,37 @@ using engine::CycleOutcome;
 using engine::Engine;
 using engine::ResultLine;
 using engine::WorkflowContext;
+using engine::WorkflowOutcome;
 using test::readFile;
 using test::writeFile;
 
 namespace {
 
-// Records which workflow ran and answers with a scripted result; a failing one leaves a message
-// in DrvMensagemErro as the real flows do.
+// Records which workflow ran and answers with a scripted outcome.
 class RecordingWorkflows final : public engine::Workflows {
 public:
-    bool gerarCupom(WorkflowContext& ctx) override { return run(ctx, "gerarCupom"); }
-    bool reimprimirCupom(WorkflowContext& ctx) override {
-        numeroNNfe = ctx.numeroNNfe();
-        return run(ctx, "reimprimirCupom");
+    bool cupomRegistrado(WorkflowContext&) override { return registered; }
+    WorkflowOutcome gerarCupom(WorkflowContext& ctx) override { return run(ctx, "gerarCupom"); }
+    WorkflowOutcome reimprimirCupom(WorkflowContext& ctx) override { return run(ctx, "reimprimirCupom"); }
+    WorkflowOutcome cancelarCupom(WorkflowContext& ctx) override { return run(ctx, "cancelarCupom"); }
+    WorkflowOutcome gerarNota(WorkflowContext& ctx, const sale::StatusNfe& status) override {
+        return run(ctx, "gerarNota " + status.texto());
     }
-    bool cancelarCupom(WorkflowContext& ctx) override { return run(ctx, "cancelarCupom"); }
-    void gerarNota(WorkflowContext& ctx, const std::string& status) override { run(ctx, "gerarNota " + status); }
 
     std::vector<std::string> calls;
-    bool result = true;
-    std::string failureMessage;
-    std::string numeroNNfe;
+    bool registered = false;
+    std::optional<WorkflowOutcome> outcome; // default: done, with a line naming the call
+    std::function<void()> effect;           // runs inside the workflow (a throw, ...)
 
 private:
-    bool run(WorkflowContext& ctx, std::string name) {
-        calls.push_back(std::move(name));
-        if (!result) ctx.drvMensagemErro() = failureMessage;
-        return result;
+    WorkflowOutcome run(WorkflowContext&, std::string name) {
+        calls.push_back(name);
+        if (effect) effect();
+        if (outcome) return *outcome;
+        ResultLine line;
+        line.numero = "1";
+        line.mensagem = name + " ok";
+        return WorkflowOutcome::done(line);
     }
 };
 
@@ -51,6 +57,10 @@ std::string venda(const std::string& kind = "0", const std::string& key = "0", c
     return "V;1234;" + kind + ";1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3.00;;;;3.00;0;" + key + ";\r\n" + item;
 }
 
+WorkflowOutcome failure(const std::string& message, bool withLine = true) {
+    return WorkflowOutcome::failed(message, withLine ? std::optional(ResultLine::failure(message)) : std::nullopt);
+}
+
 struct EngineFixture : ::testing::Test {
     EngineFixture() {
         sim.start();
@@ -58,7 +68,7 @@ struct EngineFixture : ::testing::Test {
         settings.set(config::Key::edtToken, "tok");
     }
     Engine& makeEngine() {
-        engine = std::make_unique<Engine>(settings, ui, workflows);
+        engine = std::make_unique<Engine>(settings, ui, workflows, clock);
         engine->windowShown(); // start-up shows the window, which switches polling on
         return *engine;
     }
@@ -68,15 +78,25 @@ struct EngineFixture : ::testing::Test {
             out.push_back(std::to_string(p.id) + " " + p.resposta);
         return out;
     }
-    void writeRecord(const std::string& name, const std::string& numero) {
-        writeFile(dir / ("Vendas/" + name),
-                  "[Venda]\r\nNumeroVenda=1234\r\nNumeroCupom=" + numero + "\r\nChave=3515\r\nStatus=0\r\n");
+    std::size_t waiting() const {
+        std::error_code ec;
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "ResultadosPendentes", ec)) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    }
+    bool logged(const std::string& part) const {
+        return std::any_of(ui.events.begin(), ui.events.end(),
+                           [&](const std::string& e) { return e.find(part) != std::string::npos; });
     }
 
     test::TempDir dir;
     sim::ErpSimulator sim{sim::ErpSimOptions{}};
     config::Settings settings = config::Settings::defaults(dir.path());
     test::ScriptedUi ui;
+    test::FakeClock clock;
     RecordingWorkflows workflows;
     std::unique_ptr<Engine> engine;
 };
@@ -98,37 +118,39 @@ TEST_F(EngineFixture, DispatchesByRequestKindRecordAndNfeStatus) {
     const struct {
         const char* name;
         std::string message;
-        const char* record; // per-sale record present before the cycle
+        bool registered; // the coupon's per-sale record exists
         bool nfe;
-        bool nfce;
         std::vector<std::string> calls;
         std::vector<std::string> posted;
     } cases[] = {
-        {"issue", venda("0"), nullptr, false, false, {"gerarCupom"}, {}},
-        {"issue of an issued sale reprints", venda("0"), "1234.ini", false, false, {"reimprimirCupom"}, {}},
-        {"reprint without record", venda("1", "KEY"), nullptr, false, false, {"reimprimirCupom"}, {}},
-        {"cancel without record", venda("2", "KEY"), nullptr, false, false, {}, {"1234 ;0;;;;Erro no Cancelamento"}},
-        {"cancel with record", venda("2", "KEY"), "1234.ini", false, false, {"cancelarCupom"}, {}},
-        {"unknown request kind", venda("7", "KEY"), nullptr, false, false, {}, {}},
-        {"NF-e status decides first",
-         "V;1234;2;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;KEY;\r\n3;CLIENTE;;;;;;;;;;;;;\r\n" + std::string(kItem),
-         nullptr,
+        {"issue", venda("0"), false, false, {"gerarCupom"}, {"1234 1;0;;;;gerarCupom ok"}},
+        {"issue of an issued sale reprints",
+         venda("0"),
          true,
          false,
+         {"reimprimirCupom"},
+         {"1234 1;0;;;;reimprimirCupom ok"}},
+        {"reprint without record",
+         venda("1", "KEY"),
+         false,
+         false,
+         {"reimprimirCupom"},
+         {"1234 1;0;;;;reimprimirCupom ok"}},
+        {"cancel without record", venda("2", "KEY"), false, false, {}, {"1234 ;0;;;;Erro no Cancelamento"}},
+        {"cancel with record", venda("2", "KEY"), true, false, {"cancelarCupom"}, {"1234 1;0;;;;cancelarCupom ok"}},
+        {"unknown request kind", venda("7", "KEY"), false, false, {}, {}},
+        {"NF-e status decides first",
+         "V;1234;2;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;KEY;\r\n3;CLIENTE;;;;;;;;;;;;;\r\n" + std::string(kItem),
+         true,
+         true,
          {"gerarNota 3"},
-         {}},
-        {"NFC-e record name", venda("0"), "NfCe1234.ini", false, true, {"reimprimirCupom"}, {}},
-        {"CF-e record does not count for NFC-e", venda("0"), "1234.ini", false, true, {"gerarCupom"}, {}},
+         {"1234 1;0;;;;gerarNota 3 ok"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir home;
-        settings = config::Settings::defaults(home.path());
-        settings.set(config::Key::edtdefURL, sim.url());
         settings.setFlag(config::Key::cbNFe, c.nfe);
-        settings.setFlag(config::Key::cbNFCe, c.nfce);
-        if (c.record) writeFile(home / (std::string("Vendas/") + c.record), "[Venda]\r\nNumeroCupom=77\r\n");
         workflows = {};
+        workflows.registered = c.registered;
         const auto before = sim.posts().size();
         sim.enqueue(c.message);
         Engine& e = makeEngine();
@@ -143,13 +165,12 @@ TEST_F(EngineFixture, DispatchesByRequestKindRecordAndNfeStatus) {
     }
 }
 
-TEST_F(EngineFixture, ASaleSentTwiceIsReprintedWithTheRecordedNumber) {
-    writeRecord("1234.ini", "000456");
+TEST_F(EngineFixture, ASaleSentTwiceIsReprintedAndThePaneCleared) {
+    workflows.registered = true;
     sim.enqueue(venda("0"));
     Engine& e = makeEngine();
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
     EXPECT_EQ(workflows.calls, std::vector<std::string>{"reimprimirCupom"});
-    EXPECT_EQ(workflows.numeroNNfe, "000456");
     EXPECT_TRUE(e.logLines().empty()); // cleared after the reprint
 }
 
@@ -168,39 +189,137 @@ TEST_F(EngineFixture, RefusalsArePostedWithTheExactLine) {
     EXPECT_TRUE(e.timer2Enabled());
 }
 
-TEST_F(EngineFixture, FailedWorkflowsPostTheLastErrorWhereTheCycleOwnsIt) {
-    workflows.result = false;
-    workflows.failureMessage = "MF-e não respondeu";
-    // A cancellation's failure is posted by the cycle.
-    writeRecord("1234.ini", "1");
+TEST_F(EngineFixture, AFailedWorkflowPostsItsOwnTextAndBringsTheWindowUp) {
+    // Each failure line carries the text of its own failure, never one left by an earlier sale.
+    workflows.registered = true;
+    workflows.outcome = failure("MF-e não respondeu");
     sim.enqueue(venda("2", "KEY"));
     Engine& e = makeEngine();
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
     EXPECT_EQ(lines(), std::vector<std::string>{"1234 ;0;;;;MF-e não respondeu"});
+    EXPECT_EQ(e.lastError(), "MF-e não respondeu");
+    EXPECT_EQ(e.lastWorkflowOutcome(), WorkflowOutcome::Kind::Failed);
     EXPECT_GE(ui.windowShown, 1);
-    // A CF-e issue posts its own failure line, so the cycle adds none.
-    std::filesystem::remove(dir / "Vendas/1234.ini");
+    EXPECT_TRUE(e.logLines().empty());
+    EXPECT_TRUE(e.saleTables().rxItens.empty());
+
+    workflows.registered = false;
+    workflows.outcome = failure("Nenhum pagamento informado, favor efetuar o pagamento!");
     sim.enqueue(venda("0"));
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
-    EXPECT_EQ(lines().size(), 1u);
-    EXPECT_EQ(e.lastError(), "MF-e não respondeu");
+    EXPECT_EQ(lines().back(), "1234 ;0;;;;Nenhum pagamento informado, favor efetuar o pagamento!");
+    // A failure without a line posts nothing.
+    workflows.outcome = failure("sem linha", false);
+    sim.enqueue(venda("0"));
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_TRUE(e.timer1Enabled());
 }
 
-TEST_F(EngineFixture, NfceIssueFailureIsPostedByTheCycle) {
-    settings.setFlag(config::Key::cbNFCe, true);
-    workflows.result = false;
-    workflows.failureMessage = "Rejeição 999";
+// A message that cannot become a sale ends that sale, not polling: the ERP hears why when the
+// sale's number can be read, and the next tick fetches the next sale.
+TEST_F(EngineFixture, AMessageThatCannotBeLoadedKeepsPollingGoing) {
+    const struct {
+        const char* name;
+        std::string message;
+        const char* posted; // empty: only logged
+    } cases[] = {
+        {"sale number that is not an integer",
+         "V;12a4;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n" + std::string(kItem), ""},
+        {"a ';' inside the customer's name",
+         "V;1234;0;1;0;;MARIA;DA SILVA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n" + std::string(kItem),
+         "1234 ;0;;;;'DINHEIRO' não é um valor inteiro válido (linha 1, campo 11)"},
+        {"a quantity of 1e308", venda("0", "0", "1001;ARROZ;;5102;UN;1e308;3.00;18;0;0;0;102;;;;;"),
+         "1234 ;0;;;;Quantidade ou valor fora do intervalo suportado (linha 2)"},
+        {"a blank message", "", ""},
+    };
+    Engine& e = makeEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = lines().size();
+        ui.events.clear();
+        sim.enqueue(c.message);
+        EXPECT_EQ(e.pollingTick(), CycleOutcome::Refused);
+        EXPECT_TRUE(ui.errorBoxes.empty());
+        EXPECT_TRUE(e.timer1Enabled());
+        EXPECT_TRUE(e.timer2Enabled());
+        EXPECT_TRUE(logged("a venda não pôde ser lida: "));
+        if (*c.posted) {
+            ASSERT_EQ(lines().size(), before + 1);
+            EXPECT_EQ(lines().back(), c.posted);
+        } else {
+            EXPECT_EQ(lines().size(), before);
+        }
+        EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+    }
+    EXPECT_TRUE(workflows.calls.empty());
+}
+
+// The ERP refusing or timing out on a result must neither lose the line nor stop polling: the
+// line waits in the outbox and goes out, oldest first and once, when the ERP takes it.
+TEST_F(EngineFixture, LinesTheErpDoesNotTakeWaitInTheOutbox) {
+    Engine& e = makeEngine();
+    sim.setFailure(sim::FailMode::Fault, 3, 0, "setVendaFiscal");
+    sim.enqueue(venda("0"));
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(waiting(), 1u);
+    EXPECT_TRUE(ui.errorBoxes.empty());
+    EXPECT_TRUE(e.timer1Enabled());
+
+    // The next sale's line queues behind it while the ERP still refuses.
+    workflows.outcome = failure("Rejeição 999");
+    sim.enqueue(venda("0"));
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(waiting(), 2u);
+
+    // The ERP is back: both go out in order before the next fetch, and only once.
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"1234 1;0;;;;gerarCupom ok", "1234 ;0;;;;Rejeição 999"}));
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+    EXPECT_EQ(lines().size(), 2u);
+}
+
+TEST_F(EngineFixture, ALineThatWaitsSurvivesARestart) {
+    sim.setFailure(sim::FailMode::Http500, 1, 0, "setVendaFiscal");
+    sim.enqueue(venda("0"));
+    makeEngine().pollingTick();
+    ASSERT_EQ(waiting(), 1u);
+    Engine& restarted = makeEngine();
+    EXPECT_EQ(restarted.pollingTick(), CycleOutcome::NothingPending);
+    EXPECT_EQ(lines(), std::vector<std::string>{"1234 1;0;;;;gerarCupom ok"});
+}
+
+// A full disk must not turn a fetched sale into a failed fetch: the sale is handled anyway.
+TEST_F(EngineFixture, ALogFileThatCannotBeWrittenDoesNotDropTheSale) {
+    std::filesystem::create_directories(dir / "Log.txt" / "ocupado"); // a folder where the file goes
     sim.enqueue(venda("0"));
     Engine& e = makeEngine();
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
-    EXPECT_EQ(lines(), std::vector<std::string>{"1234 ;0;;;;Rejeição 999"});
+    EXPECT_EQ(workflows.calls, std::vector<std::string>{"gerarCupom"});
+    EXPECT_TRUE(logged("falha ao gravar Log.txt"));
 }
 
-TEST_F(EngineFixture, ConversionErrorStopsPollingUntilSwitchedOnAgain) {
-    sim.enqueue(""); // an empty text is a header without sale number
+TEST_F(EngineFixture, NfeOperationsGoToTheNfeWorkflowWhateverTheRequestKind) {
+    settings.setFlag(config::Key::cbNFe, true);
+    sim.enqueue("V;1234;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n4;CLIENTE;;;;;;;;;;;;;\r\n" +
+                std::string(kItem));
+    workflows.outcome = failure("NF-e não encontrada");
+    Engine& e = makeEngine();
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
+    EXPECT_EQ(workflows.calls, std::vector<std::string>{"gerarNota 4"});
+    EXPECT_EQ(lines(), std::vector<std::string>{"1234 ;0;;;;NF-e não encontrada"});
+    EXPECT_EQ(e.lastWorkflowOutcome(), WorkflowOutcome::Kind::Failed);
+}
+
+TEST_F(EngineFixture, AnUnexpectedErrorStopsPollingUntilSwitchedOnAgain) {
+    workflows.effect = [] { throw std::runtime_error("disco cheio"); };
+    sim.enqueue(venda("0"));
     Engine& e = makeEngine();
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Stopped);
-    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{"'' não é um valor inteiro válido (linha 1, campo 2)"});
+    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{"disco cheio"});
     EXPECT_FALSE(e.timer1Enabled());
     EXPECT_FALSE(e.timer2Enabled());
     EXPECT_TRUE(e.pollingActive()); // the switch still says "Desativar"
@@ -211,6 +330,56 @@ TEST_F(EngineFixture, ConversionErrorStopsPollingUntilSwitchedOnAgain) {
     EXPECT_EQ(ui.caption, "Desativar");
     EXPECT_TRUE(e.timer1Enabled());
     EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+}
+
+// Without anybody to switch polling on again (the daemon), it comes back by itself after a pause
+// that doubles with each further error, up to the limit, and starts over after a good cycle.
+TEST_F(EngineFixture, RecoveryBackoffDoublesAndResetsAfterAGoodCycle) {
+    using std::chrono::seconds;
+    Engine& e = makeEngine();
+    e.setRecoveryBackoff(seconds(30), seconds(100));
+    workflows.effect = [] { throw std::runtime_error("falha inesperada"); };
+    auto until = [](auto done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    // A failed cycle is over once it said when polling comes back.
+    auto errors = [&] {
+        std::lock_guard lock(ui.m);
+        return std::count_if(ui.events.begin(), ui.events.end(),
+                             [](const std::string& ev) { return ev.find("volta sozinha") != std::string::npos; });
+    };
+    // After `pause` polling is back (and not a second earlier); its next tick runs one sale.
+    auto cycleAfter = [&](seconds pause, bool fails) {
+        sim.enqueue(venda("0"));
+        const auto errorsBefore = errors();
+        const auto postsBefore = sim.posts().size();
+        if (pause > seconds(0)) {
+            clock.advance(pause - seconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            EXPECT_FALSE(e.timer1Enabled());
+            clock.advance(seconds(1));
+            EXPECT_TRUE(until([&] { return e.timer1Enabled(); }));
+        }
+        clock.advance(Engine::kPollingInterval);
+        if (fails) return until([&] { return errors() == errorsBefore + 1; });
+        return until([&] { return sim.posts().size() > postsBefore && e.timer1Enabled(); });
+    };
+    e.start();
+    EXPECT_TRUE(cycleAfter(seconds(0), true));
+    EXPECT_TRUE(cycleAfter(seconds(30), true));
+    EXPECT_TRUE(cycleAfter(seconds(60), true));
+    EXPECT_TRUE(cycleAfter(seconds(100), true)); // 120 s, held at the limit
+    workflows.effect = nullptr;
+    EXPECT_TRUE(cycleAfter(seconds(100), false)); // a good cycle
+    workflows.effect = [] { throw std::runtime_error("falha inesperada"); };
+    EXPECT_TRUE(cycleAfter(seconds(0), true));
+    EXPECT_TRUE(cycleAfter(seconds(30), true)); // the pause started over
+    e.stop();
+    EXPECT_EQ(workflows.calls.size(), 7u);
+    EXPECT_EQ(ui.errorBoxes.size(), 6u);
+    EXPECT_TRUE(logged("a consulta volta sozinha em 100 s"));
 }
 
 TEST_F(EngineFixture, UnreachableServiceCostsOneTick) {
@@ -268,26 +437,28 @@ TEST_F(EngineFixture, InactivePollingFetchesNothingAndHousekeepingClearsThePane)
     EXPECT_TRUE(e.logLines().empty());
 }
 
-TEST_F(EngineFixture, UnavailableDocumentKindsFailVisibly) {
-    engine::UnavailableWorkflows unavailable;
-    sim.enqueue(venda("0"));
-    Engine e(settings, ui, unavailable);
-    e.windowShown();
-    EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
-    EXPECT_EQ(lines(), std::vector<std::string>{"1234 ;0;;;;Emissão de CF-e não disponível nesta versão do Quillet"});
-    EXPECT_NE(std::find(ui.events.begin(), ui.events.end(), "Emissão de CF-e não disponível nesta versão do Quillet"),
-              ui.events.end());
-}
-
 TEST_F(EngineFixture, TheEngineThreadPollsOnItsTimer) {
     sim.enqueue(venda("1", "0")); // refused: posts a line without any workflow
     Engine& e = makeEngine();
     e.start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sim.posts().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Nothing happens before the interval has passed on the engine's clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sim.fetches(), 0);
+    clock.advance(Engine::kPollingInterval);
+    for (int i = 0; i < 500 && sim.posts().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     e.stop();
     EXPECT_EQ(lines(), std::vector<std::string>{"1234 ;0;;;;Venda sem chave referênciada"});
-    EXPECT_GE(sim.fetches(), 1);
+    EXPECT_EQ(sim.fetches(), 1);
+}
+
+TEST_F(EngineFixture, ManualActionsPausePollingAndReportErrorsWithoutStoppingIt) {
+    Engine& e = makeEngine();
+    bool pausedMeanwhile = false;
+    e.runManual([&](WorkflowContext&) { pausedMeanwhile = !e.timer1Enabled(); });
+    EXPECT_TRUE(pausedMeanwhile);
+    EXPECT_TRUE(e.timer1Enabled());
+    e.runManual([](WorkflowContext&) { throw std::runtime_error("Chave de acesso inválida"); });
+    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{"Chave de acesso inválida"});
+    EXPECT_TRUE(e.timer1Enabled());
 }

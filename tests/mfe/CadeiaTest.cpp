@@ -1,8 +1,8 @@
 // The whole chain: the ERP simulator hands out a sale, the engine loads and dispatches it, the
 // MF-e flows get it authorized through the Integrador simulator, the extrato is printed, the
 // record written and the result line posted back to the ERP.
+#include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
-#include "engine/ExtratoPrinter.h"
 #include "mfe/CfeWorkflows.h"
 
 #include "../engine/ScriptedUi.h"
@@ -19,12 +19,12 @@ using std::chrono::milliseconds;
 
 namespace {
 
-class CountingPrinter final : public engine::ExtratoPrinter {
+class CountingPrinter final : public cfe::ExtratoPrinter {
 public:
-    void imprimirCFeExtrato(const cfe::TCFe& cfe, const engine::ExtratoSetup&) override {
+    void imprimirCFeExtrato(const cfe::TCFe& cfe, const cfe::ExtratoSetup&) override {
         extratos.push_back(cfe.infCFe.ID);
     }
-    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc&, const engine::ExtratoSetup&) override {
+    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc&, const cfe::ExtratoSetup&) override {
         cancelamentos.push_back(cfe.infCFe.ID);
     }
     std::vector<std::string> extratos, cancelamentos;
@@ -54,11 +54,10 @@ TEST(Cadeia, FromTheErpToTheCouponAndBack) {
     integrador.start();
 
     test::ScriptedUi ui;
-    mfe::CfeWorkflows fluxos({40, milliseconds(50), milliseconds(50), milliseconds(0)});
     CountingPrinter impressora;
+    mfe::CfeWorkflows cfe(&impressora, {40, milliseconds(50), milliseconds(50), milliseconds(0)}, milliseconds(0));
+    emissao::DocumentWorkflows fluxos(&cfe);
     engine::Engine engine(settings, ui, fluxos);
-    engine.setExtratoPrinter(&impressora);
-    engine.setPrintDelayForTesting(milliseconds(0));
     engine.windowShown();
 
     erp.enqueue(venda("0", "0"));

@@ -4,19 +4,21 @@
 #include "IntegradorSimulator.h"
 #include "base/FileIO.h"
 #include "config/IniFile.h"
+#include "mfe/MfeTexts.h"
 #include "sale/SaleLoader.h"
 
 #include <gtest/gtest.h>
 
 using namespace quillet;
+using engine::WorkflowOutcome;
 using mfe::CfeWorkflows;
+using mfe::OperacaoCfe;
 using sim::FaultKind;
 using std::chrono::milliseconds;
 
 namespace {
 
 constexpr mfe::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
-constexpr mfe::TemposEspera kSemResposta{3, milliseconds(10), milliseconds(10), milliseconds(0)};
 
 std::string venda(const std::string& kind, const std::string& pagamentos, const std::string& chave = "0") {
     return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pagamentos +
@@ -27,14 +29,20 @@ std::string venda(const std::string& kind, const std::string& pagamentos, const 
            "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;\r\n";
 }
 
-class RecordingPrinter final : public engine::ExtratoPrinter {
+class RecordingPrinter final : public cfe::ExtratoPrinter {
 public:
-    void imprimirCFeExtrato(const cfe::TCFe&, const engine::ExtratoSetup&) override {}
-    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, const engine::ExtratoSetup&) override {
+    void imprimirCFeExtrato(const cfe::TCFe& cfe, const cfe::ExtratoSetup&) override {
+        extratos.push_back(cfe.infCFe.ID);
+    }
+    void imprimirCFeCancExtrato(const cfe::TCFe& cfe, const cfe::TCFeCanc& canc, const cfe::ExtratoSetup&) override {
         cancelamentos.push_back(cfe.infCFe.ID + " " + canc.infCFe.chCanc);
     }
-    std::vector<std::string> cancelamentos;
+    std::vector<std::string> extratos, cancelamentos;
 };
+
+std::string linha(const WorkflowOutcome& o) {
+    return o.line ? o.line->text() : "(sem linha)";
+}
 
 struct Fluxo : ::testing::Test {
     Fluxo() {
@@ -51,7 +59,6 @@ struct Fluxo : ::testing::Test {
         o.output = s.folder(config::Key::PastaOutput);
         simulador = std::make_unique<sim::IntegradorSimulator>(o);
         simulador->start();
-        ctx.printer = &printer;
     }
     void carregar(const std::string& mensagem) {
         ASSERT_TRUE(sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), {}, ctx.tables()));
@@ -76,14 +83,15 @@ struct Fluxo : ::testing::Test {
     test::FakeContext ctx;
     RecordingPrinter printer;
     std::unique_ptr<sim::IntegradorSimulator> simulador;
-    CfeWorkflows fluxos{kNormal};
+    CfeWorkflows fluxos{&printer, kNormal, milliseconds(0)};
 };
 
 } // namespace
 
 TEST_F(Fluxo, CashSaleIsAuthorizedStoredRecordedAndPosted) {
     carregar(venda("0", "DINHEIRO;1;;0"));
-    ASSERT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
     const auto& v = *ctx.tables().rxVenda;
     EXPECT_EQ(v.situacaoNfe, "EMITIDO COM SUCESSO");
     ASSERT_EQ(v.chave.size(), 44u);
@@ -91,7 +99,7 @@ TEST_F(Fluxo, CashSaleIsAuthorizedStoredRecordedAndPosted) {
     const auto xml = autorizados() / (v.chave + ".xml");
     ASSERT_TRUE(std::filesystem::exists(xml));
     EXPECT_TRUE(test::readFile(xml).ends_with("\r\n"));
-    EXPECT_EQ(ctx.impressos, std::vector<std::string>{v.chave});
+    EXPECT_EQ(printer.extratos, std::vector<std::string>{v.chave});
 
     // The request, its copy and the control record.
     EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
@@ -105,45 +113,65 @@ TEST_F(Fluxo, CashSaleIsAuthorizedStoredRecordedAndPosted) {
     EXPECT_EQ(controle("IDENTIFICADOR"), "1234");
     EXPECT_EQ(controle("TIPOMOVIMENTO"), "VD");
 
-    // The per-sale record and the line posted to the ERP.
+    // The per-sale record and the line for the ERP, whose XML is the stored file.
     const auto registro = test::readFile(ctx.dir() / "Vendas/1234.ini");
     EXPECT_EQ(registro, "[Venda]\r\nNumeroVenda=1234\r\nNumeroCupom=1\r\nChave=" + v.chave +
                             "\r\nChaveCancelamento=\r\nStatus=0\r\n");
-    ASSERT_EQ(ctx.posts.size(), 1u);
-    EXPECT_EQ(ctx.posts[0].first, 1234);
-    const std::string stored = test::readFile(xml);
-    EXPECT_EQ(ctx.posts[0].second, "1;0;" + v.chave + ";" + stored + ";;Emitido com Sucesso");
+    EXPECT_EQ(linha(o), "1;0;" + v.chave + ";" + test::readFile(xml) + ";;Emitido com Sucesso");
+    EXPECT_FALSE(o.clearPaneIfPostFails);
 }
 
-TEST_F(Fluxo, RefusalsAndSilenceLeaveNoCoupon) {
+// Every failure line carries the text of its own failure: a refusal's answer, a silent
+// Integrador, a sale without payment, an answer that cannot be read.
+TEST_F(Fluxo, RefusalsSilenceAndGarbageLeaveNoCouponAndSayWhy) {
     // No payment at all: nothing goes to the Integrador.
     carregar(venda("0", ";1;;0"));
-    EXPECT_FALSE(fluxos.gerarCupom(ctx));
+    WorkflowOutcome o = fluxos.gerar(ctx);
+    EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Failed);
     EXPECT_EQ(ctx.scripted().avisos,
               std::vector<std::string>{"Aviso: Nenhum pagamento informado, favor efetuar o pagamento!"});
+    EXPECT_EQ(linha(o), ";0;;;;Nenhum pagamento informado, favor efetuar o pagamento!");
+    EXPECT_TRUE(o.clearPaneIfPostFails);
     EXPECT_TRUE(simulador->requests().empty());
 
-    // A refusal: the message reaches the ERP with its prefix.
+    // A refusal: the MF-e's answer reaches the ERP with its prefix, logged and shown.
     simulador->setFault("EnviarDadosVenda", FaultKind::Refusal, 1);
     carregar(venda("0", "DINHEIRO;1;;0"));
-    EXPECT_FALSE(fluxos.gerarCupom(ctx));
-    EXPECT_TRUE(ctx.drvMensagemErro().starts_with("Erro Retorno Sefaz - ")) << ctx.drvMensagemErro();
-    EXPECT_NE(ctx.drvMensagemErro().find("06001"), std::string::npos);
-    EXPECT_EQ(ctx.posts.back().second, ";0;;;;" + ctx.drvMensagemErro());
+    o = fluxos.gerar(ctx);
+    EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Refused);
+    EXPECT_TRUE(o.message.starts_with("Erro Retorno Sefaz - ")) << o.message;
+    EXPECT_NE(o.message.find("06001"), std::string::npos);
+    EXPECT_EQ(linha(o), ";0;;;;" + o.message);
+    EXPECT_EQ(ctx.pane.size(), 3u);
+    EXPECT_EQ(ctx.scripted().messageBoxes.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(autorizados()));
     EXPECT_FALSE(std::filesystem::exists(ctx.dir() / "Vendas/1234.ini"));
 
-    // No answer at all: "Verifique o integrador!", an empty message.
-    CfeWorkflows pacientes{kSemResposta};
+    // No answer at all: "Verifique o integrador!", and the line says the MF-e did not answer.
+    // The fake clock lets the whole 31-second wait pass at once.
+    ctx.fakeClock = true;
+    CfeWorkflows pacientes{&printer, {}, milliseconds(0)};
     simulador->setFault("EnviarDadosVenda", FaultKind::NoAnswer, 1);
     carregar(venda("0", "DINHEIRO;1;;0"));
-    EXPECT_FALSE(pacientes.fisco(ctx, "1234"));
+    o = pacientes.gerar(ctx);
     EXPECT_EQ(ctx.scripted().avisos.back(), "Aviso: Verifique o integrador!");
-    EXPECT_EQ(ctx.drvMensagemErro(), "");
+    EXPECT_EQ(linha(o), ";0;;;;" + std::string(mfe::texts::SemRespostaVenda));
+    EXPECT_NEAR(static_cast<double>(ctx.fake().slept.load()), 31'400, 1);
+    ctx.fakeClock = false;
+    // The wait ended at once: let the simulator take the request it did not answer first.
+    ASSERT_TRUE(simulador->waitHandled(2, std::chrono::seconds(5)));
 
-    // The refusal and the silence are not replayed: the sale is issued on the next try.
+    // An answer nobody can read ends the sale with that reason, and nothing is thrown.
+    simulador->setFault("EnviarDadosVenda", FaultKind::Garbage, 1);
     carregar(venda("0", "DINHEIRO;1;;0"));
-    EXPECT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+    CfeWorkflows breves{&printer, {3, milliseconds(20), milliseconds(20), milliseconds(0)}, milliseconds(0)};
+    o = breves.gerar(ctx);
+    EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Failed);
+    EXPECT_TRUE(o.message.starts_with("Retorno do Integrador ilegível")) << o.message;
+
+    // None of them is replayed: the sale is issued on the next try.
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_TRUE(fluxos.gerar(ctx).ok());
 }
 
 TEST_F(Fluxo, CardSaleGoesThroughTheValidator) {
@@ -151,7 +179,8 @@ TEST_F(Fluxo, CardSaleGoesThroughTheValidator) {
     s.setInteger(config::Key::MULTPAG, 0);            // "Sim"
     s.setInteger(config::Key::CONTROLEANTIFRAUDE, 1); // "Não"
     carregar(venda("0", "CARTAO CREDITO;1;;0"));
-    ASSERT_TRUE(fluxos.gerarCupom(ctx)) << ctx.drvMensagemErro();
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
     EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "VerificarStatusValidador", "EnviarDadosVenda",
                                                    "RespostaFiscal"}));
     const auto pagamento = pedido("EnviarPagamento");
@@ -180,22 +209,38 @@ TEST_F(Fluxo, CardSaleGoesThroughTheValidator) {
     // Two session numbers, the last one for the sale.
     EXPECT_EQ(controle("SESSAO"), "43");
     EXPECT_EQ(controle("TIPOMOVIMENTO"), "VC");
-    EXPECT_EQ(ctx.posts.back().second.substr(ctx.posts.back().second.rfind(';', ctx.posts.back().second.size() - 22)),
-              ";" + v.autorizacao + ";Emitido com Sucesso");
+    EXPECT_TRUE(linha(o).ends_with(";" + v.autorizacao + ";Emitido com Sucesso"));
+}
+
+// The fiscal answer names the coupon that covers the payment: for a refused CF-e there is none,
+// and the refusal's text must reach the ERP, not be wiped by another wait.
+TEST_F(Fluxo, ARefusedCardSaleSendsNoFiscalAnswerAndKeepsItsReason) {
+    simulador->setFault("EnviarDadosVenda", FaultKind::Refusal, 1);
+    carregar(venda("0", "CARTAO CREDITO;1;;0"));
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "VerificarStatusValidador", "EnviarDadosVenda"}));
+    EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Refused);
+    EXPECT_TRUE(o.message.starts_with("Erro Retorno Sefaz - ")) << o.message;
+    EXPECT_EQ(linha(o), ";0;;;" + ctx.tables().rxVenda->autorizacao + ";" + o.message);
 }
 
 TEST_F(Fluxo, CardPaymentNotAcceptedOrQueued) {
+    OperacaoCfe op;
     simulador->setFault("EnviarPagamento", FaultKind::Refusal, 1);
     carregar(venda("0", "CARTAO DEBITO;1;;0"));
-    ASSERT_TRUE(fluxos.fisco(ctx, "1234"));
+    ASSERT_TRUE(fluxos.fisco(ctx, op, "1234"));
+    EXPECT_TRUE(op.pagamentoPendente);
     EXPECT_EQ(ctx.scripted().avisos, (std::vector<std::string>{"Orvalia: Ficará pendente o enviar pagamento!",
                                                                "Orvalia: Ficará pendente o enviar pagamento!"}));
     EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarPagamento", "EnviarDadosVenda"}));
     EXPECT_EQ(ctx.tables().rxVenda->autorizacao, "");
 
+    // A new operation starts clean: the pending payment of the last sale is not this one's.
+    OperacaoCfe op2;
     simulador->setFault("VerificarStatusValidador", FaultKind::Queue, 1);
     carregar(venda("0", "CARTAO CREDITO;1;;0"));
-    ASSERT_TRUE(fluxos.fisco(ctx, "1234"));
+    ASSERT_TRUE(fluxos.fisco(ctx, op2, "1234"));
+    EXPECT_FALSE(op2.pagamentoPendente);
     const auto& v = *ctx.tables().rxVenda;
     EXPECT_EQ(v.autorizacao, "123456");
     EXPECT_EQ(v.bin, "123456");
@@ -209,48 +254,51 @@ TEST_F(Fluxo, CardPaymentNotAcceptedOrQueued) {
 
 TEST_F(Fluxo, CancellationReprintAndTheirRecords) {
     carregar(venda("0", "DINHEIRO;1;;0"));
-    ASSERT_TRUE(fluxos.gerarCupom(ctx));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok());
     const std::string chave = ctx.tables().rxVenda->chave;
 
     // Reprint with the record: printed from the authorized folder, posted with the XML.
     carregar(venda("1", "DINHEIRO;1;;0", chave));
-    ASSERT_TRUE(fluxos.reimprimirCupom(ctx));
-    EXPECT_EQ(ctx.impressos.back(), chave);
-    EXPECT_EQ(ctx.numeroNNfe(), "1");
-    EXPECT_TRUE(ctx.posts.back().second.starts_with(";0;" + chave + ";<?xml"));
-    EXPECT_TRUE(ctx.posts.back().second.ends_with(";;Reimpresso com Sucesso"));
+    WorkflowOutcome o = fluxos.reimprimir(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(printer.extratos.back(), chave);
+    EXPECT_TRUE(linha(o).starts_with(";0;" + chave + ";<?xml"));
+    EXPECT_TRUE(linha(o).ends_with(";;Reimpresso com Sucesso"));
+    EXPECT_TRUE(o.clearPaneIfPostFails);
 
     // Cancellation with code 7000: stored as CFe + key, the record moves to "2".
     carregar(venda("2", "DINHEIRO;1;;0", chave));
-    ASSERT_TRUE(fluxos.cancelarCupom(ctx)) << ctx.drvMensagemErro();
+    o = fluxos.cancelar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
     const auto r = pedido("CancelarUltimaVenda");
     EXPECT_EQ(r.fileName, "CancelaVenda" + chave + ".xml");
     EXPECT_EQ(r.request.parametro("chave"), chave);
     EXPECT_NE(r.request.parametro("dadosCancelamento").find("chCanc=\"CFe" + chave + "\""), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/Cancelados" / ("CFe" + chave + ".xml")));
+    const auto cancelado = ctx.dir() / "xml/cfe/Cancelados" / ("CFe" + chave + ".xml");
+    EXPECT_TRUE(std::filesystem::exists(cancelado));
     EXPECT_EQ(printer.cancelamentos, std::vector<std::string>{chave + " CFe" + chave});
     const auto registro = config::IniFile::load(ctx.dir() / "Vendas/1234.ini");
     EXPECT_EQ(registro->read("Venda", "Status"), "2");
     EXPECT_EQ(registro->read("Venda", "ChaveCancelamento"), "CFe" + chave);
     EXPECT_EQ(registro->read("Venda", "Chave"), chave);
-    EXPECT_TRUE(ctx.posts.back().second.starts_with(";0;CFe" + chave + ";"));
-    EXPECT_TRUE(ctx.posts.back().second.ends_with(";;Cancelado com Sucesso"));
+    EXPECT_EQ(linha(o), ";0;CFe" + chave + ";" + test::readFile(cancelado) + ";;Cancelado com Sucesso");
     EXPECT_EQ(controle("TIPOMOVIMENTO"), "C");
 }
 
 TEST_F(Fluxo, MissingRecordsAndBadKeys) {
     carregar(venda("1", "DINHEIRO;1;;0", "35150708723218000186599000040190000215133408"));
-    EXPECT_FALSE(fluxos.reimprimirCupom(ctx));
-    EXPECT_EQ(ctx.posts.back().second, ";0;;;;Erro na Reimpresso, xml não localizado");
-    EXPECT_FALSE(fluxos.cancelarCupom(ctx)); // no record: nothing posted here
-    EXPECT_EQ(ctx.posts.size(), 1u);
+    EXPECT_EQ(linha(fluxos.reimprimir(ctx)), ";0;;;;Erro na Reimpresso, xml não localizado");
+    EXPECT_EQ(linha(fluxos.cancelar(ctx)), ";0;;;;Erro no Cancelamento");
+
+    // A record whose XML went missing: the same reprint text, not an error nobody handles.
+    test::writeFile(ctx.dir() / "Vendas/1234.ini", "[Venda]\r\nChave=35150708723218000186599000040190000215133408\r\n");
+    EXPECT_EQ(linha(fluxos.reimprimir(ctx)), ";0;;;;Erro na Reimpresso, xml não localizado");
 
     // A key that is no key never becomes a path.
     test::writeFile(ctx.dir() / "Vendas/1234.ini", "[Venda]\r\nChave=../../etc/passwd\r\nNumeroCupom=9\r\n");
-    EXPECT_FALSE(fluxos.reimprimirCupom(ctx));
-    EXPECT_EQ(ctx.posts.back().second, ";0;;;;Chave de acesso inválida no registro da venda: '../../etc/passwd'");
-    EXPECT_FALSE(fluxos.cancelarCupom(ctx));
-    EXPECT_EQ(ctx.drvMensagemErro(), "Chave de acesso inválida no registro da venda: '../../etc/passwd'");
+    EXPECT_EQ(linha(fluxos.reimprimir(ctx)), ";0;;;;Chave de acesso inválida no registro da venda: '../../etc/passwd'");
+    const WorkflowOutcome o = fluxos.cancelar(ctx);
+    EXPECT_EQ(o.message, "Chave de acesso inválida no registro da venda: '../../etc/passwd'");
     EXPECT_TRUE(simulador->requests().empty());
 }
 

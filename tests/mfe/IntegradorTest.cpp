@@ -1,11 +1,12 @@
+// The folder exchange on its own: folders, a clock and a progress observer, no engine.
 #include "mfe/Integrador.h"
 
-#include "FakeContext.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 
 using namespace quillet;
 using namespace quillet::mfe;
@@ -13,7 +14,15 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr TemposEspera kRapido{3, milliseconds(5), milliseconds(5), milliseconds(0)};
+class Progresso final : public ProgressoEspera {
+public:
+    void inicio(const std::string& mensagem) override { mensagens.push_back(mensagem); }
+    void passo() override { ++passos; }
+    void fim() override { ++fins; }
+    std::vector<std::string> mensagens;
+    int passos = 0;
+    int fins = 0;
+};
 
 std::string resposta(int id, const std::string& corpo) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Integrador><Identificador><Valor>" + std::to_string(id) +
@@ -22,31 +31,45 @@ std::string resposta(int id, const std::string& corpo) {
 }
 
 struct Espera : ::testing::Test {
-    void responder(const std::string& nome, const std::string& texto) { test::writeFile(saida() / nome, texto); }
-    std::filesystem::path saida() { return ctx.settings().folder(config::Key::PastaOutput); }
+    Espera() {
+        for (const auto& p : {pastas.logs, pastas.status, pastas.pagamentos})
+            std::filesystem::create_directories(p);
+    }
+    void responder(const std::string& nome, const std::string& texto) { test::writeFile(pastas.output / nome, texto); }
     void pedido() { integrador.gravar("EnviarVenda1234.xml", "pedido", true); }
-    test::FakeContext ctx;
-    Integrador integrador{ctx, kRapido};
+    std::vector<std::filesystem::path> copias(const std::filesystem::path& pasta) {
+        std::vector<std::filesystem::path> out;
+        for (const auto& f : std::filesystem::directory_iterator(pasta))
+            out.push_back(f.path());
+        return out;
+    }
+
+    test::TempDir dir;
+    PastasIntegrador pastas{dir / "Input", dir / "Output", dir / "Logs", dir / "Status", dir / "Pagamentos"};
+    test::FakeClock clock;
+    Progresso progresso;
+    // Three rounds are enough: the answers are on disk before each wait begins.
+    Integrador integrador{pastas, clock, progresso, {3, milliseconds(1000), milliseconds(600), milliseconds(0)}};
 };
 
 } // namespace
 
 TEST_F(Espera, TakesTheAnswerOfItsIdentifierAndCopiesIt) {
     pedido();
-    EXPECT_EQ(test::readFile(ctx.dir() / "Logs/EnviarVenda1234.xml"), "pedido");
+    EXPECT_EQ(test::readFile(pastas.input / "EnviarVenda1234.xml"), "pedido");
+    EXPECT_EQ(test::readFile(pastas.logs / "EnviarVenda1234.xml"), "pedido");
     responder("b.xml", resposta(999, "<Resposta><retorno>de outra venda</retorno></Resposta>"));
     responder("a.XML",
               resposta(1234, "<Resposta><retorno>000042|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
     EXPECT_EQ(r.retornoTratado, "000042|06000|0000|Emitido com sucesso|0|x|Y");
-    EXPECT_EQ(ctx.drvMensagemErro(), "");
-    EXPECT_TRUE(ctx.scripted().messageBoxes.empty());
-    std::size_t copias = 0;
-    for (const auto& f : std::filesystem::directory_iterator(ctx.dir() / "xml/cfe/Status")) {
-        ++copias;
-        EXPECT_TRUE(test::readFile(f.path()).ends_with("</Integrador>\r\n"));
-    }
-    EXPECT_EQ(copias, 1u);
+    EXPECT_EQ(r.erro, "");
+    EXPECT_FALSE(r.semResposta);
+    EXPECT_EQ(progresso.mensagens, std::vector<std::string>{"Enviando venda a dinheiro."});
+    EXPECT_EQ(progresso.fins, 1);
+    const auto status = copias(pastas.status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_TRUE(test::readFile(status[0]).ends_with("</Integrador>\r\n"));
 }
 
 TEST_F(Espera, AnErrorTextOfAnyIdentifierEndsTheWait) {
@@ -56,13 +79,19 @@ TEST_F(Espera, AnErrorTextOfAnyIdentifierEndsTheWait) {
               resposta(77, "<Erro><Valor>Integrador fora do ar: reinicie o serviço do MF-e agora</Valor></Erro>"));
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::C);
     EXPECT_EQ(r.retornoTratado, "Integrador fora do ar: reinicie o serviço do MF-e agora");
-    // A long text that is no success message is logged, kept and shown.
-    EXPECT_EQ(ctx.drvMensagemErro(), "Erro Retorno Sefaz - Integrador fora do ar: reinicie o serviço do MF-e agora");
-    ASSERT_EQ(ctx.pane.size(), 3u);
-    EXPECT_EQ(ctx.pane[1], std::string(91, '-'));
-    ASSERT_EQ(ctx.scripted().messageBoxes.size(), 1u);
-    EXPECT_EQ(ctx.scripted().messageBoxes[0],
-              "Integrador fora do ar: reinicie o serviço do MF-e agora\rContacte o Suporte e Reative o Serviço");
+    // A long text that is no success message is handed back as the error.
+    EXPECT_EQ(r.erro, "Erro Retorno Sefaz - Integrador fora do ar: reinicie o serviço do MF-e agora");
+}
+
+// The error keeps the first 100 characters of the answer: cut on a character, never inside one,
+// or the ERP refuses the whole envelope the failure line travels in.
+TEST_F(Espera, TheErrorIsCutOnCharactersNotBytes) {
+    const std::string retorno = "000042|06010|0000|" + std::string(81, 'x') + "ção do conteúdo inválida";
+    ASSERT_EQ(retorno[99], static_cast<char>(0xC3)); // "ç" spans bytes 100 and 101
+    pedido();
+    responder("a.xml", resposta(1234, "<Resposta><retorno>" + retorno + "</retorno></Resposta>"));
+    const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
+    EXPECT_EQ(r.erro, "Erro Retorno Sefaz - 000042|06010|0000|" + std::string(81, 'x') + "ç");
 }
 
 TEST_F(Espera, OldAnswersAreNotReplayedIntoANewWait) {
@@ -70,17 +99,31 @@ TEST_F(Espera, OldAnswersAreNotReplayedIntoANewWait) {
               resposta(1234, "<Resposta><retorno>000001|06001|0000|Rejeitado antes|0|x</retorno></Resposta>"));
     responder("erro-velho.xml", resposta(5, "<Erro><Valor>erro de ontem</Valor></Erro>"));
     const auto ontem = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-    std::filesystem::last_write_time(saida() / "velha.xml", ontem);
-    std::filesystem::last_write_time(saida() / "erro-velho.xml", ontem);
+    std::filesystem::last_write_time(pastas.output / "velha.xml", ontem);
+    std::filesystem::last_write_time(pastas.output / "erro-velho.xml", ontem);
     // One written a moment ago, for the previous request of the same identifier.
     responder("agora-ha-pouco.xml",
               resposta(1234, "<Resposta><retorno>000002|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
     pedido();
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
     EXPECT_EQ(r.retornoTratado, "");
-    EXPECT_EQ(ctx.scripted().avisos, std::vector<std::string>{"Aviso: Verifique o integrador!"});
-    EXPECT_EQ(ctx.scripted().waits, std::vector<std::string>{"Enviando venda a dinheiro."});
-    EXPECT_EQ(ctx.drvMensagemErro(), "");
+    EXPECT_TRUE(r.semResposta);
+    EXPECT_EQ(r.erro, "");
+    // Three rounds of 1 s, with 600 ms between them: the clock, not the test, waited.
+    EXPECT_EQ(clock.slept.load(), 3 * 1000 + 2 * 600);
+}
+
+// The Integrador may rewrite an answer file of the same name within one tick of the file
+// system's clock: a different size or file is a new answer all the same.
+TEST_F(Espera, AnAnswerRewrittenWithinTheSameTickIsTaken) {
+    responder("retorno.xml", resposta(1234, "<Resposta><retorno>000001|06001|0000|antiga|0|x</retorno></Resposta>"));
+    const auto antes = std::filesystem::last_write_time(pastas.output / "retorno.xml");
+    pedido();
+    responder("retorno.xml",
+              resposta(1234, "<Resposta><retorno>000002|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    std::filesystem::last_write_time(pastas.output / "retorno.xml", antes);
+    const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
+    EXPECT_EQ(r.retornoTratado, "000002|06000|0000|Emitido com sucesso|0|x|Y");
 }
 
 TEST_F(Espera, PaymentModesTakeTheirOwnValues) {
@@ -90,7 +133,7 @@ TEST_F(Espera, PaymentModesTakeTheirOwnValues) {
     const auto sp = integrador.buscaRetornoMFESat(321, Modo::SP);
     EXPECT_EQ(sp.retornoTratado, "88123");
     EXPECT_EQ(sp.integradorResposta, "AP");
-    EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/pagamentos/88123.xml"));
+    EXPECT_TRUE(std::filesystem::exists(pastas.pagamentos / "88123.xml"));
 
     const std::string status = "<Resposta><CodigoAutorizacao>654321XYZ</CodigoAutorizacao><Bin>411111</Bin>"
                                "<DonoCartao>MARIA</DonoCartao><DataExpiracao>12/30</DataExpiracao>"
@@ -114,6 +157,7 @@ TEST_F(Espera, PaymentModesTakeTheirOwnValues) {
     responder("e.xml", resposta(1, "<Erro><Valor>VFP-e indisponível</Valor></Erro>"));
     const auto erro = integrador.buscaRetornoMFESat(321, Modo::SP);
     EXPECT_EQ(erro.retornoTratado, "");
+    EXPECT_FALSE(erro.semResposta);
 }
 
 TEST_F(Espera, SuccessMessagesAreNotErrors) {
@@ -123,22 +167,19 @@ TEST_F(Espera, SuccessMessagesAreNotErrors) {
         pedido();
         responder(std::string("r") + std::to_string(std::strlen(retorno)) + ".xml",
                   resposta(1234, std::string("<Resposta><retorno>") + retorno + "</retorno></Resposta>"));
-        EXPECT_EQ(integrador.buscaRetornoMFESat(1234, Modo::VD).retornoTratado, retorno);
-        EXPECT_EQ(ctx.drvMensagemErro(), "");
-        std::filesystem::remove_all(saida());
+        const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
+        EXPECT_EQ(r.retornoTratado, retorno);
+        EXPECT_EQ(r.erro, "");
+        std::filesystem::remove_all(pastas.output);
     }
-    EXPECT_TRUE(ctx.scripted().messageBoxes.empty());
 }
 
 TEST_F(Espera, AnUnreadableAnswerIsRetriedThenReported) {
     pedido();
     responder("quebrado.xml", "<Integrador><Identificador><Valor>1234");
-    try {
-        (void)integrador.buscaRetornoMFESat(1234, Modo::VD);
-        FAIL() << "an unreadable answer must not pass as no answer";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("quebrado.xml"), std::string::npos) << e.what();
-    }
+    const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD);
+    EXPECT_EQ(r.retornoTratado, "");
+    EXPECT_NE(r.ilegivel.find("quebrado.xml"), std::string::npos) << r.ilegivel;
     // Finished writing meanwhile: the next wait takes it.
     pedido();
     responder("quebrado.xml", resposta(1234, "<Resposta><retorno>123456789012|06001|texto</retorno></Resposta>"));

@@ -2,6 +2,7 @@
 #include "mfe/ControleMfe.h"
 
 #include "config/IniFile.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -93,12 +94,18 @@ TEST(ControleMfe, SessionNumbersGrowAndTheTraceIsKept) {
     test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=41\r\n[Geral]\r\ncbNFe=1\r\n");
     const int sessao = getNumeroSessao(ini);
     EXPECT_EQ(sessao, 42);
-    setControleMfe(ini, sessao, 1234, "VD");
+    test::FakeClock relogio;
+    // Noon of 1 January 2020 UTC: that day in every time zone.
+    relogio.setWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1577880000)));
+    setControleMfe(ini, sessao, 1234, "VD", relogio);
     const auto lido = config::IniFile::load(ini);
     EXPECT_EQ(lido->read("CONTROLEMFE", "SESSAO"), "42");
     EXPECT_EQ(lido->read("CONTROLEMFE", "IDENTIFICADOR"), "1234");
     EXPECT_EQ(lido->read("CONTROLEMFE", "TIPOMOVIMENTO"), "VD");
-    EXPECT_EQ(lido->read("CONTROLEMFE", "DATA")->size(), 19u); // dd/mm/yyyy hh:nn:ss
+    // The clock's time, dd/mm/yyyy hh:nn:ss.
+    const auto data = lido->read("CONTROLEMFE", "DATA").value_or("");
+    EXPECT_TRUE(data.starts_with("01/01/2020 ")) << data;
+    EXPECT_EQ(data.size(), 19u);
     EXPECT_EQ(lido->read("Geral", "cbNFe"), "1");
 
     test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=abc\r\n");

@@ -3,6 +3,7 @@
 #include "print/QtExtratoPrinter.h"
 #include "PdfReader.h"
 #include "config/Settings.h"
+#include "mfe/Impressao.h"
 #include "print/PdfPreview.h"
 #include "support/TempDir.h"
 
@@ -36,7 +37,7 @@ TEST_F(ImpressoraDeExtrato, SemTelaAVisualizacaoViraPdfComONomeDaChave) {
     config::Settings settings = config::Settings::defaults(m_home.path()); // Impressao 0: "Tela"
     const cfe::TCFe c = cupom("CFe-autorizado-v006-SP-2015.xml");
 
-    impressora.imprimirCFeExtrato(c, engine::extratoSetupFrom(settings));
+    impressora.imprimirCFeExtrato(c, mfe::extratoSetupFrom(settings));
     const auto arquivo = m_home.path() / "pdf" / (std::string(kChave) + ".pdf");
     ASSERT_TRUE(std::filesystem::exists(arquivo));
     EXPECT_THAT(m_log, ::testing::ElementsAre("Extrato salvo em " + arquivo.string()));
@@ -44,11 +45,11 @@ TEST_F(ImpressoraDeExtrato, SemTelaAVisualizacaoViraPdfComONomeDaChave) {
 
     // A reprint with ModeloImp "Normal" replaces the file with the summary.
     settings.setInteger(config::Key::ModeloImp, 1);
-    impressora.imprimirCFeExtrato(c, engine::extratoSetupFrom(settings));
+    impressora.imprimirCFeExtrato(c, mfe::extratoSetupFrom(settings));
     EXPECT_THAT(textoPdf(arquivo), Not(HasSubstr("#|COD|DESC")));
     EXPECT_EQ(m_log.size(), 2u);
 
-    impressora.imprimirCFeCancExtrato(c, cancelamento("cfe-canc-autorizado.xml"), engine::extratoSetupFrom(settings));
+    impressora.imprimirCFeCancExtrato(c, cancelamento("cfe-canc-autorizado.xml"), mfe::extratoSetupFrom(settings));
     const auto canc = m_home.path() / "pdf" / (std::string(kChaveCanc) + ".pdf");
     ASSERT_TRUE(std::filesystem::exists(canc));
     EXPECT_THAT(textoPdf(canc), HasSubstr("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"));
@@ -58,7 +59,7 @@ TEST_F(ImpressoraDeExtrato, OSiteDasConfiguracoesVaiAoRodape) {
     QtExtratoPrinter impressora = impressoraComPreview();
     config::Settings settings = config::Settings::defaults(m_home.path());
     settings.set(config::Key::SiteSoftwareHouse, "www.orvalia.com.br");
-    impressora.imprimirCFeExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"), engine::extratoSetupFrom(settings));
+    impressora.imprimirCFeExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"), mfe::extratoSetupFrom(settings));
     EXPECT_THAT(textoPdf(m_home.path() / "pdf" / (std::string(kChave) + ".pdf")),
                 HasSubstr("Orvalia - www.orvalia.com.br"));
 }
@@ -67,7 +68,7 @@ TEST_F(ImpressoraDeExtrato, OSiteDasConfiguracoesVaiAoRodape) {
 TEST_F(ImpressoraDeExtrato, ImprimeDaThreadDoMotor) {
     QtExtratoPrinter impressora = impressoraComPreview();
     const cfe::TCFe c = cupom("cfe-autorizado-007-tres-itens.xml");
-    const engine::ExtratoSetup setup = engine::extratoSetupFrom(config::Settings::defaults(m_home.path()));
+    const cfe::ExtratoSetup setup = mfe::extratoSetupFrom(config::Settings::defaults(m_home.path()));
     std::string erro;
     std::thread motor([&] {
         try {
@@ -88,7 +89,7 @@ TEST_F(ImpressoraDeExtrato, ChaveQueNaoEChaveNaoViraNomeDeArquivo) {
     QtExtratoPrinter impressora = impressoraComPreview();
     cfe::TCFe c = cupom("CFe-autorizado-v006-SP-2015.xml");
     c.infCFe.ID = "../../fora";
-    impressora.imprimirCFeExtrato(c, engine::extratoSetupFrom(config::Settings::defaults(m_home.path())));
+    impressora.imprimirCFeExtrato(c, mfe::extratoSetupFrom(config::Settings::defaults(m_home.path())));
     std::vector<std::string> nomes;
     for (const auto& e : std::filesystem::recursive_directory_iterator(m_home.path())) {
         if (e.is_regular_file()) nomes.push_back(std::filesystem::relative(e.path(), m_home.path()).string());
@@ -100,7 +101,7 @@ TEST_F(ImpressoraDeExtrato, ChaveQueNaoEChaveNaoViraNomeDeArquivo) {
 
 TEST_F(ImpressoraDeExtrato, VisualizarSemQuemMostreEErro) {
     QtExtratoPrinter impressora;
-    engine::ExtratoSetup setup;
+    cfe::ExtratoSetup setup;
     setup.preview = true;
     try {
         impressora.imprimirCFeExtrato(cupom("CFe-autorizado-v006-SP-2015.xml"), setup);
@@ -112,7 +113,7 @@ TEST_F(ImpressoraDeExtrato, VisualizarSemQuemMostreEErro) {
 
 TEST_F(ImpressoraDeExtrato, ImpressoraInexistenteFalhaLogoComMensagemClara) {
     QtExtratoPrinter impressora;
-    engine::ExtratoSetup setup;
+    cfe::ExtratoSetup setup;
     setup.preview = false;
     setup.impressora = "Bobina Que Nao Existe";
     const auto inicio = std::chrono::steady_clock::now();

@@ -57,6 +57,19 @@ TEST(ErpClient, PostsResultLinesUnchanged) {
     EXPECT_EQ(posts[0].resposta, line);
 }
 
+// A text cut in the middle of a character, or a stray Windows-1252 byte, must not cost the ERP
+// the whole line: the envelope is always UTF-8, each bad byte a U+FFFD.
+TEST(ErpClient, ALineWithInvalidUtf8StillReachesTheErp) {
+    Service s;
+    auto c = s.client();
+    const std::string cortada = std::string(";0;;;;Erro Retorno Sefaz - Valida") + "\xC3";
+    ASSERT_TRUE(c.setVendaFiscal("tok", 1234, cortada + "|S\xE3o"));
+    EXPECT_EQ(s.sim.invalidEnvelopes(), 0);
+    const auto posts = s.sim.posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].resposta, ";0;;;;Erro Retorno Sefaz - Valida\uFFFD|S\uFFFDo");
+}
+
 TEST(ErpClient, EachFailureIsAnErrorWithAClearMessage) {
     Service s;
     auto c = s.client(700);

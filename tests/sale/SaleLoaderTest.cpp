@@ -53,8 +53,8 @@ TEST(SaleLoader, LoadsTheThreeItemCashSaleWithItsDiscountSpread) {
                                             "1003;CAFE 500G;;5102;UN;1;3.00;18;0;0;0;102;;;;;")
                    .lines());
     const auto& t = l.tables;
-    EXPECT_EQ(t.requestKind, "0");
-    EXPECT_EQ(t.nfeStatus, "0");
+    EXPECT_EQ(t.tipoPedido, TipoPedido::Valor::Emissao);
+    EXPECT_TRUE(t.statusNfe.cupom());
     EXPECT_FALSE(t.rxCliente);
     const Venda& v = *t.rxVenda;
     EXPECT_EQ(v.venda, 1234);
@@ -287,7 +287,8 @@ TEST(SaleLoader, ReprintAndCancelNeedAKey) {
     EXPECT_EQ(l.tables.rxVenda->reimpressao, 2);
     // An unknown request kind is loaded as it came; the dispatch decides.
     const auto odd = loadOk({header("9", "0", "9", "DINHEIRO", "", "K"), item("1", "1", "9")});
-    EXPECT_EQ(odd.tables.requestKind, "9");
+    EXPECT_EQ(odd.tables.tipoPedido.texto(), "9");
+    EXPECT_EQ(odd.tables.tipoPedido, TipoPedido::Valor::Outro);
 }
 
 TEST(SaleLoader, LineTwoByTheNfeSettings) {
@@ -295,7 +296,8 @@ TEST(SaleLoader, LineTwoByTheNfeSettings) {
         "3;(Loja) Silva_Ltda.;12.345.678/0001-95;123.456;;12;  ap 2 ;Curitiba;PR;Centro;80.010-000;4106902;1058;;";
     {
         const auto l = loadOk({header(), customer, item("1", "1", "1")}, {.nfe = true});
-        EXPECT_EQ(l.tables.nfeStatus, "3");
+        EXPECT_EQ(l.tables.statusNfe.texto(), "3");
+        EXPECT_EQ(l.tables.statusNfe, StatusNfe::Operacao::Reimprimir);
         ASSERT_TRUE(l.tables.rxCliente);
         const Cliente& c = *l.tables.rxCliente;
         EXPECT_EQ(c.status, "3");
@@ -312,7 +314,7 @@ TEST(SaleLoader, LineTwoByTheNfeSettings) {
     {
         // An empty name takes the header's customer name.
         const auto l = loadOk({header(), "0; .-/ ;;;Rua A;;;;;;;;;;", item("1", "1", "1")}, {.nfce = true});
-        EXPECT_EQ(l.tables.nfeStatus, "0");
+        EXPECT_TRUE(l.tables.statusNfe.cupom());
         EXPECT_EQ(l.tables.rxCliente->razao, "MARIA SILVA");
         EXPECT_EQ(l.tables.rxCliente->endereco, "Rua A");
     }
@@ -320,7 +322,7 @@ TEST(SaleLoader, LineTwoByTheNfeSettings) {
         // A first field of 5 or more is a product code: line 2 is the first item.
         const auto l = loadOk({header(), item("7", "1", "1"), item("8", "1", "1")}, {.nfe = true});
         EXPECT_FALSE(l.tables.rxCliente);
-        EXPECT_EQ(l.tables.nfeStatus, "0");
+        EXPECT_TRUE(l.tables.statusNfe.cupom());
         ASSERT_EQ(l.tables.rxItens.size(), 2u);
         EXPECT_EQ(l.tables.rxItens[0].codigo, "7");
     }

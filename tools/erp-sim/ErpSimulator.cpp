@@ -1,6 +1,6 @@
 #include "ErpSimulator.h"
 
-#include "net/Soap.h"
+#include "Envelope.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@
 namespace quillet::sim {
 namespace {
 
-constexpr std::string_view kNamespace = "urn:kestrum";
+const std::string kNamespace = "urn:kestrum";
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -30,13 +30,6 @@ std::string messageFromFile(const std::filesystem::path& path) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
-}
-
-std::string partOr(const net::SoapMessage& m, std::string_view name) {
-    for (const auto& [n, v] : m.parts) {
-        if (n == name) return v;
-    }
-    return {};
 }
 
 } // namespace
@@ -100,7 +93,7 @@ int ErpSimulator::start() {
             }
             const int count = req.has_param("count") ? std::stoi(req.get_param_value("count")) : -1;
             const int slow = req.has_param("slow_ms") ? std::stoi(req.get_param_value("slow_ms")) : 0;
-            setFailure(*mode, count, slow);
+            setFailure(*mode, count, slow, req.has_param("op") ? req.get_param_value("op") : std::string());
         }
         res.set_content("ok", "text/plain");
     });
@@ -142,11 +135,17 @@ void ErpSimulator::enqueue(std::string message) {
     m_queue.push_back(std::move(message));
 }
 
-void ErpSimulator::setFailure(FailMode mode, int count, int slowMs) {
+void ErpSimulator::setFailure(FailMode mode, int count, int slowMs, std::string operation) {
     std::lock_guard lock(m_mutex);
     m_failMode = mode;
     m_failCount = count;
     m_slowMs = slowMs;
+    m_failOperation = std::move(operation);
+}
+
+int ErpSimulator::invalidEnvelopes() const {
+    std::lock_guard lock(m_mutex);
+    return m_invalidos;
 }
 
 std::vector<Post> ErpSimulator::posts() const {
@@ -178,11 +177,13 @@ void ErpSimulator::recordPost(Post post) {
 
 std::string ErpSimulator::handle(const std::string& soapAction, const std::string& body, int& status,
                                  std::string& contentType) {
+    const auto chamada = lerChamada(body);
     FailMode mode = FailMode::None;
     int slowMs = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (m_failMode != FailMode::None && m_failCount != 0) {
+        const bool dela = m_failOperation.empty() || (chamada && chamada->operacao == m_failOperation);
+        if (m_failMode != FailMode::None && m_failCount != 0 && dela) {
             mode = m_failMode;
             slowMs = m_slowMs;
             if (m_failCount > 0 && --m_failCount == 0) m_failMode = FailMode::None;
@@ -195,7 +196,7 @@ std::string ErpSimulator::handle(const std::string& soapAction, const std::strin
         return "Internal Server Error";
     case FailMode::Fault:
         status = 500;
-        return net::soapFault("SOAP-ENV:Server", "Falha simulada do ERP");
+        return envelopeFalha("SOAP-ENV:Server", "Falha simulada do ERP");
     case FailMode::Garbage:
         return "<<< isto não é um envelope SOAP";
     case FailMode::Slow:
@@ -205,39 +206,39 @@ std::string ErpSimulator::handle(const std::string& soapAction, const std::strin
         break;
     }
 
-    const auto message = net::parseSoap(body);
-    if (!message || message->fault) {
+    if (!chamada) {
         status = 500;
-        return net::soapFault("SOAP-ENV:Client", "Envelope SOAP inválido");
+        std::lock_guard lock(m_mutex);
+        ++m_invalidos;
+        return envelopeFalha("SOAP-ENV:Client", "Envelope SOAP inválido");
     }
-    const std::string& op = message->operation;
-    if (soapAction != "\"" + std::string(kNamespace) + "#" + op + "\"" &&
-        soapAction != std::string(kNamespace) + "#" + op) {
+    const std::string& op = chamada->operacao;
+    if (soapAction != "\"" + kNamespace + "#" + op + "\"" && soapAction != kNamespace + "#" + op) {
         status = 500;
-        return net::soapFault("SOAP-ENV:Client", "SOAPAction inválida para " + op + ": " + soapAction);
+        return envelopeFalha("SOAP-ENV:Client", "SOAPAction inválida para " + op + ": " + soapAction);
     }
-    if (m_options.token && partOr(*message, "token") != *m_options.token) {
+    if (m_options.token && parte(*chamada, "token") != *m_options.token) {
         status = 500;
-        return net::soapFault("SOAP-ENV:Client", "Token inválido");
+        return envelopeFalha("SOAP-ENV:Client", "Token inválido");
     }
     if (op == "getVendaFiscalCaixa" || op == "getVendaFiscalString" || op == "getVendaFiscalMesa") {
         ++m_fetches;
-        return net::soapRpcResponse(kNamespace, op, nextMessage());
+        return envelopeResposta(kNamespace, op, nextMessage());
     }
     if (op == "setVendaFiscal") {
         Post post;
         try {
-            post.id = std::stoi(partOr(*message, "id"));
+            post.id = std::stoi(parte(*chamada, "id"));
         } catch (const std::exception&) {
             status = 500;
-            return net::soapFault("SOAP-ENV:Client", "id inválido");
+            return envelopeFalha("SOAP-ENV:Client", "id inválido");
         }
-        post.resposta = partOr(*message, "resposta");
+        post.resposta = parte(*chamada, "resposta");
         recordPost(std::move(post));
-        return net::soapRpcResponse(kNamespace, op, "OK");
+        return envelopeResposta(kNamespace, op, "OK");
     }
     status = 500;
-    return net::soapFault("SOAP-ENV:Client", "Operação desconhecida: " + op);
+    return envelopeFalha("SOAP-ENV:Client", "Operação desconhecida: " + op);
 }
 
 } // namespace quillet::sim

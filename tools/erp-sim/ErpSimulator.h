@@ -50,12 +50,15 @@ public:
 
     // A message exactly as the service will send it (no line end added or removed).
     void enqueue(std::string message);
-    // The next `count` calls (-1: all) fail this way; Slow delays by `slowMs` and then answers.
-    void setFailure(FailMode mode, int count = -1, int slowMs = 0);
+    // The next `count` calls (-1: all) of `operation` (empty: of any operation) fail this way;
+    // Slow delays by `slowMs` and then answers.
+    void setFailure(FailMode mode, int count = -1, int slowMs = 0, std::string operation = {});
 
     [[nodiscard]] std::vector<Post> posts() const;
     [[nodiscard]] int fetches() const { return m_fetches.load(); }
     [[nodiscard]] std::size_t pending() const;
+    // Requests refused as "Envelope SOAP inválido" (not well-formed, not UTF-8, no SOAP body).
+    [[nodiscard]] int invalidEnvelopes() const;
 
 private:
     struct Impl;
@@ -73,6 +76,8 @@ private:
     FailMode m_failMode = FailMode::None;
     int m_failCount = 0;
     int m_slowMs = 0;
+    std::string m_failOperation;
+    int m_invalidos = 0;
     std::atomic<int> m_fetches{0};
 };
 

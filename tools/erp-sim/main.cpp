@@ -18,7 +18,8 @@ constexpr std::string_view kUsage =
     "             [--token T] [--repeat] [--cert CERT.pem --key KEY.pem] [--fail none|http500|fault|garbage|slow] "
     "[--fail-count N] [--slow-ms N]\n"
     "  Serve getVendaFiscalCaixa (próxima venda da fila, ou \"sem\") e grava cada setVendaFiscal.\n"
-    "  POST /control?fail=MODO&count=N&slow_ms=N muda as falhas; POST /control?enqueue=1 enfileira o corpo.\n";
+    "  POST /control?fail=MODO&count=N&slow_ms=N[&op=OPERACAO] muda as falhas; POST /control?enqueue=1 enfileira o "
+    "corpo.\n";
 
 } // namespace
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Workflows.h"
+
+namespace quillet::emissao {
+
+// The coupon of one kind (the CF-e through the MF-e, or the NFC-e through the tax authority):
+// its record, issue, reprint and cancellation of the current sale.
+class CupomWorkflows {
+public:
+    virtual ~CupomWorkflows() = default;
+    // The sale's record of this kind exists: its coupon was issued.
+    [[nodiscard]] virtual bool registrado(engine::WorkflowContext& ctx) = 0;
+    virtual engine::WorkflowOutcome gerar(engine::WorkflowContext& ctx) = 0;
+    virtual engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) = 0;
+    virtual engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) = 0;
+};
+
+// The NF-e operations of a sale with an NF-e status.
+class NotaWorkflows {
+public:
+    virtual ~NotaWorkflows() = default;
+    virtual engine::WorkflowOutcome executar(engine::WorkflowContext& ctx, const sale::StatusNfe& status) = 0;
+};
+
+// Hands each request of the polling cycle to the workflows of its document kind: the coupon is a
+// CF-e, or an NFC-e when "Habilitar Cupom Fiscal NFCe" is on (looked at on every call, so a
+// change of the setting takes effect with the next sale); a sale with an NF-e status is an NF-e.
+// A kind this build cannot issue ends every request in a failure line naming it and a log entry,
+// never in a success.
+class DocumentWorkflows final : public engine::Workflows {
+public:
+    // The workflows are the caller's and must outlive this object; a null one is a kind this
+    // build does not issue.
+    explicit DocumentWorkflows(CupomWorkflows* cfe, CupomWorkflows* nfce = nullptr, NotaWorkflows* nfe = nullptr)
+        : m_cfe(cfe), m_nfce(nfce), m_nfe(nfe) {}
+
+    bool cupomRegistrado(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome gerarCupom(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome reimprimirCupom(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome cancelarCupom(engine::WorkflowContext& ctx) override;
+    engine::WorkflowOutcome gerarNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) override;
+
+private:
+    CupomWorkflows* cupom(engine::WorkflowContext& ctx) const;
+
+    CupomWorkflows* m_cfe;
+    CupomWorkflows* m_nfce;
+    NotaWorkflows* m_nfe;
+};
+
+} // namespace quillet::emissao

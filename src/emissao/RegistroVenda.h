@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/Result.h"
+#include "config/IniFile.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillet::emissao {
+
+// The document kind a per-sale record belongs to.
+enum class TipoRegistro { CFe, NFCe, NFe };
+
+// The values of a record, whatever the kind calls them.
+enum class CampoRegistro {
+    NumeroVenda,       // the sale number
+    Numero,            // the document's number: NumeroCupom, NumeroNFCe or NumeroNfe
+    Chave,             // the 44-digit access key
+    ChaveCancelamento, // the cancellation's key, once cancelled
+    Status,            // "0" issued, "2" cancelled
+    XML,               // the NFC-e's whole XML on one line (NFC-e records only)
+};
+
+// The small INI file under "Vendas" that says a sale has its document: "Vendas/<sale>.ini"
+// (section Venda) for a CF-e, "Vendas/NfCe<sale>.ini" (VendaNFCe) for an NFC-e,
+// "Vendas/Nfe<sale>.ini" (VendaNfe) for an NF-e. Its existence is what keeps a sale from being
+// issued twice. Windows-1252 on disk, like every INI file of the program; keys are written in
+// the order they are first set, and keys another program added are kept.
+class RegistroVenda {
+public:
+    RegistroVenda(TipoRegistro tipo, int venda) : m_tipo(tipo), m_venda(venda) {}
+
+    [[nodiscard]] static std::filesystem::path caminho(const std::filesystem::path& home, TipoRegistro tipo, int venda);
+    [[nodiscard]] static bool existe(const std::filesystem::path& home, TipoRegistro tipo, int venda);
+    // The record on disk (an empty one when there is no file); an error names the file when it
+    // cannot be read.
+    [[nodiscard]] static Result<RegistroVenda, std::string> carregar(const std::filesystem::path& home,
+                                                                     TipoRegistro tipo, int venda);
+    // A new record of an issued document: NumeroVenda, the number, the key, an empty
+    // ChaveCancelamento and Status "0", then the XML when given (NFC-e).
+    [[nodiscard]] static RegistroVenda emitido(TipoRegistro tipo, int venda, std::string_view numero,
+                                               std::string_view chave, std::string_view xml = {});
+
+    [[nodiscard]] std::string ler(CampoRegistro campo, std::string_view padrao = {}) const;
+    void escrever(CampoRegistro campo, std::string_view valor);
+    // Replaces the file atomically; the error says why it could not be written.
+    [[nodiscard]] Result<void, std::string> gravar(const std::filesystem::path& home) const;
+
+    [[nodiscard]] TipoRegistro tipo() const { return m_tipo; }
+    [[nodiscard]] int venda() const { return m_venda; }
+
+private:
+    TipoRegistro m_tipo;
+    int m_venda;
+    config::IniFile m_ini;
+};
+
+} // namespace quillet::emissao

@@ -1,0 +1,34 @@
+#include "mfe/EsperaNaTela.h"
+
+#include "base/Cp1252.h"
+#include "config/ProgramFolder.h"
+#include "config/Settings.h"
+#include "engine/UiPort.h"
+#include "engine/Workflows.h"
+
+namespace quillet::mfe {
+
+PastasIntegrador pastasDe(const config::Settings& settings) {
+    const auto& home = settings.home();
+    return {settings.folder(config::Key::PastaInput), settings.folder(config::Key::PastaOutput),
+            config::resolvePath(home, "Logs"), config::resolvePath(home, "XML\\cfe\\Status"),
+            config::resolvePath(home, "XML\\cfe\\Pagamentos")};
+}
+
+void JanelaDeEspera::inicio(const std::string& mensagem) { m_ui.showWait(mensagem); }
+void JanelaDeEspera::passo() { m_ui.stepWait(); }
+void JanelaDeEspera::fim() { m_ui.hideWait(); }
+
+RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo) {
+    RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo);
+    auto& ui = ctx.ui();
+    if (r.semResposta) ui.avisoBox("Verifique o integrador!", "Aviso", engine::Icone::Aviso);
+    if (!r.ilegivel.empty()) ui.event("retorno do Integrador ilegível: " + r.ilegivel);
+    if (!r.erro.empty()) {
+        ctx.appendLogPane({"", std::string(91, '-'), r.retornoTratado});
+        ui.messageBox(base::firstCharacters(r.retornoTratado, 100) + "\r" + "Contacte o Suporte e Reative o Serviço");
+    }
+    return r;
+}
+
+} // namespace quillet::mfe

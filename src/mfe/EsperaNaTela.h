@@ -1,0 +1,39 @@
+#pragma once
+
+#include "mfe/Integrador.h"
+
+namespace quillet::config {
+class Settings;
+}
+namespace quillet::engine {
+class UiPort;
+class WorkflowContext;
+} // namespace quillet::engine
+
+// The Integrador exchange as the CF-e workflows use it: its folders from the settings, its
+// progress in the wait window, and what a wait found told to the person.
+namespace quillet::mfe {
+
+// The folders of the settings ([Integrador] PastaInput, PastaOutput) and the program folder's
+// copies ("Logs", "XML/cfe/Status", "XML/cfe/Pagamentos").
+[[nodiscard]] PastasIntegrador pastasDe(const config::Settings& settings);
+
+// The wait window shows the wait's progress.
+class JanelaDeEspera final : public ProgressoEspera {
+public:
+    explicit JanelaDeEspera(engine::UiPort& ui) : m_ui(ui) {}
+    void inicio(const std::string& mensagem) override;
+    void passo() override;
+    void fim() override;
+
+private:
+    engine::UiPort& m_ui;
+};
+
+// Waits for an answer and tells the person what the wait found, as the wait window does:
+// "Verifique o integrador!" (titled "Aviso") when nothing came; an answer that is no success
+// message goes to the log pane under a line of dashes and into a box with "Contacte o Suporte e
+// Reative o Serviço".
+[[nodiscard]] RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo);
+
+} // namespace quillet::mfe

@@ -1,0 +1,107 @@
+#include "emissao/DocumentWorkflows.h"
+
+#include "../engine/ScriptedUi.h"
+#include "base/Clock.h"
+#include "config/Settings.h"
+#include "emissao/RegistroVenda.h"
+#include "sale/SaleTables.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+using engine::WorkflowOutcome;
+
+namespace {
+
+struct Contexto final : engine::WorkflowContext {
+    explicit Contexto(const std::filesystem::path& home) : settings_(config::Settings::defaults(home)) {
+        tables_.rxVenda.emplace();
+        tables_.rxVenda->venda = 1234;
+        tables_.rxVenda->nnfe = "21";
+        tables_.rxVenda->autorizacao = "AUT";
+    }
+    sale::SaleTables& tables() override { return tables_; }
+    const config::Settings& settings() override { return settings_; }
+    engine::UiPort& ui() override { return ui_; }
+    base::Clock& clock() override { return base::systemClock(); }
+    const std::filesystem::path& home() override { return settings_.home(); }
+    void appendLogPane(const std::vector<std::string>&) override {}
+
+    config::Settings settings_;
+    sale::SaleTables tables_;
+    test::ScriptedUi ui_;
+};
+
+class Cupom final : public emissao::CupomWorkflows {
+public:
+    explicit Cupom(std::string nome) : m_nome(std::move(nome)) {}
+    bool registrado(engine::WorkflowContext&) override { return true; }
+    WorkflowOutcome gerar(engine::WorkflowContext&) override { return feito("gerar"); }
+    WorkflowOutcome reimprimir(engine::WorkflowContext&) override { return feito("reimprimir"); }
+    WorkflowOutcome cancelar(engine::WorkflowContext&) override { return feito("cancelar"); }
+    std::vector<std::string> chamadas;
+
+private:
+    WorkflowOutcome feito(const std::string& o) {
+        chamadas.push_back(m_nome + " " + o);
+        return WorkflowOutcome::done(engine::ResultLine::failure(o));
+    }
+    std::string m_nome;
+};
+
+} // namespace
+
+TEST(DocumentWorkflows, TheNfceSwitchChoosesTheCouponOnEveryCall) {
+    test::TempDir dir;
+    Contexto ctx(dir.path());
+    Cupom cfe("CF-e"), nfce("NFC-e");
+    emissao::DocumentWorkflows rotas(&cfe, &nfce);
+    (void)rotas.gerarCupom(ctx);
+    ctx.settings_.setFlag(config::Key::cbNFCe, true);
+    (void)rotas.cancelarCupom(ctx);
+    ctx.settings_.setFlag(config::Key::cbNFCe, false);
+    (void)rotas.reimprimirCupom(ctx);
+    EXPECT_EQ(cfe.chamadas, (std::vector<std::string>{"CF-e gerar", "CF-e reimprimir"}));
+    EXPECT_EQ(nfce.chamadas, (std::vector<std::string>{"NFC-e cancelar"}));
+}
+
+// A kind this build cannot issue fails visibly, with a line naming it, never a success; its
+// record is still what tells an issued sale.
+TEST(DocumentWorkflows, KindsThisBuildCannotIssueFailVisibly) {
+    test::TempDir dir;
+    Contexto ctx(dir.path());
+    emissao::DocumentWorkflows rotas(nullptr);
+    ctx.settings_.setFlag(config::Key::cbNFCe, true);
+    const struct {
+        std::function<WorkflowOutcome()> chamada;
+        std::string linha;
+        bool limpaPainel;
+    } casos[] = {
+        {[&] { return rotas.gerarCupom(ctx); }, ";0;;;AUT;Emissão de NFC-e não disponível nesta versão do Quillet",
+         true},
+        {[&] { return rotas.reimprimirCupom(ctx); },
+         "21;0;;;AUT;Reimpressão de NFC-e não disponível nesta versão do Quillet", true},
+        {[&] { return rotas.cancelarCupom(ctx); },
+         ";0;;;AUT;Cancelamento de NFC-e não disponível nesta versão do Quillet", false},
+        {[&] { return rotas.gerarNota(ctx, sale::StatusNfe("2")); },
+         ";0;;;AUT;Operação de NF-e (status 2) não disponível nesta versão do Quillet", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const WorkflowOutcome o = c.chamada();
+        EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Failed);
+        ASSERT_TRUE(o.line);
+        EXPECT_EQ(o.line->text(), c.linha);
+        EXPECT_EQ(o.message, c.linha.substr(c.linha.rfind(';') + 1));
+        EXPECT_EQ(o.clearPaneIfPostFails, c.limpaPainel);
+        EXPECT_TRUE(o.showWindow);
+    }
+    EXPECT_EQ(ctx.ui_.events.size(), 4u);
+
+    EXPECT_FALSE(rotas.cupomRegistrado(ctx));
+    ASSERT_TRUE(emissao::RegistroVenda::emitido(emissao::TipoRegistro::CFe, 1234, "1", "K").gravar(dir.path()));
+    EXPECT_FALSE(rotas.cupomRegistrado(ctx)); // a CF-e record does not count for the NFC-e
+    ASSERT_TRUE(emissao::RegistroVenda::emitido(emissao::TipoRegistro::NFCe, 1234, "1", "K").gravar(dir.path()));
+    EXPECT_TRUE(rotas.cupomRegistrado(ctx));
+}
