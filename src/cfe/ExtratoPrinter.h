@@ -11,13 +11,13 @@ class TCFeCanc;
 // How an extrato is printed: roll width in pixels at 96 dpi, margins in millimetres, preview or
 // printer, full or summary layout.
 struct ExtratoSetup {
-    int larguraBobina = 290;    // LarguraBobina
-    double margemSuperior = 0;  // mm
-    double margemEsquerda = 1;  // mm
-    double margemDireita = 1;   // mm
-    bool preview = true;        // Impressao 0 "Tela"; 1 "Impressora" prints directly
-    std::string impressora;     // CaminhoImpressora: the printer's name
-    bool resumido = false;      // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
+    int larguraBobina = 290;   // LarguraBobina
+    double margemSuperior = 0; // mm
+    double margemEsquerda = 1; // mm
+    double margemDireita = 1;  // mm
+    bool preview = true;       // Impressao 0 "Tela"; 1 "Impressora" prints directly
+    std::string impressora;    // CaminhoImpressora: the printer's name
+    bool resumido = false;     // ModeloImp 1 "Normal": the summary layout; 0 "Detalhada": full
     bool imprimirQRCode = true;
     std::string site;           // the software house's web address, for the extrato's site line
     std::filesystem::path home; // the program folder (logo, the daemon's "pdf" folder)

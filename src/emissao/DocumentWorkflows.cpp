@@ -11,9 +11,13 @@ namespace {
 using engine::ResultLine;
 using engine::WorkflowOutcome;
 
-std::string nomeDoCupom(engine::WorkflowContext& ctx) { return ctx.settings().nfceEnabled() ? "NFC-e" : "CF-e"; }
+std::string nomeDoCupom(engine::WorkflowContext& ctx) {
+    return ctx.settings().nfceEnabled() ? "NFC-e" : "CF-e";
+}
 
-std::string indisponivel(const std::string& oque) { return oque + " não disponível nesta versão do Quillet"; }
+std::string indisponivel(const std::string& oque) {
+    return oque + " não disponível nesta versão do Quillet";
+}
 
 WorkflowOutcome falhaIndisponivel(engine::WorkflowContext& ctx, const std::string& mensagem, bool comNumero,
                                   bool limparPainel) {

@@ -7,31 +7,42 @@ namespace {
 
 const char* secao(TipoRegistro tipo) {
     switch (tipo) {
-    case TipoRegistro::CFe: return "Venda";
-    case TipoRegistro::NFCe: return "VendaNFCe";
-    case TipoRegistro::NFe: return "VendaNfe";
+    case TipoRegistro::CFe:
+        return "Venda";
+    case TipoRegistro::NFCe:
+        return "VendaNFCe";
+    case TipoRegistro::NFe:
+        return "VendaNfe";
     }
     return "Venda";
 }
 
 const char* chaveIni(TipoRegistro tipo, CampoRegistro campo) {
     switch (campo) {
-    case CampoRegistro::NumeroVenda: return "NumeroVenda";
+    case CampoRegistro::NumeroVenda:
+        return "NumeroVenda";
     case CampoRegistro::Numero:
         return tipo == TipoRegistro::CFe ? "NumeroCupom" : tipo == TipoRegistro::NFCe ? "NumeroNFCe" : "NumeroNfe";
-    case CampoRegistro::Chave: return "Chave";
-    case CampoRegistro::ChaveCancelamento: return "ChaveCancelamento";
-    case CampoRegistro::Status: return "Status";
-    case CampoRegistro::XML: return "XML";
+    case CampoRegistro::Chave:
+        return "Chave";
+    case CampoRegistro::ChaveCancelamento:
+        return "ChaveCancelamento";
+    case CampoRegistro::Status:
+        return "Status";
+    case CampoRegistro::XML:
+        return "XML";
     }
     return "";
 }
 
 const char* prefixo(TipoRegistro tipo) {
     switch (tipo) {
-    case TipoRegistro::CFe: return "";
-    case TipoRegistro::NFCe: return "NfCe";
-    case TipoRegistro::NFe: return "Nfe";
+    case TipoRegistro::CFe:
+        return "";
+    case TipoRegistro::NFCe:
+        return "NfCe";
+    case TipoRegistro::NFe:
+        return "Nfe";
     }
     return "";
 }

@@ -31,7 +31,9 @@ std::optional<long long> sequenciaDe(const std::string& nome) {
 
 Outbox::Outbox(fs::path home) : m_home(std::move(home)) {}
 
-fs::path Outbox::pasta() const { return config::resolvePath(m_home, "ResultadosPendentes"); }
+fs::path Outbox::pasta() const {
+    return config::resolvePath(m_home, "ResultadosPendentes");
+}
 
 std::vector<Outbox::Entrada> Outbox::pendentes() const {
     std::vector<std::pair<long long, fs::path>> arquivos;

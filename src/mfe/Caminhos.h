@@ -9,7 +9,8 @@
 namespace quillet::mfe {
 
 // "XML/cfe/Autorizados/<key>.xml" under the program folder.
-[[nodiscard]] std::filesystem::path caminhoAutorizado(const std::filesystem::path& home, const base::ChaveAcesso& chave);
+[[nodiscard]] std::filesystem::path caminhoAutorizado(const std::filesystem::path& home,
+                                                      const base::ChaveAcesso& chave);
 
 // "XML/cfe/Cancelados/CFe<key>.xml": the cancellation of the coupon of `chave`.
 [[nodiscard]] std::filesystem::path caminhoCancelado(const std::filesystem::path& home, const base::ChaveAcesso& chave);

@@ -15,9 +15,15 @@ PastasIntegrador pastasDe(const config::Settings& settings) {
             config::resolvePath(home, "XML\\cfe\\Pagamentos")};
 }
 
-void JanelaDeEspera::inicio(const std::string& mensagem) { m_ui.showWait(mensagem); }
-void JanelaDeEspera::passo() { m_ui.stepWait(); }
-void JanelaDeEspera::fim() { m_ui.hideWait(); }
+void JanelaDeEspera::inicio(const std::string& mensagem) {
+    m_ui.showWait(mensagem);
+}
+void JanelaDeEspera::passo() {
+    m_ui.stepWait();
+}
+void JanelaDeEspera::fim() {
+    m_ui.hideWait();
+}
 
 RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo) {
     RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo);

@@ -20,12 +20,12 @@ inline std::string retornoIlegivel(std::string_view erro) {
 // An answer of the MF-e that is no authorization and that the wait did not report as an error
 // (a short text, or a success message under another code).
 inline std::string naoAutorizado(int codigo, std::string_view retorno) {
-    return "CF-e não autorizado pelo MF-e (código " + std::to_string(codigo) + "): " +
-           (retorno.empty() ? std::string("retorno vazio") : std::string(retorno));
+    return "CF-e não autorizado pelo MF-e (código " + std::to_string(codigo) +
+           "): " + (retorno.empty() ? std::string("retorno vazio") : std::string(retorno));
 }
 inline std::string cancelamentoNaoAceito(int codigo, std::string_view retorno) {
-    return "Cancelamento não aceito pelo MF-e (código " + std::to_string(codigo) + "): " +
-           (retorno.empty() ? std::string("retorno vazio") : std::string(retorno));
+    return "Cancelamento não aceito pelo MF-e (código " + std::to_string(codigo) +
+           "): " + (retorno.empty() ? std::string("retorno vazio") : std::string(retorno));
 }
 inline std::string chaveInvalidaNoRegistro(std::string_view chave) {
     return "Chave de acesso inválida no registro da venda: '" + std::string(chave) + "'";

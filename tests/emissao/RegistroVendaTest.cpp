@@ -35,7 +35,8 @@ TEST(RegistroVenda, EachKindHasItsFileSectionAndKeysInOrder) {
 
 TEST(RegistroVenda, ACancellationUpdatesTwoKeysAndKeepsTheRest) {
     test::TempDir dir;
-    test::writeFile(dir / "vendas/77.ini", "; anotação\r\n[Venda]\r\nNumeroCupom=9\r\nChave=K\r\nOutra=x\r\nStatus=0\r\n");
+    test::writeFile(dir / "vendas/77.ini",
+                    "; anotação\r\n[Venda]\r\nNumeroCupom=9\r\nChave=K\r\nOutra=x\r\nStatus=0\r\n");
     auto r = RegistroVenda::carregar(dir.path(), TipoRegistro::CFe, 77); // the folder in another case
     ASSERT_TRUE(r);
     EXPECT_EQ(r->ler(CampoRegistro::Numero), "9");

@@ -40,12 +40,23 @@ std::string escapar(std::string_view s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -64,8 +75,8 @@ std::string envelope(const std::string& corpo) {
 std::optional<Chamada> lerChamada(const std::string& bytes) {
     if (bytes.size() > 64 * 1024 * 1024) return std::nullopt;
     std::unique_ptr<xmlDoc, Libera> doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "envelope.xml",
-                                                      "UTF-8", XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                   XML_PARSE_NOWARNING));
+                                                      "UTF-8",
+                                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return std::nullopt;
     const xmlNode* raiz = xmlDocGetRootElement(doc.get());
     if (!chamado(raiz, "Envelope") || !doSoap(raiz)) return std::nullopt;

@@ -10,7 +10,7 @@
 namespace quillet::sim {
 
 struct Chamada {
-    std::string operacao;                                  // the Body's first element, local name
+    std::string operacao;                                    // the Body's first element, local name
     std::vector<std::pair<std::string, std::string>> partes; // its children: local name, text
 };
 

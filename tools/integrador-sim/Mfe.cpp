@@ -1,6 +1,7 @@
 #include "Mfe.h"
 
 #include "ChaveAcesso.h"
+#include "DadosRecebidos.h"
 #include "Resposta.h"
 
 #include "base/Base64.h"
@@ -107,11 +108,7 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     const std::string dados = r.parametro("dadosVenda");
     if (base::trim(dados).empty()) return recusa("dadosVenda vazio");
     cfe::TCFe cfe;
-    try {
-        cfe.setXMLString(dados);
-    } catch (const std::exception& e) {
-        return recusa(std::string("dadosVenda ilegível: ") + e.what());
-    }
+    if (auto lido = lerDadosVenda(dados, cfe); !lido) return recusa("dadosVenda ilegível: " + lido.error());
     if (cfe.ide.nserieSAT != 0 || !cfe.infCFe.ID.empty()) return recusa("dadosVenda traz um CF-e já emitido");
     if (cfe.Det.empty()) return recusa("CF-e sem itens");
 
@@ -225,10 +222,8 @@ RetornoMfe MfeSimulado::cancelarUltimaVenda(const Requisicao& r, base::DateTime 
     const std::string dados = r.parametro("dadosCancelamento");
     if (base::trim(dados).empty()) return recusa("07010", kErroValidacao, "dadosCancelamento vazio");
     cfe::TCFeCanc pedido;
-    try {
-        pedido.setXMLString(dados);
-    } catch (const std::exception& e) {
-        return recusa("07010", kErroValidacao, std::string("dadosCancelamento ilegível: ") + e.what());
+    if (auto lido = lerDadosCancelamento(dados, pedido); !lido) {
+        return recusa("07010", kErroValidacao, "dadosCancelamento ilegível: " + lido.error());
     }
     const std::string chaveParametro(base::trim(r.parametro("chave")));
     std::string chave = pedido.infCFe.chCanc.starts_with("CFe") ? pedido.infCFe.chCanc.substr(3) : pedido.infCFe.chCanc;
