@@ -59,9 +59,12 @@ int main(int argc, char** argv) {
     }
     const config::InstanceLock lock(*folder);
     if (!lock.held()) {
-        const QString text = QString::fromUtf8("O Quillet já está em execução para a pasta %1 (%2).\n"
-                                               "Use o ícone da área de notificação para abrir a janela.")
-                                 .arg(QString::fromStdString(folder->string()), QString::fromStdString(lock.holder()));
+        const QString text =
+            lock.heldByAnother()
+                ? QString::fromUtf8("O Quillet já está em execução para a pasta %1 (%2).\n"
+                                    "Use o ícone da área de notificação para abrir a janela.")
+                      .arg(QString::fromStdString(folder->string()), QString::fromStdString(lock.holder()))
+                : QString::fromStdString(lock.error());
         std::cerr << "quillet: " << text.toStdString() << '\n';
         QMessageBox::warning(nullptr, QString::fromUtf8(app::kApplicationTitle), text);
         return 1;
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
     const config::SecretBox* boxPtr = box ? &*box : nullptr;
     const config::Settings settings = config::Settings::load(*folder, boxPtr);
     config::createFolderTree(*folder);
+    // Writes a crash interrupted leave their temporary files behind.
+    config::removeLeftoverTemporaries(*folder, {settings.folder(config::Key::PastaInput)});
 
     app::GuiPort port;
     // Receipts are previewed on screen (Impressao "Tela") or sent to the chosen printer.

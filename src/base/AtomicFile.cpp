@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,20 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 }
 
 } // namespace
+
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool shape =
+            name.size() > 9 && name[0] == '.' && name[name.size() - 7] == '.' &&
+            std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (!shape || !entry.is_regular_file(ec)) continue;
+        if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    }
+    return removed;
+}
 
 void setBeforeRenameHookForTesting(std::function<void(const std::filesystem::path&)> hook) {
     beforeRenameHook() = std::move(hook);

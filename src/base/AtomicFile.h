@@ -18,6 +18,11 @@ namespace quillet::base {
 [[nodiscard]] Result<void, std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                                             bool durable = true);
 
+// Removes what writes interrupted by a crash left in `folder`: the temporary files this helper
+// names "." + file name + "." + six characters. Only the folder itself, not below it; only
+// regular files. Returns how many were removed. For start-up, while no write of ours runs.
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& folder);
+
 // Test seam: called with the temporary file's path after it is written and flushed, before the
 // rename. A hook that throws makes the write fail as a failing rename would; one that ends the
 // process shows what a crash at that point leaves behind.

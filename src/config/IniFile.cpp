@@ -38,6 +38,9 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 IniFile IniFile::parse(std::string_view cp1252) {
     IniFile ini;
+    // An editor that saved the file as UTF-8 puts a byte-order mark in front of the first
+    // section, which would otherwise hide it.
+    if (cp1252.starts_with("\xEF\xBB\xBF")) cp1252.remove_prefix(3);
     const std::string utf8 = base::fromCp1252(cp1252);
     std::size_t start = 0;
     auto addLine = [&](std::string_view raw) {

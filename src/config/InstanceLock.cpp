@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -11,10 +13,19 @@ namespace quillet::config {
 
 InstanceLock::InstanceLock(const std::filesystem::path& home) : m_path(home / "quillet.lock") {
     m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0) return;
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_fd < 0) {
+        m_error = "não foi possível criar " + m_path.string() + " (" + std::strerror(errno) +
+                  "): a pasta do programa precisa permitir gravação";
+        return;
+    }
+    m_folder = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        m_error = "não foi possível abrir a pasta do programa " + home.string() + ": " + std::strerror(errno);
+        return;
+    }
+    if (::flock(m_folder, LOCK_EX | LOCK_NB) != 0) {
+        m_otherHolder = true;
+        m_error = "o Quillet já está em execução para a pasta " + home.string() + " (" + holder() + ")";
         return;
     }
     m_held = true;
@@ -25,7 +36,8 @@ InstanceLock::InstanceLock(const std::filesystem::path& home) : m_path(home / "q
 }
 
 InstanceLock::~InstanceLock() {
-    if (m_fd >= 0) ::close(m_fd); // releases the lock
+    if (m_folder >= 0) ::close(m_folder); // releases the lock
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 std::string InstanceLock::holder() const {
@@ -34,6 +46,10 @@ std::string InstanceLock::holder() const {
     if (!std::getline(in, pid) || pid.empty()) return "outro programa";
     std::getline(in, host);
     return "PID " + pid + " em " + (host.empty() ? std::string("?") : host);
+}
+
+std::string InstanceLock::error() const {
+    return m_error;
 }
 
 } // namespace quillet::config

@@ -2,6 +2,8 @@
 
 #include "config/IniFile.h"
 
+#include "base/AtomicFile.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,6 +69,15 @@ void createFolderTree(const fs::path& home) {
         std::error_code ec;
         fs::create_directories(resolvePath(home, folder), ec);
     }
+}
+
+std::size_t removeLeftoverTemporaries(const fs::path& home, const std::vector<fs::path>& others) {
+    std::size_t removed = base::removeLeftoverTemporaries(home);
+    for (std::string_view folder : folderTree())
+        removed += base::removeLeftoverTemporaries(resolvePath(home, folder));
+    for (const fs::path& folder : others)
+        removed += base::removeLeftoverTemporaries(folder);
+    return removed;
 }
 
 Result<fs::path, std::string> resolveProgramFolder(const std::optional<fs::path>& explicitHome,

@@ -25,6 +25,12 @@ resolveProgramFolder(const std::optional<std::filesystem::path>& explicitHome, c
 // whatever later writes into it reports the error.
 void createFolderTree(const std::filesystem::path& home);
 
+// Removes the temporary files writes interrupted by a crash left in the program folder, in every
+// folder of its tree and in `others` (the Integrador's input folder). Start-up only, under the
+// instance lock. Returns how many were removed.
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& home,
+                                      const std::vector<std::filesystem::path>& others = {});
+
 // `relative` ("xml\\cfe\\Autorizados", "Log.txt"; "\\" or "/" separated) under `home`, each part
 // matched without regard to case against what exists, so "XML" reaches a folder created as "xml"
 // on a case-sensitive file system. Parts that do not exist keep the given spelling.

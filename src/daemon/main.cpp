@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     // One program per program folder, or the same sales would be fetched and issued twice.
     const config::InstanceLock lock(*folder);
     if (!lock.held()) {
-        ui.line("o Quillet já está em execução para a pasta " + folder->string() + " (" + lock.holder() + ")");
+        ui.line(lock.error());
         return 2;
     }
     const auto box = config::SecretBox::openExisting(keyFile.value_or(config::SecretBox::defaultKeyFile()));
@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
                 " não abre com a chave desta máquina");
     }
     config::createFolderTree(*folder);
+    // Writes a crash interrupted leave their temporary files behind.
+    if (const auto removed = config::removeLeftoverTemporaries(*folder, {settings.folder(config::Key::PastaInput)}))
+        ui.line(std::to_string(removed) + " arquivo(s) temporário(s) de gravações interrompidas removido(s)");
     ui.line("pasta do programa " + folder->string() + (settings.testMode() ? " (modo teste: venda.txt)" : ""));
 
     // Receipts are drawn with Qt on the offscreen platform; with no screen to preview on, a

@@ -5,6 +5,8 @@
 #include "engine/UiPort.h"
 #include "sale/SaleTables.h"
 
+#include <iterator>
+
 namespace quillet::emissao {
 namespace {
 
@@ -58,6 +60,16 @@ WorkflowOutcome DocumentWorkflows::cancelarCupom(engine::WorkflowContext& ctx) {
 WorkflowOutcome DocumentWorkflows::gerarNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) {
     if (m_nfe) return m_nfe->executar(ctx, status);
     return falhaIndisponivel(ctx, indisponivel("Operação de NF-e (status " + status.texto() + ")"), false, true);
+}
+
+std::vector<engine::Recuperacao> DocumentWorkflows::recuperarPendentes(engine::WorkflowContext& ctx) {
+    std::vector<engine::Recuperacao> todas;
+    for (CupomWorkflows* tipo : {m_cfe, m_nfce}) {
+        if (!tipo) continue;
+        auto r = tipo->recuperarPendentes(ctx);
+        std::move(r.begin(), r.end(), std::back_inserter(todas));
+    }
+    return todas;
 }
 
 } // namespace quillet::emissao

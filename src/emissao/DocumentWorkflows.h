@@ -14,6 +14,11 @@ public:
     virtual engine::WorkflowOutcome gerar(engine::WorkflowContext& ctx) = 0;
     virtual engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) = 0;
     virtual engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) = 0;
+    // What this kind's pending requests turned out to be (see engine::Workflows).
+    virtual std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) {
+        (void)ctx;
+        return {};
+    }
 };
 
 // The NF-e operations of a sale with an NF-e status.
@@ -40,6 +45,9 @@ public:
     engine::WorkflowOutcome reimprimirCupom(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome cancelarCupom(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome gerarNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) override;
+    // Every coupon kind's, whichever the switch names now: a pending CF-e stays the shop's even
+    // after it moved to the NFC-e.
+    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) override;
 
 private:
     CupomWorkflows* cupom(engine::WorkflowContext& ctx) const;

@@ -2,6 +2,10 @@
 
 #include "config/ProgramFolder.h"
 
+#include "base/TextHelpers.h"
+
+#include <algorithm>
+
 namespace quillet::emissao {
 namespace {
 
@@ -31,6 +35,16 @@ const char* chaveIni(TipoRegistro tipo, CampoRegistro campo) {
         return "Status";
     case CampoRegistro::XML:
         return "XML";
+    case CampoRegistro::Sessao:
+        return "Sessao";
+    case CampoRegistro::Identificador:
+        return "Identificador";
+    case CampoRegistro::Movimento:
+        return "Movimento";
+    case CampoRegistro::DataPedido:
+        return "DataPedido";
+    case CampoRegistro::Autorizacao:
+        return "Autorizacao";
     }
     return "";
 }
@@ -56,6 +70,45 @@ std::filesystem::path RegistroVenda::caminho(const std::filesystem::path& home, 
 bool RegistroVenda::existe(const std::filesystem::path& home, TipoRegistro tipo, int venda) {
     std::error_code ec;
     return std::filesystem::exists(caminho(home, tipo, venda), ec);
+}
+
+EstadoRegistro RegistroVenda::estado(const std::filesystem::path& home, TipoRegistro tipo, int venda) {
+    if (!existe(home, tipo, venda)) return EstadoRegistro::Ausente;
+    const auto r = carregar(home, tipo, venda);
+    return r ? r->estado() : EstadoRegistro::Pendente;
+}
+
+EstadoRegistro RegistroVenda::estado() const {
+    const std::string status(base::trim(ler(CampoRegistro::Status)));
+    if (status == "1") return EstadoRegistro::Pendente;
+    if (status == "2") return EstadoRegistro::Cancelado;
+    return EstadoRegistro::Emitido;
+}
+
+std::vector<int> RegistroVenda::pendentes(const std::filesystem::path& home, TipoRegistro tipo) {
+    std::vector<int> vendas;
+    const std::string inicio = prefixo(tipo);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(config::resolvePath(home, "Vendas"), ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() <= inicio.size() + 4 || !config::equalsNoCase(nome.substr(0, inicio.size()), inicio) ||
+            !config::equalsNoCase(nome.substr(nome.size() - 4), ".ini")) {
+            continue;
+        }
+        const std::string numero = nome.substr(inicio.size(), nome.size() - inicio.size() - 4);
+        if (!std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const auto venda = base::parseInteger(numero);
+        if (venda && estado(home, tipo, *venda) == EstadoRegistro::Pendente) vendas.push_back(*venda);
+    }
+    std::sort(vendas.begin(), vendas.end());
+    return vendas;
+}
+
+RegistroVenda RegistroVenda::pendenteNovo(TipoRegistro tipo, int venda) {
+    RegistroVenda r(tipo, venda);
+    r.escrever(CampoRegistro::NumeroVenda, std::to_string(venda));
+    r.escrever(CampoRegistro::Status, "1");
+    return r;
 }
 
 Result<RegistroVenda, std::string> RegistroVenda::carregar(const std::filesystem::path& home, TipoRegistro tipo,
@@ -94,6 +147,13 @@ Result<void, std::string> RegistroVenda::gravar(const std::filesystem::path& hom
     std::error_code ec;
     std::filesystem::create_directories(arquivo.parent_path(), ec);
     return m_ini.save(arquivo);
+}
+
+Result<void, std::string> RegistroVenda::apagar(const std::filesystem::path& home) const {
+    std::error_code ec;
+    std::filesystem::remove(caminho(home, m_tipo, m_venda), ec);
+    if (ec) return fail("Não foi possível apagar " + caminho(home, m_tipo, m_venda).string() + ": " + ec.message());
+    return {};
 }
 
 } // namespace quillet::emissao

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet::emissao {
 
@@ -18,8 +19,22 @@ enum class CampoRegistro {
     Numero,            // the document's number: NumeroCupom, NumeroNFCe or NumeroNfe
     Chave,             // the 44-digit access key
     ChaveCancelamento, // the cancellation's key, once cancelled
-    Status,            // "0" issued, "2" cancelled
+    Status,            // "0" issued, "2" cancelled, "1" pending: sent, the outcome not known yet
     XML,               // the NFC-e's whole XML on one line (NFC-e records only)
+    // What a pending record keeps to find its document again after a crash or a time-out.
+    Sessao,        // the MF-e session of the request
+    Identificador, // the request's identifier in the Integrador's files
+    Movimento,     // the kind of request ("VD", "VC")
+    DataPedido,    // when the request was written, local "dd/mm/yyyy hh:nn:ss"
+    Autorizacao,   // the card authorization, for the line the ERP will receive
+};
+
+// Where a sale's document of one kind stands, by its record.
+enum class EstadoRegistro {
+    Ausente,   // no record: never issued (or a pending mark that came to nothing)
+    Pendente,  // sent; whether it was authorized must be found out before anything else
+    Emitido,   // issued
+    Cancelado, // issued and cancelled
 };
 
 // The small INI file under "Vendas" that says a sale has its document: "Vendas/<sale>.ini"
@@ -33,6 +48,11 @@ public:
 
     [[nodiscard]] static std::filesystem::path caminho(const std::filesystem::path& home, TipoRegistro tipo, int venda);
     [[nodiscard]] static bool existe(const std::filesystem::path& home, TipoRegistro tipo, int venda);
+    // Ausente without a file; a file that cannot be read counts as pending, so nothing is issued
+    // twice on a guess.
+    [[nodiscard]] static EstadoRegistro estado(const std::filesystem::path& home, TipoRegistro tipo, int venda);
+    // The sales whose record of this kind is pending, in ascending order.
+    [[nodiscard]] static std::vector<int> pendentes(const std::filesystem::path& home, TipoRegistro tipo);
     // The record on disk (an empty one when there is no file); an error names the file when it
     // cannot be read.
     [[nodiscard]] static Result<RegistroVenda, std::string> carregar(const std::filesystem::path& home,
@@ -42,10 +62,16 @@ public:
     [[nodiscard]] static RegistroVenda emitido(TipoRegistro tipo, int venda, std::string_view numero,
                                                std::string_view chave, std::string_view xml = {});
 
+    // A pending mark: Status "1" and the sale's number; the caller adds what it must find again.
+    [[nodiscard]] static RegistroVenda pendenteNovo(TipoRegistro tipo, int venda);
+
     [[nodiscard]] std::string ler(CampoRegistro campo, std::string_view padrao = {}) const;
+    [[nodiscard]] EstadoRegistro estado() const;
     void escrever(CampoRegistro campo, std::string_view valor);
     // Replaces the file atomically; the error says why it could not be written.
     [[nodiscard]] Result<void, std::string> gravar(const std::filesystem::path& home) const;
+    // Removes the record: a pending mark whose request the device never took, or refused.
+    [[nodiscard]] Result<void, std::string> apagar(const std::filesystem::path& home) const;
 
     [[nodiscard]] TipoRegistro tipo() const { return m_tipo; }
     [[nodiscard]] int venda() const { return m_venda; }

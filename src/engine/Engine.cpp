@@ -352,7 +352,18 @@ CycleOutcome Engine::pollingTick() {
     return outcome;
 }
 
+void Engine::recoverPending() {
+    // Once per run, before the first sale: a crash or a time-out may have left requests whose
+    // documents were issued after all. Their lines go to their own sales.
+    m_pendingRecovered = true;
+    for (const Recuperacao& r : m_workflows.recuperarPendentes(*this)) {
+        m_ui.event("venda " + std::to_string(r.venda) + ": documento pendente recuperado");
+        if (r.outcome.line) post(r.venda, *r.outcome.line, r.outcome.clearPaneIfPostFails);
+    }
+}
+
 CycleOutcome Engine::runCycle(bool testMode) {
+    if (!m_pendingRecovered) recoverPending();
     // Lines the ERP has not taken yet go first: it may otherwise offer their sales again.
     drainOutbox();
     clearLogPane();

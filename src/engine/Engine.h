@@ -108,6 +108,7 @@ private:
     void appendLogPane(const std::vector<std::string>& lines) override;
 
     CycleOutcome runCycle(bool testMode);
+    void recoverPending();
     [[nodiscard]] Result<void, std::string> fetch(bool testMode);
     CycleOutcome notLoaded(const sale::LoadError& error);
     CycleOutcome dispatch();
@@ -138,6 +139,7 @@ private:
     std::vector<std::string> m_log;
     std::string m_drvMensagemErro;
     std::optional<WorkflowOutcome::Kind> m_lastOutcome;
+    bool m_pendingRecovered = false;
 
     using Instant = base::Clock::Instant;
     mutable std::mutex m_mutex;

@@ -36,6 +36,13 @@ public:
     virtual void appendLogPane(const std::vector<std::string>& lines) = 0;
 };
 
+// A sale whose document turned out to be issued after all (found when the program starts): the
+// outcome's line goes to that sale.
+struct Recuperacao {
+    int venda = 0;
+    WorkflowOutcome outcome;
+};
+
 // The document workflows the polling cycle dispatches to. The engine knows no document kind: it
 // asks whether the sale's coupon is already on record, and hands each request to the matching
 // call. An exception is an error nobody expected; every expected failure is an outcome.
@@ -49,6 +56,12 @@ public:
     virtual WorkflowOutcome cancelarCupom(WorkflowContext& ctx) = 0;
     // The NF-e operation the sale's NF-e status names (issue, reprint, cancel).
     virtual WorkflowOutcome gerarNota(WorkflowContext& ctx, const sale::StatusNfe& status) = 0;
+    // Before the first sale: what requests a crash or a time-out left without their outcome
+    // turned out to be. No sale is loaded meanwhile.
+    virtual std::vector<Recuperacao> recuperarPendentes(WorkflowContext& ctx) {
+        (void)ctx;
+        return {};
+    }
 };
 
 } // namespace quillet::engine

@@ -34,10 +34,10 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) 
     }
     const int identificador = venda.venda;
     const std::string dados = montarCancelamentoVenda(ctx, op, *chave); // fails before anything is written
-    const int sessao = getNumeroSessao(s.iniPath());
+    const int sessao = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx));
 
     JanelaDeEspera janela(ctx.ui());
-    Integrador integrador(pastasDe(s), ctx.clock(), janela, m_tempos);
+    Integrador integrador = integradorDe(ctx, janela, m_tempos);
     Requisicao r;
     r.identificador = identificador;
     r.componente = Componente::MFe;
@@ -52,7 +52,7 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) 
     const auto retorno = esperar(ctx, integrador, identificador, Modo::C);
     if (retorno.retornoTratado.empty()) {
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
-                   : retorno.semResposta     ? std::string(texts::SemRespostaCancelamento)
+                   : retorno.semResposta     ? std::string(texts::VerifiqueIntegrador)
                                              : texts::cancelamentoNaoAceito(0, "");
         return false;
     }

@@ -85,7 +85,7 @@ void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrad
 void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
                                    double valorVenda, int codVenda) {
     const auto& s = ctx.settings();
-    const int sessao = getNumeroSessao(s.iniPath()); // recorded, not sent
+    const int sessao = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx)); // recorded, not sent
     const int identificador = std::uniform_int_distribution<int>(0, 999)(m_aleatorio);
     char milhar = '.', decimal = ',';
     separadoresDoSistema(milhar, decimal);

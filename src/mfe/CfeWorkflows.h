@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace quillet::sale {
@@ -31,6 +32,14 @@ struct OperacaoCfe {
     bool recusado = false;                  // the MF-e answered, and said no
 };
 
+// What became of a sale request whose answer came late, after a crash or a time-out.
+enum class Desfecho {
+    Autorizado, // the coupon is stored and recorded
+    Recusado,   // the MF-e refused that request: the sale may be issued again
+    NuncaVisto, // the MF-e never received it: the sale may be issued again
+    Indefinido, // still unknown (no answer, an answer nobody can read, a disk that refuses it)
+};
+
 // The coupon workflows with the MF-e: a sale becomes a CF-e authorized through the Integrador
 // (with the card payment registered at the validator first), its extrato is printed and its
 // record kept under "Vendas"; reprints and cancellations likewise. Each returns how it ended,
@@ -41,7 +50,10 @@ public:
     explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, TemposEspera tempos = {},
                           std::chrono::milliseconds pausaAntesDeImprimir = std::chrono::seconds(1));
 
+    // Issued (or cancelled). A pending sale asked for a reprint or a cancellation is resolved
+    // first; one asked to be issued is resolved by gerar, which then posts its issue.
     bool registrado(engine::WorkflowContext& ctx) override;
+    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome gerar(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) override;
@@ -55,8 +67,18 @@ public:
     bool fisco(engine::WorkflowContext& ctx, OperacaoCfe& op, const std::string& vCodVenda);
     // True when the MF-e cancelled the coupon of the sale's key and the cancellation is stored.
     bool cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op);
+    // Finds out what became of the pending request of sale `venda`: its answer among the
+    // Integrador's files, else the MF-e asked for that session. An authorized coupon is stored
+    // and recorded; a request the MF-e refused or never saw loses its mark.
+    Desfecho resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op);
 
 private:
+    // The sessions pending sales still wait for, which no new request may take.
+    static std::set<int> sessoesPendentes(engine::WorkflowContext& ctx);
+    // The MF-e's answer line to sale `venda`: on 6000 the coupon is decoded, stored under
+    // "XML/cfe/Autorizados" and recorded under "Vendas" before anything else happens.
+    Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, const std::string& linha,
+                                   const std::string& erro);
     void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda, bool cartao);
     void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
                     const sale::Pagamento& cartao);

@@ -5,6 +5,7 @@
 #include "base/TextHelpers.h"
 #include "config/IniFile.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace quillet::mfe {
@@ -24,11 +25,24 @@ void gravar(const config::IniFile& ini, const std::filesystem::path& cfeIni) {
 
 } // namespace
 
-int getNumeroSessao(const std::filesystem::path& cfeIni) {
+int getNumeroSessao(const std::filesystem::path& cfeIni, const base::Clock& relogio, const std::set<int>& emUso) {
     const auto lock = config::lockIniUpdates();
     auto ini = carregar(cfeIni);
-    const int atual = base::parseInteger(base::trim(ini.read(kSecao, "SESSAO", "0"))).value_or(0);
-    const int proximo = atual == 0 ? 1 : atual + 1;
+    const std::string texto(base::trim(ini.read(kSecao, "SESSAO", "")));
+    int atual = 0;
+    if (!texto.empty()) {
+        const auto lido = base::parseInteger(texto);
+        if (lido && *lido >= 0 && *lido <= kMaiorSessao) {
+            atual = *lido;
+        } else {
+            const auto segundos =
+                std::chrono::duration_cast<std::chrono::seconds>(relogio.wallNow().time_since_epoch()).count();
+            atual = static_cast<int>(segundos % kMaiorSessao);
+        }
+    }
+    int proximo = atual % kMaiorSessao + 1;
+    for (std::size_t n = 0; emUso.count(proximo) && n < emUso.size(); ++n)
+        proximo = proximo % kMaiorSessao + 1;
     ini.write(kSecao, "SESSAO", std::to_string(proximo));
     gravar(ini, cfeIni);
     return proximo;

@@ -42,26 +42,51 @@ WorkflowOutcome::Kind tipoDaFalha(const OperacaoCfe& op) {
 } // namespace
 
 bool CfeWorkflows::registrado(engine::WorkflowContext& ctx) {
-    return RegistroVenda::existe(ctx.home(), TipoRegistro::CFe, ctx.tables().rxVenda->venda);
+    const sale::SaleTables& t = ctx.tables();
+    const int venda = t.rxVenda->venda;
+    auto estado = RegistroVenda::estado(ctx.home(), TipoRegistro::CFe, venda);
+    if (estado == emissao::EstadoRegistro::Pendente && t.tipoPedido != sale::TipoPedido::Valor::Emissao) {
+        // A reprint or a cancellation needs to know whether there is a coupon at all.
+        OperacaoCfe op;
+        (void)resolverPendente(ctx, venda, op);
+        estado = RegistroVenda::estado(ctx.home(), TipoRegistro::CFe, venda);
+    }
+    return estado == emissao::EstadoRegistro::Emitido || estado == emissao::EstadoRegistro::Cancelado;
 }
 
 WorkflowOutcome CfeWorkflows::gerar(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
-    OperacaoCfe op;
-    if (!fisco(ctx, op, std::to_string(venda.venda))) {
-        // Read after fisco: the card branch records the authorization on the sale.
+    auto falha = [&](const OperacaoCfe& op) {
+        // Read after the flows: the card branch records the authorization on the sale.
         return WorkflowOutcome::failed(op.falha, ResultLine::failure(op.falha, venda.autorizacao), true,
                                        tipoDaFalha(op));
+    };
+    auto emitido = [&](const OperacaoCfe& op, const std::string& autorizacao) {
+        return WorkflowOutcome::done({.numero = std::to_string(op.cfe.ide.nCFe),
+                                      .chave = op.chave->texto(),
+                                      .xml = op.xml,
+                                      .autorizacao = autorizacao,
+                                      .mensagem = "Emitido com Sucesso"});
+    };
+    // A request of this sale whose outcome is unknown comes first: its coupon may exist.
+    if (RegistroVenda::estado(ctx.home(), TipoRegistro::CFe, venda.venda) == emissao::EstadoRegistro::Pendente) {
+        const auto marca = RegistroVenda::carregar(ctx.home(), TipoRegistro::CFe, venda.venda);
+        const std::string autorizacao = marca ? marca->ler(CampoRegistro::Autorizacao) : std::string();
+        OperacaoCfe op;
+        switch (resolverPendente(ctx, venda.venda, op)) {
+        case Desfecho::Autorizado:
+            m_impressao.imprimirCFe(ctx, op.cfe);
+            return emitido(op, autorizacao);
+        case Desfecho::Indefinido:
+            return falha(op);
+        case Desfecho::Recusado:
+        case Desfecho::NuncaVisto:
+            break; // issued anew below
+        }
     }
-    const std::string numero = std::to_string(op.cfe.ide.nCFe);
-    const std::string& chave = op.chave->texto();
-    // The record first: once it exists the sale is never issued again, even if the post fails.
-    gravarRegistro(ctx, RegistroVenda::emitido(TipoRegistro::CFe, venda.venda, numero, chave));
-    return WorkflowOutcome::done({.numero = numero,
-                                  .chave = chave,
-                                  .xml = op.xml,
-                                  .autorizacao = venda.autorizacao,
-                                  .mensagem = "Emitido com Sucesso"});
+    OperacaoCfe op;
+    if (!fisco(ctx, op, std::to_string(venda.venda))) return falha(op);
+    return emitido(op, venda.autorizacao);
 }
 
 WorkflowOutcome CfeWorkflows::cancelar(engine::WorkflowContext& ctx) {
@@ -110,6 +135,11 @@ WorkflowOutcome CfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {
     if (!registrado(ctx)) return falha(std::string(texts::ReimpressaoSemXml));
     const auto registro = lerRegistro(ctx);
     const std::string texto = registro.ler(CampoRegistro::Chave, venda.chave);
+    // An issue the ERP sends again (its line lost to a crash, say) carries no number of its own:
+    // the line takes the coupon's.
+    const std::string numero = ctx.tables().tipoPedido == sale::TipoPedido::Valor::Emissao
+                                   ? registro.ler(CampoRegistro::Numero, venda.nnfe)
+                                   : venda.nnfe;
     const auto chave = base::ChaveAcesso::de(texto);
     if (!chave) return falha(texts::chaveInvalidaNoRegistro(texto));
 
@@ -124,7 +154,7 @@ WorkflowOutcome CfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {
     const std::string xml = comLinhasCrLf(cupom.XMLOriginal);
     m_impressao.imprimirCFe(ctx, cupom);
     ctx.ui().hideStatus();
-    return WorkflowOutcome::done({.numero = venda.nnfe,
+    return WorkflowOutcome::done({.numero = numero,
                                   .chave = vChave,
                                   .xml = xml,
                                   .autorizacao = venda.autorizacao,

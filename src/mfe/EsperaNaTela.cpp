@@ -25,8 +25,16 @@ void JanelaDeEspera::fim() {
     m_ui.hideWait();
 }
 
-RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo) {
-    RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo);
+Integrador integradorDe(engine::WorkflowContext& ctx, ProgressoEspera& progresso, TemposEspera tempos) {
+    Integrador integrador(pastasDe(ctx.settings()), ctx.clock(), progresso, tempos);
+    auto& ui = ctx.ui();
+    integrador.setAvisos([&ui](const std::string& aviso) { ui.event(aviso); });
+    return integrador;
+}
+
+RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo,
+                      const std::vector<int>& sessoes) {
+    RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo, sessoes);
     auto& ui = ctx.ui();
     if (r.semResposta) ui.avisoBox("Verifique o integrador!", "Aviso", engine::Icone::Aviso);
     if (!r.ilegivel.empty()) ui.event("retorno do Integrador ilegível: " + r.ilegivel);

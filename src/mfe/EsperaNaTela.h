@@ -34,6 +34,10 @@ private:
 // "Verifique o integrador!" (titled "Aviso") when nothing came; an answer that is no success
 // message goes to the log pane under a line of dashes and into a box with "Contacte o Suporte e
 // Reative o Serviço".
-[[nodiscard]] RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo);
+[[nodiscard]] RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo,
+                                    const std::vector<int>& sessoes = {});
+
+// An Integrador over the settings' folders whose copies that cannot be written are logged.
+[[nodiscard]] Integrador integradorDe(engine::WorkflowContext& ctx, ProgressoEspera& progresso, TemposEspera tempos);
 
 } // namespace quillet::mfe

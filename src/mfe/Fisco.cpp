@@ -1,8 +1,11 @@
 // fisco and the sale requests: a sale becomes an authorized CF-e through the Integrador.
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
+#include "base/LocalTime.h"
+#include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
 #include "config/Settings.h"
+#include "emissao/RegistroVenda.h"
 #include "engine/UiPort.h"
 #include "engine/Workflows.h"
 #include "mfe/Caminhos.h"
@@ -31,8 +34,9 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
                                bool cartao) {
     const auto& settings = ctx.settings();
     const std::string ativacao = settings.text(config::Key::CodigoAtivacao);
-    const int sessao = getNumeroSessao(settings.iniPath());
     const int identificador = vCodVenda;
+    const int sessao = getNumeroSessao(settings.iniPath(), ctx.clock(), sessoesPendentes(ctx));
+    const sale::Venda& linhaVenda = *ctx.tables().rxVenda;
 
     Requisicao r;
     r.identificador = identificador;
@@ -42,47 +46,50 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
                     {"codigoDeAtivacao", ativacao, "string"},
                     {"dadosVenda", montarVenda(op.cfe, ctx.tables(), settings), "string", true},
                     {"nrDocumento", std::to_string(vCodVenda), "string"}};
+
+    // The sale is marked pending before anything reaches the MF-e: after a crash, a time-out or a
+    // full disk from here on, its answer is looked for before the sale is ever issued again.
+    auto marca = emissao::RegistroVenda::pendenteNovo(emissao::TipoRegistro::CFe, linhaVenda.venda);
+    marca.escrever(emissao::CampoRegistro::Sessao, std::to_string(sessao));
+    marca.escrever(emissao::CampoRegistro::Identificador, std::to_string(identificador));
+    marca.escrever(emissao::CampoRegistro::Movimento, cartao ? "VC" : "VD");
+    marca.escrever(emissao::CampoRegistro::DataPedido,
+                   base::formatLocalTime(ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
+    marca.escrever(emissao::CampoRegistro::Autorizacao, linhaVenda.autorizacao);
+    if (auto gravada = marca.gravar(ctx.home()); !gravada) {
+        op.falha = texts::semMarcaPendente(gravada.error());
+        return;
+    }
+    base::pontoDeParada("pendente-gravado");
     integrador.gravar("EnviarVenda" + std::to_string(identificador) + ".xml", textoRequisicao(r), true);
+    base::pontoDeParada("pedido-gravado");
     setControleMfe(settings.iniPath(), sessao, identificador, cartao ? "VC" : "VD", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, cartao ? Modo::VC : Modo::VD);
+    const auto retorno = esperar(ctx, integrador, identificador, cartao ? Modo::VC : Modo::VD, {sessao});
     if (retorno.retornoTratado.empty()) {
+        // The MF-e may still have authorized it: the mark stays until that is known.
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
-                   : retorno.semResposta     ? std::string(texts::SemRespostaVenda)
+                   : retorno.semResposta     ? std::string(texts::VerifiqueIntegrador)
                                              : texts::naoAutorizado(0, "");
         return;
     }
-    op.resposta.setRetornoStr(retorno.retornoTratado);
-    try {
-        decodificaRetorno6000(op.resposta, op.cfe);
-    } catch (const std::exception& e) {
-        op.falha = texts::retornoIlegivel(e.what());
+    base::pontoDeParada("retorno-chegou");
+    const Desfecho desfecho = aplicarRetornoDaVenda(ctx, op, linhaVenda.venda, retorno.retornoTratado, retorno.erro);
+    if (desfecho == Desfecho::Recusado) {
+        // The MF-e answered this session and said no: the sale may be issued again.
+        (void)marca.apagar(ctx.home());
         return;
     }
-    if (op.resposta.codigoDeRetorno != 6000) {
-        op.recusado = true;
-        op.falha = !retorno.erro.empty() ? retorno.erro
-                                         : texts::naoAutorizado(op.resposta.codigoDeRetorno, retorno.retornoTratado);
-        return;
-    }
-
-    // The key names the stored file: take it only in its one valid form.
-    const auto chave = base::ChaveAcesso::de(op.cfe.infCFe.ID);
-    if (!chave) throw std::runtime_error(texts::chaveInvalidaAutorizada(op.cfe.infCFe.ID));
+    if (desfecho != Desfecho::Autorizado) return;
     sale::Venda& venda = *ctx.tables().rxVenda;
     venda.nnfe = sale::fitField(std::to_string(op.cfe.ide.nCFe), sale::width::venda::NNFE);
-    venda.chave = chave->texto();
+    venda.chave = op.chave->texto();
     venda.situacaoNfe = "EMITIDO COM SUCESSO";
-    op.xml = comLinhasCrLf(op.cfe.asXMLString());
-    if (auto w = base::writeFileAtomically(caminhoAutorizado(ctx.home(), *chave), op.xml); !w) {
-        throw std::runtime_error(w.error());
-    }
-    op.chave = chave;
 }
 
 bool CfeWorkflows::fisco(engine::WorkflowContext& ctx, OperacaoCfe& op, const std::string& vCodVenda) {
     JanelaDeEspera janela(ctx.ui());
-    Integrador integrador(pastasDe(ctx.settings()), ctx.clock(), janela, m_tempos);
+    Integrador integrador = integradorDe(ctx, janela, m_tempos);
     auto& tables = ctx.tables();
     const int codVenda = base::parseInteger(vCodVenda).value_or(tables.rxVenda->venda);
     const auto cartao = std::find_if(tables.rxPgto.begin(), tables.rxPgto.end(),

@@ -75,13 +75,22 @@ const char* mensagemDoModo(Modo modo) {
         return "Enviando venda a dinheiro.";
     case Modo::C:
         return "Cancelamento do CFe.";
+    case Modo::CS:
+        return "Consultando a sessão no MF-e.";
     }
     return "";
+}
+
+int sessaoDoRetorno(const std::string& retorno) {
+    const auto barra = retorno.find('|');
+    if (barra == std::string::npos) return -1;
+    return base::parseInteger(base::trim(std::string_view(retorno).substr(0, barra))).value_or(-1);
 }
 
 struct Integrador::Estado {
     int identificador = 0;
     Modo modo = Modo::VD;
+    std::vector<int> sessoes;
     RetornoEspera retorno;
     std::string ilegivel; // the error of a response that could not be read, when nothing else came
     // Files this wait read and did not take: unchanged, they cannot answer it later either.
@@ -103,7 +112,7 @@ void Integrador::gravar(const std::string& nome, const std::string& bytes, bool 
         if (const auto id = identidadeDe(entrada.path())) m_anteriores[entrada.path().filename().string()] = *id;
     }
     escrever(m_pastas.input / nome, bytes);
-    if (copiaEmLogs) escrever(m_pastas.logs / nome, bytes);
+    if (copiaEmLogs) copiar(m_pastas.logs, nome, bytes, false);
 }
 
 void Integrador::apagar(const std::string& nome) {
@@ -111,10 +120,12 @@ void Integrador::apagar(const std::string& nome) {
     fs::remove(m_pastas.input / nome, ec);
 }
 
-void Integrador::copiar(const fs::path& pasta, const std::string& nome, const std::string& documento) {
-    // The copy is the response's text in the ANSI code page, with a final CR LF.
-    const std::string texto = base::toCp1252(base::decodeUtf8OrCp1252(documento)) + "\r\n";
-    escrever(pasta / nome, texto);
+void Integrador::copiar(const fs::path& pasta, const std::string& nome, const std::string& bytes, bool resposta) {
+    // A response's copy is its text in the ANSI code page, with a final CR LF; a request's copy
+    // is the request's bytes.
+    const std::string texto = resposta ? base::toCp1252(base::decodeUtf8OrCp1252(bytes)) + "\r\n" : bytes;
+    if (auto r = base::writeFileAtomically(pasta / nome, texto); !r && m_aviso)
+        m_aviso("cópia não gravada: " + r.error());
 }
 
 bool Integrador::varrer(Estado& e) {
@@ -150,18 +161,17 @@ bool Integrador::varrer(Estado& e) {
         }
         e.vistos[arquivo.nome] = arquivo.id;
         const RespostaIntegrador& r = *resposta;
-        const bool doPedido = r.identificador() == e.identificador;
+        // An answer of another request, an error answer among them, is that request's.
+        if (r.identificador() != e.identificador) continue;
         switch (e.modo) {
         case Modo::SP:
-            if (!doPedido && r.texto("Erro/Valor").empty()) continue;
             e.retorno.integradorResposta = r.texto("IntegradorResposta/Codigo");
             e.retorno.retornoTratado = r.texto("Resposta/IdPagamento");
             copiar(m_pastas.pagamentos,
                    (nomeSeguro(e.retorno.retornoTratado) ? e.retorno.retornoTratado : carimbo()) + ".xml",
-                   r.documento());
+                   r.documento(), true);
             return true;
         case Modo::RSP: {
-            if (!doPedido) continue;
             const std::string codigo = base::firstCharacters(r.texto("Resposta/CodigoAutorizacao"), 5);
             e.retorno.retornoTratado = codigo;
             e.retorno.vRetorno = {codigo};
@@ -169,7 +179,7 @@ bool Integrador::varrer(Estado& e) {
                                       "UltimosQuatroDigitos", "CodigoPagamento", "ValorPagamento", "IdFila", "Tipo"}) {
                 e.retorno.vRetorno.push_back(r.texto(std::string("Resposta/") + campo));
             }
-            copiar(m_pastas.pagamentos, carimbo() + ".xml", r.documento());
+            copiar(m_pastas.pagamentos, carimbo() + ".xml", r.documento(), true);
             if (codigo == "queue") {
                 e.retorno.retornoTratado.clear();
                 return true;
@@ -180,11 +190,18 @@ bool Integrador::varrer(Estado& e) {
         case Modo::VC:
         case Modo::RF:
         case Modo::VD:
-        case Modo::C: {
+        case Modo::C:
+        case Modo::CS: {
             const std::string erro = r.texto("Erro/Valor");
-            if (!doPedido && erro.empty()) continue;
-            e.retorno.retornoTratado = erro.empty() ? r.texto("Resposta/retorno") : erro;
-            copiar(m_pastas.status, carimbo() + ".xml", r.documento());
+            const std::string retorno = r.texto("Resposta/retorno");
+            // The MF-e's answer names its session: one of an earlier request of the same sale
+            // (a file rewritten, a late answer) is not this request's.
+            if (erro.empty() && !e.sessoes.empty() && !retorno.empty() &&
+                std::find(e.sessoes.begin(), e.sessoes.end(), sessaoDoRetorno(retorno)) == e.sessoes.end()) {
+                continue;
+            }
+            e.retorno.retornoTratado = erro.empty() ? retorno : erro;
+            copiar(m_pastas.status, carimbo() + ".xml", r.documento(), true);
             if (!e.retorno.retornoTratado.empty()) return true;
             continue;
         }
@@ -193,10 +210,11 @@ bool Integrador::varrer(Estado& e) {
     return false;
 }
 
-RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo) {
+RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo, const std::vector<int>& sessoes) {
     Estado e;
     e.identificador = identificador;
     e.modo = modo;
+    if (modo == Modo::VD || modo == Modo::VC || modo == Modo::C || modo == Modo::CS) e.sessoes = sessoes;
     m_progresso.inicio(mensagemDoModo(modo));
     m_progresso.passo();
     struct Fim {
@@ -218,6 +236,23 @@ RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo) {
     e.retorno.erro = erroDoRetorno(e.retorno.retornoTratado);
     if (!tomada && !e.ilegivel.empty()) e.retorno.ilegivel = e.ilegivel;
     return std::move(e.retorno);
+}
+
+std::string Integrador::procurarRetorno(int identificador, int sessao) {
+    std::vector<fs::path> arquivos;
+    std::error_code ec;
+    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
+        const std::string nome = entrada.path().filename().string();
+        if (nome.size() >= 4 && minusculas(nome.substr(nome.size() - 4)) == ".xml") arquivos.push_back(entrada.path());
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    for (const auto& arquivo : arquivos) {
+        const auto r = RespostaIntegrador::ler(arquivo);
+        if (!r || r->identificador() != identificador) continue;
+        const std::string retorno = r->texto("Resposta/retorno");
+        if (sessaoDoRetorno(retorno) == sessao) return retorno;
+    }
+    return {};
 }
 
 } // namespace quillet::mfe

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@ class Clock;
 
 namespace quillet::mfe {
 
-// The wait modes, one per kind of request.
-enum class Modo { SP, RSP, VC, RF, VD, C };
+// The wait modes, one per kind of request; CS is the query of a session (ConsultarNumeroSessao).
+enum class Modo { SP, RSP, VC, RF, VD, C, CS };
 
 // How long a wait looks for its answer: `tentativas` rounds of a pause, a check of the limit,
 // a second pause and a scan; about 31 s with the defaults.
@@ -43,6 +44,9 @@ public:
     virtual void passo() = 0;
     virtual void fim() = 0;
 };
+
+// The session number an MF-e answer line carries in its first field; -1 when it has none.
+[[nodiscard]] int sessaoDoRetorno(const std::string& retorno);
 
 // What a wait found.
 struct RetornoEspera {
@@ -77,9 +81,20 @@ public:
     void apagar(const std::string& nome);
 
     // Waits for the response of `identificador` in the mode's way and hands back what it found.
-    // Never throws for what the Integrador writes; an error of the program's own copies throws
-    // std::runtime_error.
-    [[nodiscard]] RetornoEspera buscaRetornoMFESat(int identificador, Modo modo);
+    // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) its
+    // answer line must also carry one of `sessoes` (when given): an answer to an earlier request
+    // of the same sale, or to another request, is not this one's. Never throws for what the
+    // Integrador writes.
+    [[nodiscard]] RetornoEspera buscaRetornoMFESat(int identificador, Modo modo, const std::vector<int>& sessoes = {});
+
+    // The answer line the MF-e gave to session `sessao` of request `identificador`, looked for in
+    // every response file whatever its time: how a request whose wait was cut short (a crash, a
+    // time-out) finds its answer. Empty when there is none.
+    [[nodiscard]] std::string procurarRetorno(int identificador, int sessao);
+
+    // Copies of requests and responses are a trace for people: when one cannot be written (a
+    // full disk) the exchange goes on, and `aviso` hears why.
+    void setAvisos(std::function<void(const std::string&)> aviso) { m_aviso = std::move(aviso); }
 
     // A response file as the waits tell files apart: its name, size, modification time and, where
     // the file system has one, its inode. A file rewritten within one tick of the file system's
@@ -94,9 +109,10 @@ public:
 private:
     struct Estado;
     bool varrer(Estado& e);
-    void copiar(const std::filesystem::path& pasta, const std::string& nome, const std::string& documento);
+    void copiar(const std::filesystem::path& pasta, const std::string& nome, const std::string& bytes, bool resposta);
     [[nodiscard]] std::string carimbo() const;
 
+    std::function<void(const std::string&)> m_aviso;
     PastasIntegrador m_pastas;
     base::Clock& m_clock;
     ProgressoEspera& m_progresso;

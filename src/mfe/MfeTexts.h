@@ -8,12 +8,21 @@ namespace quillet::mfe::texts {
 
 inline constexpr std::string_view NenhumPagamento = "Nenhum pagamento informado, favor efetuar o pagamento!";
 inline constexpr std::string_view VerifiqueIntegrador = "Verifique o integrador!";
-inline constexpr std::string_view SemRespostaVenda = "O MF-e não respondeu à venda. Verifique o integrador!";
-inline constexpr std::string_view SemRespostaCancelamento =
-    "O MF-e não respondeu ao cancelamento. Verifique o integrador!";
 inline constexpr std::string_view ReimpressaoSemXml = "Erro na Reimpresso, xml não localizado";
 inline constexpr std::string_view ErroNoCancelamento = "Erro no Cancelamento";
 
+inline std::string semMarcaPendente(std::string_view erro) {
+    return "A venda não foi enviada ao MF-e: não foi possível registrá-la como pendente (" + std::string(erro) + ")";
+}
+// The MF-e authorized the coupon but it could not be kept: the sale stays pending and its
+// coupon is taken again from the MF-e's answer on the next attempt.
+inline std::string cupomNaoGuardado(std::string_view erro) {
+    return "CF-e autorizado, mas não foi possível guardá-lo (" + std::string(erro) +
+           "); a venda fica pendente e o cupom será recuperado na próxima tentativa";
+}
+inline std::string vendaPendente(std::string_view motivo) {
+    return "Venda com CF-e pendente no MF-e, ainda não resolvido: " + std::string(motivo);
+}
 inline std::string retornoIlegivel(std::string_view erro) {
     return "Retorno do Integrador ilegível: " + std::string(erro);
 }

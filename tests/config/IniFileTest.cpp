@@ -62,3 +62,8 @@ TEST(IniFile, RoundTripsWindows1252OnDisk) {
               "[Emitente]\r\nRazaoSocial=Padaria Jo\xE3o \x80\r\nFantasia=P\xE3o & Cia ?\r\n");
     EXPECT_TRUE(IniFile::load(dir / "nao-existe.ini")); // a missing file is an empty one
 }
+
+TEST(IniFile, AByteOrderMarkDoesNotHideTheFirstSection) {
+    const auto ini = IniFile::parse("\xEF\xBB\xBF[CONTROLEMFE]\r\nSESSAO=41\r\n");
+    EXPECT_EQ(ini.read("CONTROLEMFE", "SESSAO"), "41");
+}

@@ -44,3 +44,25 @@ TEST(InstanceLock, OneProgramPerFolder) {
     InstanceLock recovered(dir.path());
     EXPECT_TRUE(recovered.held());
 }
+
+// Deleting the lock file while a program runs must not let a second one in, and a folder the
+// program cannot write is reported as such, not as "already running".
+TEST(InstanceLock, HoldsWhenTheFileIsDeletedAndExplainsAReadOnlyFolder) {
+    quillet::test::TempDir dir;
+    InstanceLock first(dir.path());
+    ASSERT_TRUE(first.held());
+    std::filesystem::remove(dir / "quillet.lock");
+    InstanceLock second(dir.path());
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.heldByAnother());
+    EXPECT_NE(second.error().find("já está em execução"), std::string::npos);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    quillet::test::TempDir ro;
+    std::filesystem::permissions(ro.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    InstanceLock third(ro.path());
+    EXPECT_FALSE(third.held());
+    EXPECT_FALSE(third.heldByAnother());
+    EXPECT_NE(third.error().find("precisa permitir gravação"), std::string::npos) << third.error();
+    std::filesystem::permissions(ro.path(), std::filesystem::perms::owner_all);
+}

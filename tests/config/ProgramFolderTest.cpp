@@ -44,3 +44,17 @@ TEST(ProgramFolder, ExplicitHomeWinsAndIsCreated) {
     EXPECT_EQ(*home, dir / "casa");
     EXPECT_TRUE(fs::is_directory(*home));
 }
+
+TEST(ProgramFolder, LeftoverTemporariesOfInterruptedWritesAreRemoved) {
+    quillet::test::TempDir dir;
+    quillet::config::createFolderTree(dir.path());
+    quillet::test::writeFile(dir / ".CFe.ini.a1B2c3", "meia gravação");
+    quillet::test::writeFile(dir / "Vendas/.1234.ini.XyZ789", "meia gravação");
+    quillet::test::writeFile(dir / "Vendas/1234.ini", "[Venda]\r\n");
+    quillet::test::writeFile(dir / ".gitignore", "*");
+    quillet::test::writeFile(dir / "Integrador/Input/.EnviarVenda1.xml.abcdef", "x");
+    EXPECT_EQ(quillet::config::removeLeftoverTemporaries(dir.path(), {dir / "Integrador/Input"}), 3u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Vendas/1234.ini"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".gitignore"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Vendas/.1234.ini.XyZ789"));
+}

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace quillet;
 using engine::CycleOutcome;
@@ -34,7 +35,14 @@ public:
         return run(ctx, "gerarNota " + status.texto());
     }
 
+    std::vector<engine::Recuperacao> recuperarPendentes(WorkflowContext&) override {
+        ++recoveries;
+        return std::exchange(recovered, {});
+    }
+
     std::vector<std::string> calls;
+    std::vector<engine::Recuperacao> recovered;
+    int recoveries = 0;
     bool registered = false;
     std::optional<WorkflowOutcome> outcome; // default: done, with a line naming the call
     std::function<void()> effect;           // runs inside the workflow (a throw, ...)
@@ -300,6 +308,21 @@ TEST_F(EngineFixture, ALogFileThatCannotBeWrittenDoesNotDropTheSale) {
     EXPECT_EQ(e.pollingTick(), CycleOutcome::Dispatched);
     EXPECT_EQ(workflows.calls, std::vector<std::string>{"gerarCupom"});
     EXPECT_TRUE(logged("falha ao gravar Log.txt"));
+}
+
+// The first cycle of a run asks what the last run's pending documents became, and reports the
+// ones found issued to their own sales before anything else.
+TEST_F(EngineFixture, TheFirstCyclePostsWhatPendingRequestsTurnedOutToBe) {
+    ResultLine line;
+    line.numero = "7";
+    line.chave = "K";
+    line.mensagem = "Emitido com Sucesso";
+    workflows.recovered = {{555, WorkflowOutcome::done(line)}};
+    Engine& e = makeEngine();
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+    EXPECT_EQ(lines(), std::vector<std::string>{"555 7;0;K;;;Emitido com Sucesso"});
+    EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
+    EXPECT_EQ(workflows.recoveries, 1);
 }
 
 TEST_F(EngineFixture, NfeOperationsGoToTheNfeWorkflowWhateverTheRequestKind) {

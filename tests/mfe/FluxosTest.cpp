@@ -2,12 +2,15 @@
 
 #include "FakeContext.h"
 #include "IntegradorSimulator.h"
+#include "base/AtomicFile.h"
 #include "base/FileIO.h"
 #include "config/IniFile.h"
 #include "mfe/MfeTexts.h"
 #include "sale/SaleLoader.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace quillet;
 using engine::WorkflowOutcome;
@@ -155,7 +158,7 @@ TEST_F(Fluxo, RefusalsSilenceAndGarbageLeaveNoCouponAndSayWhy) {
     carregar(venda("0", "DINHEIRO;1;;0"));
     o = pacientes.gerar(ctx);
     EXPECT_EQ(ctx.scripted().avisos.back(), "Aviso: Verifique o integrador!");
-    EXPECT_EQ(linha(o), ";0;;;;" + std::string(mfe::texts::SemRespostaVenda));
+    EXPECT_EQ(linha(o), ";0;;;;" + std::string(mfe::texts::VerifiqueIntegrador));
     EXPECT_NEAR(static_cast<double>(ctx.fake().slept.load()), 31'400, 1);
     ctx.fakeClock = false;
     // The wait ended at once: let the simulator take the request it did not answer first.
@@ -319,4 +322,136 @@ TEST(FluxoCartao, BrandNamesAndAmounts) {
     EXPECT_EQ(mfe::formatarValor(1234.5, ',', '.'), "1,234.50");
     EXPECT_EQ(mfe::formatarValor(0.5, '.', ','), "0,50");
     EXPECT_EQ(mfe::formatarValor(1234567.005, '.', ','), "1.234.567,01");
+}
+
+// --- requests whose outcome was not known at once -------------------------------------------
+
+namespace {
+
+constexpr mfe::TemposEspera kBreve{3, milliseconds(50), milliseconds(50), milliseconds(0)};
+
+// Writes into the named folders fail as on a full disk.
+struct FalhaDeGravacao {
+    explicit FalhaDeGravacao(std::vector<std::string> trechos) {
+        base::setBeforeRenameHookForTesting([trechos](const std::filesystem::path& p) {
+            for (const auto& t : trechos) {
+                if (p.string().find(t) != std::string::npos) throw std::runtime_error("disco cheio");
+            }
+        });
+    }
+    ~FalhaDeGravacao() { base::setBeforeRenameHookForTesting(nullptr); }
+};
+
+} // namespace
+
+// The wait gave up, but the MF-e answered later: the next offer finds the answer by its session
+// and the sale has its one coupon, stored, recorded and posted as an issue.
+TEST_F(Fluxo, ALateAnswerIsFoundOnTheNextOfferAndNothingIsIssuedTwice) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    simulador->setFault("EnviarDadosVenda", FaultKind::Slow, 1, {}, {}, milliseconds(800));
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    WorkflowOutcome o = breves.gerar(ctx);
+    EXPECT_EQ(linha(o), ";0;;;;Verifique o integrador!");
+    auto registro = config::IniFile::load(ctx.dir() / "Vendas/1234.ini");
+    EXPECT_EQ(registro->read("Venda", "Status"), "1");
+    EXPECT_EQ(registro->read("Venda", "Sessao"), "42");
+    ASSERT_TRUE(simulador->waitHandled(1, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(milliseconds(1200)); // the answer is written meanwhile
+
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    o = breves.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
+    registro = config::IniFile::load(ctx.dir() / "Vendas/1234.ini");
+    EXPECT_EQ(registro->read("Venda", "Status"), "0");
+    const std::string chave = registro->read("Venda", "Chave", "");
+    EXPECT_EQ(linha(o),
+              "1;0;" + chave + ";" + test::readFile(autorizados() / (chave + ".xml")) + ";;Emitido com Sucesso");
+    EXPECT_EQ(printer.extratos, std::vector<std::string>{chave});
+}
+
+// The MF-e authorized it but no answer file was ever written: the MF-e is asked what it did
+// with that session.
+TEST_F(Fluxo, AnAnswerNeverWrittenIsAskedOfTheMfeBySession) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    simulador->setFault("EnviarDadosVenda", FaultKind::LostAnswer, 1);
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = breves.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarDadosVenda", "ConsultarNumeroSessao"}));
+    const auto consulta = pedido("ConsultarNumeroSessao");
+    EXPECT_EQ(consulta.request.parametro("cNumeroDeSessao"), "42");
+    EXPECT_EQ(consulta.request.parametro("numeroSessao"), "43");
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+    EXPECT_TRUE(linha(o).ends_with(";;Emitido com Sucesso"));
+}
+
+// Started again after a crash, the program finds out first what its pending requests became:
+// an authorized coupon is stored, recorded and reported to its sale; a session the MF-e never
+// saw loses its mark, and the sale may be issued again.
+TEST_F(Fluxo, PendingSalesAreResolvedAtStartUp) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    simulador->setFault("EnviarDadosVenda", FaultKind::LostAnswer, 1);
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    (void)breves.gerar(ctx);
+    test::writeFile(ctx.dir() / "Vendas/77.ini",
+                    "[Venda]\r\nNumeroVenda=77\r\nStatus=1\r\nSessao=900\r\nIdentificador=77\r\n");
+    ctx.tables().close();
+
+    const auto recuperadas = breves.recuperarPendentes(ctx);
+    ASSERT_EQ(recuperadas.size(), 1u);
+    EXPECT_EQ(recuperadas[0].venda, 1234);
+    ASSERT_TRUE(recuperadas[0].outcome.line);
+    EXPECT_TRUE(recuperadas[0].outcome.line->text().starts_with("1;0;"));
+    EXPECT_TRUE(recuperadas[0].outcome.line->text().ends_with(";;Emitido com Sucesso"));
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+    EXPECT_FALSE(std::filesystem::exists(ctx.dir() / "Vendas/77.ini"));
+    EXPECT_TRUE(printer.extratos.empty()); // nobody waits at the till for these
+}
+
+// The disk refuses the authorized coupon: the sale stays pending and the person is told; once
+// the disk takes it again the coupon comes from the MF-e's answer, not from a second sale.
+TEST_F(Fluxo, ACouponThatCannotBeStoredKeepsTheSalePending) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    {
+        const FalhaDeGravacao cheio({"Autorizados"});
+        const WorkflowOutcome o = fluxos.gerar(ctx);
+        EXPECT_FALSE(o.ok());
+        EXPECT_NE(o.message.find("a venda fica pendente"), std::string::npos) << o.message;
+        EXPECT_NE(o.message.find("disco cheio"), std::string::npos) << o.message;
+        ASSERT_FALSE(ctx.scripted().messageBoxes.empty());
+        EXPECT_EQ(ctx.scripted().messageBoxes.back(), o.message);
+    }
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "1");
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok());
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
+}
+
+// Copies of requests and answers are a trace: a disk that refuses them does not cost the coupon.
+TEST_F(Fluxo, CopiesThatCannotBeWrittenDoNotCostTheCoupon) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const FalhaDeGravacao cheio({"cfe/Status", "Logs"});
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+    EXPECT_TRUE(std::filesystem::is_empty(ctx.dir() / "xml/cfe/Status"));
+    EXPECT_NE(std::find_if(ctx.scripted().events.begin(), ctx.scripted().events.end(),
+                           [](const std::string& e) { return e.starts_with("cópia não gravada"); }),
+              ctx.scripted().events.end());
+}
+
+// The ERP lost the issue's line (a crash between the record and the post) and sends the issue
+// again: the reprint's line carries the coupon's own number, not the empty one of the request.
+TEST_F(Fluxo, AnIssueSentAgainGetsALineWithTheCouponsNumber) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok());
+    const std::string chave = ctx.tables().rxVenda->chave;
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.registrado(ctx));
+    const WorkflowOutcome o = fluxos.reimprimir(ctx);
+    EXPECT_TRUE(linha(o).starts_with("1;0;" + chave + ";")) << linha(o);
+    EXPECT_TRUE(linha(o).ends_with(";;Reimpresso com Sucesso"));
 }

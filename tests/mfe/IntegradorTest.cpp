@@ -72,15 +72,58 @@ TEST_F(Espera, TakesTheAnswerOfItsIdentifierAndCopiesIt) {
     EXPECT_TRUE(test::readFile(status[0]).ends_with("</Integrador>\r\n"));
 }
 
-TEST_F(Espera, AnErrorTextOfAnyIdentifierEndsTheWait) {
+TEST_F(Espera, AnErrorTextEndsTheWaitOfItsOwnRequestOnly) {
     pedido();
     responder("a.xml", resposta(1234, "<Resposta><retorno></retorno></Resposta>")); // matching, empty: skipped
-    responder("b.xml",
-              resposta(77, "<Erro><Valor>Integrador fora do ar: reinicie o serviço do MF-e agora</Valor></Erro>"));
+    responder("b.xml", resposta(77, "<Erro><Valor>Integrador fora do ar: erro de outra requisição</Valor></Erro>"));
+    responder("c.xml",
+              resposta(1234, "<Erro><Valor>Integrador fora do ar: reinicie o serviço do MF-e agora</Valor></Erro>"));
     const auto r = integrador.buscaRetornoMFESat(1234, Modo::C);
     EXPECT_EQ(r.retornoTratado, "Integrador fora do ar: reinicie o serviço do MF-e agora");
     // A long text that is no success message is handed back as the error.
     EXPECT_EQ(r.erro, "Erro Retorno Sefaz - Integrador fora do ar: reinicie o serviço do MF-e agora");
+}
+
+// An answer is taken only when it is this request's: its identifier, and for the MF-e the
+// session its answer line carries. An error of another request, or the answer to an earlier
+// request of the same sale touched again, is not.
+TEST_F(Espera, OnlyTheAnswerOfThisRequestAndSessionIsTaken) {
+    responder("velha.xml",
+              resposta(1234, "<Resposta><retorno>000041|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    pedido();
+    // The old answer is written again after the request, and an error of another request lands.
+    responder("velha.xml",
+              resposta(1234, "<Resposta><retorno>000041|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    responder("outra.xml", resposta(77, "<Erro><Valor>Sessão inválida</Valor></Erro>"));
+    auto r = integrador.buscaRetornoMFESat(1234, Modo::VD, {42});
+    EXPECT_EQ(r.retornoTratado, "");
+    EXPECT_TRUE(r.semResposta);
+
+    pedido();
+    responder("nova.xml",
+              resposta(1234, "<Resposta><retorno>000042|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    r = integrador.buscaRetornoMFESat(1234, Modo::VD, {42});
+    EXPECT_EQ(r.retornoTratado, "000042|06000|0000|Emitido com sucesso|0|x|Y");
+
+    // A wait cut short finds its answer later among all the files, by identifier and session.
+    EXPECT_EQ(integrador.procurarRetorno(1234, 41), "000041|06000|0000|Emitido com sucesso|0|x|Y");
+    EXPECT_EQ(integrador.procurarRetorno(1234, 43), "");
+    EXPECT_EQ(integrador.procurarRetorno(77, 41), "");
+}
+
+// Copies are a trace for people: one that cannot be written is reported, and the answer is
+// still taken.
+TEST_F(Espera, ACopyThatCannotBeWrittenDoesNotLoseTheAnswer) {
+    std::vector<std::string> avisos;
+    integrador.setAvisos([&](const std::string& a) { avisos.push_back(a); });
+    std::filesystem::remove_all(pastas.status);
+    std::filesystem::remove_all(pastas.logs); // folders gone: every copy fails
+    pedido();
+    responder("a.xml",
+              resposta(1234, "<Resposta><retorno>000042|06000|0000|Emitido com sucesso|0|x|Y</retorno></Resposta>"));
+    EXPECT_EQ(integrador.buscaRetornoMFESat(1234, Modo::VD).retornoTratado,
+              "000042|06000|0000|Emitido com sucesso|0|x|Y");
+    EXPECT_EQ(avisos.size(), 2u);
 }
 
 // The error keeps the first 100 characters of the answer: cut on a character, never inside one,
@@ -152,9 +195,9 @@ TEST_F(Espera, PaymentModesTakeTheirOwnValues) {
     responder("q.xml", resposta(321, "<Resposta><CodigoAutorizacao>queue</CodigoAutorizacao></Resposta>"));
     EXPECT_EQ(integrador.buscaRetornoMFESat(321, Modo::RSP).retornoTratado, "");
 
-    // A payment wait also ends on any error text, with its empty payment id.
+    // A payment wait also ends on an error text of its request, with its empty payment id.
     pedido();
-    responder("e.xml", resposta(1, "<Erro><Valor>VFP-e indisponível</Valor></Erro>"));
+    responder("e.xml", resposta(321, "<Erro><Valor>VFP-e indisponível</Valor></Erro>"));
     const auto erro = integrador.buscaRetornoMFESat(321, Modo::SP);
     EXPECT_EQ(erro.retornoTratado, "");
     EXPECT_FALSE(erro.semResposta);

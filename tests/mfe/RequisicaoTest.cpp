@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace quillet;
 using namespace quillet::mfe;
 
@@ -87,16 +89,16 @@ TEST(Requisicao, CdataPayloadWithItsOwnTerminatorStaysWellFormed) {
 TEST(ControleMfe, SessionNumbersGrowAndTheTraceIsKept) {
     test::TempDir dir;
     const auto ini = dir / "CFe.ini";
-    test::writeFile(ini, "[Geral]\r\ncbNFe=1\r\n");
-    EXPECT_EQ(getNumeroSessao(ini), 1);
-    EXPECT_EQ(config::IniFile::load(ini)->read("CONTROLEMFE", "SESSAO"), "1");
-
-    test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=41\r\n[Geral]\r\ncbNFe=1\r\n");
-    const int sessao = getNumeroSessao(ini);
-    EXPECT_EQ(sessao, 42);
     test::FakeClock relogio;
     // Noon of 1 January 2020 UTC: that day in every time zone.
     relogio.setWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1577880000)));
+    test::writeFile(ini, "[Geral]\r\ncbNFe=1\r\n");
+    EXPECT_EQ(getNumeroSessao(ini, relogio), 1);
+    EXPECT_EQ(config::IniFile::load(ini)->read("CONTROLEMFE", "SESSAO"), "1");
+
+    test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=41\r\n[Geral]\r\ncbNFe=1\r\n");
+    const int sessao = getNumeroSessao(ini, relogio);
+    EXPECT_EQ(sessao, 42);
     setControleMfe(ini, sessao, 1234, "VD", relogio);
     const auto lido = config::IniFile::load(ini);
     EXPECT_EQ(lido->read("CONTROLEMFE", "SESSAO"), "42");
@@ -107,9 +109,33 @@ TEST(ControleMfe, SessionNumbersGrowAndTheTraceIsKept) {
     EXPECT_TRUE(data.starts_with("01/01/2020 ")) << data;
     EXPECT_EQ(data.size(), 19u);
     EXPECT_EQ(lido->read("Geral", "cbNFe"), "1");
+}
 
-    test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=abc\r\n");
-    EXPECT_EQ(getNumeroSessao(ini), 1);
-    test::writeFile(ini, "[CONTROLEMFE]\r\nSESSAO=999999\r\n");
-    EXPECT_EQ(getNumeroSessao(ini), 1000000);
+// Six digits: the count wraps after 999999, never repeats a session a pending sale waits for,
+// and a damaged value does not send it back to the numbers the MF-e has seen.
+TEST(ControleMfe, SessionNumbersStayInTheirRangeAndSkipPendingOnes) {
+    test::TempDir dir;
+    const auto ini = dir / "CFe.ini";
+    test::FakeClock relogio;
+    relogio.setWallStart(std::chrono::system_clock::time_point(std::chrono::seconds(1577880000)));
+    const struct {
+        const char* sessao;
+        std::set<int> pendentes;
+        int esperado;
+    } casos[] = {
+        {"999999", {}, 1},
+        {"999998", {999999, 1}, 2},
+        {"41", {42, 43}, 44},
+        {"0", {}, 1},
+        // Not a number, or out of range: the count goes on from the clock.
+        {"abc", {}, static_cast<int>(1577880000LL % 999999) + 1},
+        {"2147483647", {}, static_cast<int>(1577880000LL % 999999) + 1},
+        {"-5", {}, static_cast<int>(1577880000LL % 999999) + 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sessao);
+        test::writeFile(ini, std::string("[CONTROLEMFE]\r\nSESSAO=") + c.sessao + "\r\n");
+        EXPECT_EQ(getNumeroSessao(ini, relogio, c.pendentes), c.esperado);
+        EXPECT_EQ(config::IniFile::load(ini)->read("CONTROLEMFE", "SESSAO"), std::to_string(c.esperado));
+    }
 }

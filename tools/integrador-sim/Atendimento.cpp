@@ -3,6 +3,8 @@
 
 #include "Resposta.h"
 
+#include <fstream>
+
 namespace quillet::sim {
 namespace {
 
@@ -61,6 +63,16 @@ std::string IntegradorSimulator::answer(RecordedRequest& record, const Fault& fa
         } else {
             m = venda ? m_mfe.enviarDadosVenda(q, agoraLocal()) : m_mfe.cancelarUltimaVenda(q, agoraLocal());
         }
+        m_mfe.lembrarSessao(q, m.linha);
+        if (venda && !m.chave.empty() && !m_options.autorizados.empty()) {
+            std::ofstream(m_options.autorizados, std::ios::app) << q.parametro("nrDocumento") << ";" << m.chave << "\n";
+        }
+        r.identificador = q.identificador;
+        r.campos = {{"retorno", m.linha}};
+        r.resumo = m.resumo;
+        if (fault.kind == FaultKind::LostAnswer) r.resumo += " (resposta perdida: falha simulada)";
+    } else if (q.metodo == "ConsultarNumeroSessao") {
+        const RetornoMfe m = m_mfe.consultarNumeroSessao(q);
         r.identificador = q.identificador;
         r.campos = {{"retorno", m.linha}};
         r.resumo = m.resumo;

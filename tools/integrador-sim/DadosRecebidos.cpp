@@ -21,7 +21,9 @@ struct Libera {
 };
 using Documento = std::unique_ptr<xmlDoc, Libera>;
 
-std::string_view nomeDe(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+std::string_view nomeDe(const xmlNode* n) {
+    return reinterpret_cast<const char*>(n->name);
+}
 
 // The first child element of that name, or nothing.
 const xmlNode* filho(const xmlNode* pai, std::string_view nome) {
@@ -73,7 +75,9 @@ double decimal(const xmlNode* pai, std::string_view nome) {
     return v;
 }
 
-Money dinheiro(const xmlNode* pai, std::string_view nome) { return Money::fromDoubleOrZero(decimal(pai, nome)); }
+Money dinheiro(const xmlNode* pai, std::string_view nome) {
+    return Money::fromDoubleOrZero(decimal(pai, nome));
+}
 
 Result<Documento, std::string> ler(const std::string& xml, std::string_view raiz) {
     if (xml.size() > static_cast<std::size_t>(INT_MAX)) return fail(std::string("documento grande demais"));
@@ -168,7 +172,7 @@ Result<void, std::string> lerDadosVenda(const std::string& xmlTexto, cfe::TCFe& 
     c.Dest.xNome = texto(dest, "xNome");
 
     if (const xmlNode* entrega = filho(inf, "entrega")) {
-        c.Entrega = {texto(entrega, "xLgr"),    texto(entrega, "nro"), texto(entrega, "xCpl"),
+        c.Entrega = {texto(entrega, "xLgr"),    texto(entrega, "nro"),  texto(entrega, "xCpl"),
                      texto(entrega, "xBairro"), texto(entrega, "xMun"), texto(entrega, "UF")};
     }
 

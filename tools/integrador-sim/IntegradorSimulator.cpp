@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kMaiorRequisicao = 16u << 20;
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 7> kFaultNames{{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 8> kFaultNames{{
     {"none", FaultKind::None},
     {"no-answer", FaultKind::NoAnswer},
     {"error", FaultKind::Error},
@@ -24,11 +24,13 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 7> kFaultNames{{
     {"queue", FaultKind::Queue},
     {"slow", FaultKind::Slow},
     {"garbage", FaultKind::Garbage},
+    {"lost-answer", FaultKind::LostAnswer},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kMetodos{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kMetodos{{
     {"EnviarDadosVenda", "MF-e"},
     {"CancelarUltimaVenda", "MF-e"},
+    {"ConsultarNumeroSessao", "MF-e"},
     {"EnviarPagamento", "VFP-e"},
     {"VerificarStatusValidador", "VFP-e"},
     {"RespostaFiscal", "VFP-e"},
@@ -210,7 +212,7 @@ void IntegradorSimulator::take(const std::string& nome, std::uintmax_t tamanho) 
         indice = m_records.size();
         m_records.push_back(record);
     }
-    if (fault.kind == FaultKind::NoAnswer) return finish(indice, {}, {});
+    if (fault.kind == FaultKind::NoAnswer || fault.kind == FaultKind::LostAnswer) return finish(indice, {}, {});
     const std::string resposta = nomeDaResposta(record.request.metodo.empty() ? "Requisicao" : record.request.metodo,
                                                 agoraLocal(), ++m_sequencia, record.request.identificador);
     if (fault.delay.count() > 0) {

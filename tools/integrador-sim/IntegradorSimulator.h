@@ -29,9 +29,11 @@ namespace quillet::sim {
 //   Slow      the usual answer, written after the fault's delay;
 //   Garbage   bytes that are no XML under a ".xml" name.
 // Any fault's delay also postpones the file it writes.
-enum class FaultKind { None, NoAnswer, Error, Refusal, Queue, Slow, Garbage };
+// LostAnswer: the device does its work (a sale is authorized) but no answer file is written, as
+// when the Integrador stops between the two; the session can still be queried.
+enum class FaultKind { None, NoAnswer, Error, Refusal, Queue, Slow, Garbage, LostAnswer };
 
-// "none", "no-answer", "error", "refusal", "queue", "slow", "garbage".
+// "none", "no-answer", "error", "refusal", "queue", "slow", "garbage", "lost-answer".
 [[nodiscard]] std::optional<FaultKind> parseFaultKind(std::string_view name);
 [[nodiscard]] std::string_view faultKindName(FaultKind kind);
 
@@ -40,6 +42,9 @@ struct IntegradorSimOptions {
     std::filesystem::path output; // where responses are written; created when missing
     MfeConfig mfe;
     int primeiroIdPagamento = 1;
+    // When set, every coupon the MF-e authorizes adds a line "<nrDocumento>;<key>" here: what a
+    // test counts to find coupons issued twice, or issued and never stored.
+    std::filesystem::path autorizados;
     std::chrono::milliseconds pollInterval{20};
 };
 

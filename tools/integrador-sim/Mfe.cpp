@@ -98,6 +98,23 @@ std::string MfeSimulado::linhaRecusa(const Requisicao& r, std::string_view codig
     return sessaoDe(r) + "|" + std::string(codigo) + "|0000|" + std::string(mensagem) + "|0000|" + std::string(motivo);
 }
 
+void MfeSimulado::lembrarSessao(const Requisicao& r, const std::string& linha) {
+    if (const auto sessao = base::parseInteger(base::trim(r.parametro("numeroSessao")))) m_sessoes[*sessao] = linha;
+}
+
+RetornoMfe MfeSimulado::consultarNumeroSessao(const Requisicao& r) const {
+    RetornoMfe retorno;
+    const auto consultada = base::parseInteger(base::trim(r.parametro("cNumeroDeSessao")));
+    if (const auto it = consultada ? m_sessoes.find(*consultada) : m_sessoes.end(); it != m_sessoes.end()) {
+        retorno.linha = it->second;
+        retorno.resumo = "sessão " + std::to_string(*consultada) + " encontrada";
+    } else {
+        retorno.linha = linhaRecusa(r, "11003", "Sessão não existe");
+        retorno.resumo = "11003 sessão " + r.parametro("cNumeroDeSessao") + " não existe";
+    }
+    return retorno;
+}
+
 RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime agora) {
     auto recusa = [&](std::string_view motivo) {
         return RetornoMfe{linhaRecusa(r, "06010", kErroValidacao, motivo),

@@ -68,6 +68,12 @@ public:
     [[nodiscard]] RetornoMfe enviarDadosVenda(const Requisicao& requisicao, base::DateTime agora);
     [[nodiscard]] RetornoMfe cancelarUltimaVenda(const Requisicao& requisicao, base::DateTime agora);
 
+    // Keeps the answer line of a sale or cancellation request by its session, as the device does.
+    void lembrarSessao(const Requisicao& requisicao, const std::string& linha);
+    // ConsultarNumeroSessao: the answer line the session cNumeroDeSessao was given, or
+    // "sessão|11003|0000|Sessão não existe|0000|" when the device never saw it.
+    [[nodiscard]] RetornoMfe consultarNumeroSessao(const Requisicao& requisicao) const;
+
     // A refusal line: "sessão|codigo|0000|mensagem|0000|motivo", the session zero-filled to 6.
     [[nodiscard]] static std::string linhaRecusa(const Requisicao& requisicao, std::string_view codigo,
                                                  std::string_view mensagem, std::string_view motivo = {});
@@ -90,6 +96,7 @@ private:
     int m_proximoNCFe;
     std::mt19937 m_aleatorio;
     std::map<std::string, CupomEmitido> m_cupons; // by key
+    std::map<int, std::string> m_sessoes;         // answer lines by session number
 };
 
 } // namespace quillet::sim

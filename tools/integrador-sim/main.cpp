@@ -17,14 +17,16 @@ volatile std::sig_atomic_t g_stop = 0;
 constexpr std::string_view kUsage =
     "uso: integrador-sim --input PASTA --output PASTA [--cuf N] [--serie N] [--ncfe N] [--producao]\n"
     "                    [--cnpj CNPJ] [--ie IE] [--nome T] [--fantasia T] [--logradouro T] [--numero T]\n"
-    "                    [--bairro T] [--municipio T] [--cep N] [--id-pagamento N] [--fault "
-    "METODO:TIPO[:N[:VALOR]]]...\n"
+    "                    [--bairro T] [--municipio T] [--cep N] [--id-pagamento N] [--autorizados ARQ]\n"
+    "                    [--fault METODO:TIPO[:N[:VALOR]]]...\n"
     "  Lê as requisições (*.xml) da pasta de entrada e responde na pasta de saída como o Integrador,\n"
-    "  com o MF-e (EnviarDadosVenda, CancelarUltimaVenda) e o VFP-e (EnviarPagamento,\n"
+    "  com o MF-e (EnviarDadosVenda, CancelarUltimaVenda, ConsultarNumeroSessao) e o VFP-e (EnviarPagamento,\n"
     "  VerificarStatusValidador, RespostaFiscal). Escreve uma linha por requisição atendida.\n"
-    "  TIPO: no-answer, error, refusal, queue, slow, garbage; N: quantas chamadas (padrão: todas);\n"
+    "  TIPO: no-answer, error, refusal, queue, slow, garbage, lost-answer (autoriza sem responder);\n"
+    "  N: quantas chamadas (padrão: todas);\n"
     "  VALOR: o texto do erro, o código da recusa (06001, 06010, NA...) ou o atraso em ms de slow (padrão 5000).\n"
-    "  Exemplo: --fault EnviarDadosVenda:refusal:1:06001 --fault VerificarStatusValidador:queue\n";
+    "  Exemplo: --fault EnviarDadosVenda:refusal:1:06001 --fault VerificarStatusValidador:queue\n"
+    "  --autorizados ARQ: uma linha \"venda;chave\" por CF-e autorizado.\n";
 
 [[noreturn]] void sair(std::string_view motivo) {
     std::cerr << "integrador-sim: " << motivo << '\n' << kUsage;
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
             options.primeiroIdPagamento = inteiro(a, valor());
         else if (a == "--fault")
             falhas.push_back(valor());
+        else if (a == "--autorizados")
+            options.autorizados = valor();
         else if (a == "--help") {
             std::cout << kUsage;
             return 0;
