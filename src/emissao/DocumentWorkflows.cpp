@@ -62,11 +62,11 @@ WorkflowOutcome DocumentWorkflows::gerarNota(engine::WorkflowContext& ctx, const
     return falhaIndisponivel(ctx, indisponivel("Operação de NF-e (status " + status.texto() + ")"), false, true);
 }
 
-std::vector<engine::Recuperacao> DocumentWorkflows::recuperarPendentes(engine::WorkflowContext& ctx) {
+std::vector<engine::Recuperacao> DocumentWorkflows::recuperarPendentes(engine::WorkflowContext& ctx, Busca busca) {
     std::vector<engine::Recuperacao> todas;
     for (CupomWorkflows* tipo : {m_cfe, m_nfce}) {
         if (!tipo) continue;
-        auto r = tipo->recuperarPendentes(ctx);
+        auto r = tipo->recuperarPendentes(ctx, busca);
         std::move(r.begin(), r.end(), std::back_inserter(todas));
     }
     return todas;

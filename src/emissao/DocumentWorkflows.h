@@ -15,8 +15,10 @@ public:
     virtual engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) = 0;
     virtual engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) = 0;
     // What this kind's pending requests turned out to be (see engine::Workflows).
-    virtual std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) {
+    virtual std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx,
+                                                                engine::Workflows::Busca busca) {
         (void)ctx;
+        (void)busca;
         return {};
     }
 };
@@ -47,7 +49,7 @@ public:
     engine::WorkflowOutcome gerarNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) override;
     // Every coupon kind's, whichever the switch names now: a pending CF-e stays the shop's even
     // after it moved to the NFC-e.
-    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) override;
+    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx, Busca busca) override;
 
 private:
     CupomWorkflows* cupom(engine::WorkflowContext& ctx) const;

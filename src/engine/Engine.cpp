@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
 #include "base/FileIO.h"
+#include "base/PontoDeParada.h"
 #include "config/ProgramFolder.h"
 #include "config/RichText.h"
 #include "engine/UiPort.h"
@@ -267,6 +268,11 @@ Result<void, std::string> Engine::saveLogFile() {
     return base::writeFileAtomically(path, config::linesToRtf(m_log), false);
 }
 
+void Engine::guardarLinha(int venda, const ResultLine& line) {
+    if (auto kept = m_outbox.guardar(venda, line.text()); !kept) throw std::runtime_error(kept.error());
+    m_ui.event("resultado da venda " + std::to_string(venda) + " guardado para envio: " + shownInLog(line.text()));
+}
+
 bool Engine::drainOutbox() {
     const auto waiting = m_outbox.pendentes();
     if (waiting.empty()) return true;
@@ -290,7 +296,10 @@ void Engine::post(int id, const ResultLine& line, bool clearPaneIfPostFails) {
     m_ui.event("resultado da venda " + venda + ": " + shownInLog(text));
     if (drainOutbox()) {
         const auto r = erpClientFor(m_settings).setVendaFiscal(m_settings.drvToken(), id, text);
-        if (r) return;
+        if (r) {
+            base::pontoDeParada("linha-postada");
+            return;
+        }
         m_ui.event("falha ao enviar o resultado da venda " + venda + ": " + r.error());
     } else {
         m_ui.event("o resultado da venda " + venda + " espera os resultados pendentes");
@@ -353,17 +362,19 @@ CycleOutcome Engine::pollingTick() {
 }
 
 void Engine::recoverPending() {
-    // Once per run, before the first sale: a crash or a time-out may have left requests whose
-    // documents were issued after all. Their lines go to their own sales.
+    // Once per run, before the first sale, everything a crash or a time-out may have left; then
+    // on every cycle the answers that arrived late. Documents found issued after all have their
+    // lines go to their own sales.
+    const auto busca = m_pendingRecovered ? Workflows::Busca::SoRespostas : Workflows::Busca::Completa;
     m_pendingRecovered = true;
-    for (const Recuperacao& r : m_workflows.recuperarPendentes(*this)) {
+    for (const Recuperacao& r : m_workflows.recuperarPendentes(*this, busca)) {
         m_ui.event("venda " + std::to_string(r.venda) + ": documento pendente recuperado");
         if (r.outcome.line) post(r.venda, *r.outcome.line, r.outcome.clearPaneIfPostFails);
     }
 }
 
 CycleOutcome Engine::runCycle(bool testMode) {
-    if (!m_pendingRecovered) recoverPending();
+    recoverPending();
     // Lines the ERP has not taken yet go first: it may otherwise offer their sales again.
     drainOutbox();
     clearLogPane();

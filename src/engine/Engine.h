@@ -106,6 +106,7 @@ private:
     base::Clock& clock() override { return m_clock; }
     const std::filesystem::path& home() override { return m_settings.home(); }
     void appendLogPane(const std::vector<std::string>& lines) override;
+    void guardarLinha(int venda, const ResultLine& line) override;
 
     CycleOutcome runCycle(bool testMode);
     void recoverPending();

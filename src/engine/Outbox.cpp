@@ -64,6 +64,9 @@ std::vector<Outbox::Entrada> Outbox::pendentes() const {
 }
 
 Result<void, std::string> Outbox::guardar(int venda, const std::string& linha) {
+    for (const Entrada& e : pendentes()) {
+        if (e.venda == venda && e.linha == linha) return {};
+    }
     std::error_code ec;
     fs::create_directories(pasta(), ec);
     long long proxima = 1;

@@ -28,7 +28,8 @@ public:
     // stays for a person to look at).
     [[nodiscard]] std::vector<Entrada> pendentes() const;
     [[nodiscard]] bool vazia() const { return pendentes().empty(); }
-    // Keeps a line for sale `venda`, written atomically and flushed: it must survive a crash.
+    // Keeps a line for sale `venda`, written atomically and flushed: it must survive a crash. The
+    // same line for the same sale already waiting is not kept twice.
     [[nodiscard]] Result<void, std::string> guardar(int venda, const std::string& linha);
     // The ERP took the line.
     void enviada(const Entrada& entrada);

@@ -34,6 +34,11 @@ public:
     virtual const std::filesystem::path& home() = 0;
     // Lines are added to the log pane (an answer worth keeping in view).
     virtual void appendLogPane(const std::vector<std::string>& lines) = 0;
+    // Keeps a line for sale `venda` in the outbox, flushed to disk, to go out before the next
+    // fetch: for a line that must reach the ERP even if the program dies right after, because
+    // the ERP will not offer that sale again. A line already waiting is kept once. Throws
+    // std::runtime_error when the outbox cannot be written.
+    virtual void guardarLinha(int venda, const ResultLine& line) = 0;
 };
 
 // A sale whose document turned out to be issued after all (found when the program starts): the
@@ -56,10 +61,14 @@ public:
     virtual WorkflowOutcome cancelarCupom(WorkflowContext& ctx) = 0;
     // The NF-e operation the sale's NF-e status names (issue, reprint, cancel).
     virtual WorkflowOutcome gerarNota(WorkflowContext& ctx, const sale::StatusNfe& status) = 0;
-    // Before the first sale: what requests a crash or a time-out left without their outcome
-    // turned out to be. No sale is loaded meanwhile.
-    virtual std::vector<Recuperacao> recuperarPendentes(WorkflowContext& ctx) {
+    // What requests a crash or a time-out left without their outcome turned out to be. No sale
+    // is loaded meanwhile. Completa: once per run, before the first sale, every pending request,
+    // asking the device or the authority where needed. SoRespostas: every cycle, only requests
+    // this run left pending, only by the answers that arrived meanwhile (cheap, asks nobody).
+    enum class Busca { Completa, SoRespostas };
+    virtual std::vector<Recuperacao> recuperarPendentes(WorkflowContext& ctx, Busca busca) {
         (void)ctx;
+        (void)busca;
         return {};
     }
 };

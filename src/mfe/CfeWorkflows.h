@@ -53,7 +53,8 @@ public:
     // Issued (or cancelled). A pending sale asked for a reprint or a cancellation is resolved
     // first; one asked to be issued is resolved by gerar, which then posts its issue.
     bool registrado(engine::WorkflowContext& ctx) override;
-    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx) override;
+    std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx,
+                                                        engine::Workflows::Busca busca) override;
     engine::WorkflowOutcome gerar(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx) override;
@@ -70,15 +71,24 @@ public:
     // Finds out what became of the pending request of sale `venda`: its answer among the
     // Integrador's files, else the MF-e asked for that session. An authorized coupon is stored
     // and recorded; a request the MF-e refused or never saw loses its mark.
-    Desfecho resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op);
+    // Without `perguntar` only the Integrador's files are looked at. With `guardarLinha` (the card
+    // authorization for the line) the coupon's line is kept in the outbox (see below).
+    Desfecho resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op, bool perguntar = true,
+                              const std::string* guardarLinha = nullptr);
 
 private:
     // The sessions pending sales still wait for, which no new request may take.
     static std::set<int> sessoesPendentes(engine::WorkflowContext& ctx);
     // The MF-e's answer line to sale `venda`: on 6000 the coupon is decoded, stored under
     // "XML/cfe/Autorizados" and recorded under "Vendas" before anything else happens.
-    Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, const std::string& linha,
-                                   const std::string& erro);
+    // With `guardarLinha`, the line for the ERP is kept in the outbox after the coupon is stored
+    // and before its record: a sale resolved late is one the ERP will not offer again, so its
+    // line must outlive a crash at any point.
+    // An answer that does not carry the request's session (an error of the Integrador itself)
+    // says nothing of what the MF-e did: the sale stays pending.
+    Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, int sessao,
+                                   const std::string& linha, const std::string& erro,
+                                   const std::string* guardarLinha = nullptr);
     void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda, bool cartao);
     void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
                     const sale::Pagamento& cartao);
@@ -94,6 +104,8 @@ private:
     TemposEspera m_tempos;
     // Identifiers of payment requests: drawn from one generator seeded once from the clock.
     std::mt19937 m_aleatorio;
+    // Sales this run left pending (no answer yet): their late answers are looked for every cycle.
+    std::set<int> m_aguardando;
 };
 
 // The brand name the validator knows for a card brand text ("MASTERCARD" gives "MasterCard";

@@ -75,9 +75,11 @@ WorkflowOutcome CfeWorkflows::gerar(engine::WorkflowContext& ctx) {
         OperacaoCfe op;
         switch (resolverPendente(ctx, venda.venda, op)) {
         case Desfecho::Autorizado:
+            m_aguardando.erase(venda.venda);
             m_impressao.imprimirCFe(ctx, op.cfe);
             return emitido(op, autorizacao);
         case Desfecho::Indefinido:
+            m_aguardando.insert(venda.venda);
             return falha(op);
         case Desfecho::Recusado:
         case Desfecho::NuncaVisto:
@@ -85,7 +87,13 @@ WorkflowOutcome CfeWorkflows::gerar(engine::WorkflowContext& ctx) {
         }
     }
     OperacaoCfe op;
-    if (!fisco(ctx, op, std::to_string(venda.venda))) return falha(op);
+    if (!fisco(ctx, op, std::to_string(venda.venda))) {
+        // A request sent and not answered stays pending: its answer is looked for every cycle.
+        if (RegistroVenda::estado(ctx.home(), TipoRegistro::CFe, venda.venda) == emissao::EstadoRegistro::Pendente)
+            m_aguardando.insert(venda.venda);
+        return falha(op);
+    }
+    m_aguardando.erase(venda.venda);
     return emitido(op, venda.autorizacao);
 }
 

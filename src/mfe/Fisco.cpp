@@ -74,7 +74,8 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
         return;
     }
     base::pontoDeParada("retorno-chegou");
-    const Desfecho desfecho = aplicarRetornoDaVenda(ctx, op, linhaVenda.venda, retorno.retornoTratado, retorno.erro);
+    const Desfecho desfecho =
+        aplicarRetornoDaVenda(ctx, op, linhaVenda.venda, sessao, retorno.retornoTratado, retorno.erro);
     if (desfecho == Desfecho::Recusado) {
         // The MF-e answered this session and said no: the sale may be issued again.
         (void)marca.apagar(ctx.home());

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Cp1252.h"
 #include "base/LocalTime.h"
+#include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
 #include "mfe/RespostaIntegrador.h"
 
@@ -223,6 +224,7 @@ RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo, const
     } fim{m_progresso};
 
     bool tomada = varrer(e);
+    if (!tomada) base::pontoDeParada("esperando");
     for (int n = 0; !tomada;) {
         ++n;
         m_clock.sleepFor(m_tempos.primeira);

@@ -43,9 +43,14 @@ std::set<int> CfeWorkflows::sessoesPendentes(engine::WorkflowContext& ctx) {
     return sessoes;
 }
 
-Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda,
-                                             const std::string& linha, const std::string& erro) {
+Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, int sessao,
+                                             const std::string& linha, const std::string& erro,
+                                             const std::string* guardarLinha) {
     op.resposta.setRetornoStr(linha);
+    if (sessaoDoRetorno(linha) != sessao) {
+        op.falha = !erro.empty() ? erro : texts::naoAutorizado(op.resposta.codigoDeRetorno, linha);
+        return Desfecho::Indefinido;
+    }
     try {
         decodificaRetorno6000(op.resposta, op.cfe);
     } catch (const std::exception& e) {
@@ -72,6 +77,20 @@ Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, Opera
         return Desfecho::Indefinido;
     }
     base::pontoDeParada("xml-gravado");
+    if (guardarLinha) {
+        // Kept before the record: a crash in between finds the sale pending again, and the same
+        // line is not kept twice.
+        try {
+            ctx.guardarLinha(venda, {.numero = std::to_string(op.cfe.ide.nCFe),
+                                     .chave = chave->texto(),
+                                     .xml = op.xml,
+                                     .autorizacao = *guardarLinha,
+                                     .mensagem = "Emitido com Sucesso"});
+        } catch (const std::exception& e) {
+            op.falha = texts::cupomNaoGuardado(e.what());
+            return Desfecho::Indefinido;
+        }
+    }
     const auto registro =
         RegistroVenda::emitido(TipoRegistro::CFe, venda, std::to_string(op.cfe.ide.nCFe), chave->texto());
     if (auto w = registro.gravar(ctx.home()); !w) {
@@ -84,7 +103,8 @@ Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, Opera
     return Desfecho::Autorizado;
 }
 
-Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op) {
+Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op, bool perguntar,
+                                        const std::string* guardarLinha) {
     auto marca = RegistroVenda::carregar(ctx.home(), TipoRegistro::CFe, venda);
     if (!marca) {
         op.falha = texts::vendaPendente(marca.error());
@@ -103,6 +123,10 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
 
     // The answer may be among the Integrador's files already, whatever their time.
     std::string linha = integrador.procurarRetorno(identificador, *sessao);
+    if (linha.empty() && !perguntar) {
+        op.falha = texts::vendaPendente(texts::VerifiqueIntegrador);
+        return Desfecho::Indefinido;
+    }
     if (linha.empty()) {
         // Else the MF-e is asked what it did with that session.
         const auto& s = ctx.settings();
@@ -137,33 +161,41 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
         }
         linha = retorno.retornoTratado;
     }
-    const Desfecho d = aplicarRetornoDaVenda(ctx, op, venda, linha, {});
+    const Desfecho d = aplicarRetornoDaVenda(ctx, op, venda, *sessao, linha, {}, guardarLinha);
     if (d == Desfecho::Recusado) (void)marca->apagar(ctx.home());
     if (d == Desfecho::Autorizado) {
-        ui.event("venda " + std::to_string(venda) + ": CF-e " + op.chave->texto() +
-                 " da sessão pendente recuperado");
+        ui.event("venda " + std::to_string(venda) + ": CF-e " + op.chave->texto() + " da sessão pendente recuperado");
     }
     return d;
 }
 
-std::vector<engine::Recuperacao> CfeWorkflows::recuperarPendentes(engine::WorkflowContext& ctx) {
+std::vector<engine::Recuperacao> CfeWorkflows::recuperarPendentes(engine::WorkflowContext& ctx,
+                                                                  engine::Workflows::Busca busca) {
+    const bool completa = busca == engine::Workflows::Busca::Completa;
+    std::vector<int> vendas;
+    if (completa) {
+        vendas = RegistroVenda::pendentes(ctx.home(), TipoRegistro::CFe);
+    } else {
+        vendas.assign(m_aguardando.begin(), m_aguardando.end());
+    }
     std::vector<engine::Recuperacao> recuperadas;
-    for (int venda : RegistroVenda::pendentes(ctx.home(), TipoRegistro::CFe)) {
+    for (int venda : vendas) {
+        if (RegistroVenda::estado(ctx.home(), TipoRegistro::CFe, venda) != EstadoRegistro::Pendente) {
+            m_aguardando.erase(venda); // resolved by an offer meanwhile
+            continue;
+        }
         const auto marca = RegistroVenda::carregar(ctx.home(), TipoRegistro::CFe, venda);
         const std::string autorizacao = marca ? marca->ler(CampoRegistro::Autorizacao) : std::string();
         OperacaoCfe op;
-        switch (resolverPendente(ctx, venda, op)) {
-        case Desfecho::Autorizado:
-            recuperadas.push_back({venda, engine::WorkflowOutcome::done({.numero = std::to_string(op.cfe.ide.nCFe),
-                                                                         .chave = op.chave->texto(),
-                                                                         .xml = op.xml,
-                                                                         .autorizacao = autorizacao,
-                                                                         .mensagem = "Emitido com Sucesso"})});
-            break;
-        case Desfecho::Indefinido: ctx.ui().event("venda " + std::to_string(venda) + ": " + op.falha); break;
-        case Desfecho::Recusado:
-        case Desfecho::NuncaVisto: break;
+        const Desfecho d = resolverPendente(ctx, venda, op, completa, &autorizacao);
+        if (d == Desfecho::Indefinido) {
+            m_aguardando.insert(venda);
+            if (completa) ctx.ui().event("venda " + std::to_string(venda) + ": " + op.falha);
+            continue;
         }
+        m_aguardando.erase(venda);
+        // Its line waits in the outbox already.
+        if (d == Desfecho::Autorizado) recuperadas.push_back({venda, engine::WorkflowOutcome{}});
     }
     return recuperadas;
 }

@@ -27,6 +27,7 @@ struct Contexto final : engine::WorkflowContext {
     base::Clock& clock() override { return base::systemClock(); }
     const std::filesystem::path& home() override { return settings_.home(); }
     void appendLogPane(const std::vector<std::string>&) override {}
+    void guardarLinha(int, const engine::ResultLine&) override {}
 
     config::Settings settings_;
     sale::SaleTables tables_;

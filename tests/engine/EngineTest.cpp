@@ -35,8 +35,8 @@ public:
         return run(ctx, "gerarNota " + status.texto());
     }
 
-    std::vector<engine::Recuperacao> recuperarPendentes(WorkflowContext&) override {
-        ++recoveries;
+    std::vector<engine::Recuperacao> recuperarPendentes(WorkflowContext&, Busca busca) override {
+        if (busca == Busca::Completa) ++recoveries;
         return std::exchange(recovered, {});
     }
 

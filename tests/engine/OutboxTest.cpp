@@ -28,6 +28,9 @@ TEST(Outbox, KeepsLinesInOrderByteForByteAndForgetsThemOncePosted) {
     pendentes = depois.pendentes();
     ASSERT_EQ(pendentes.size(), 2u);
     EXPECT_EQ(pendentes[0].venda, 77);
+    // The same line for the same sale is kept once.
+    ASSERT_TRUE(depois.guardar(77, ";0;;;;Erro no Cancelamento"));
+    EXPECT_EQ(depois.pendentes().size(), 2u);
     // A new line still goes behind the ones waiting.
     ASSERT_TRUE(depois.guardar(5, "x"));
     EXPECT_EQ(depois.pendentes().back().venda, 5);

@@ -28,6 +28,9 @@ public:
     void appendLogPane(const std::vector<std::string>& lines) override {
         pane.insert(pane.end(), lines.begin(), lines.end());
     }
+    void guardarLinha(int venda, const engine::ResultLine& line) override {
+        guardadas.emplace_back(venda, line.text());
+    }
 
     config::Settings& mutableSettings() { return m_settings; }
     TempDir& dir() { return m_dir; }
@@ -35,6 +38,7 @@ public:
     FakeClock& fake() { return m_fake; }
 
     std::vector<std::string> pane;
+    std::vector<std::pair<int, std::string>> guardadas; // lines kept for the outbox
     bool fakeClock = false;
 
 private:

@@ -400,12 +400,14 @@ TEST_F(Fluxo, PendingSalesAreResolvedAtStartUp) {
                     "[Venda]\r\nNumeroVenda=77\r\nStatus=1\r\nSessao=900\r\nIdentificador=77\r\n");
     ctx.tables().close();
 
-    const auto recuperadas = breves.recuperarPendentes(ctx);
+    const auto recuperadas = breves.recuperarPendentes(ctx, engine::Workflows::Busca::Completa);
     ASSERT_EQ(recuperadas.size(), 1u);
     EXPECT_EQ(recuperadas[0].venda, 1234);
-    ASSERT_TRUE(recuperadas[0].outcome.line);
-    EXPECT_TRUE(recuperadas[0].outcome.line->text().starts_with("1;0;"));
-    EXPECT_TRUE(recuperadas[0].outcome.line->text().ends_with(";;Emitido com Sucesso"));
+    // The line is kept in the outbox before the record: the ERP may never offer the sale again.
+    ASSERT_EQ(ctx.guardadas.size(), 1u);
+    EXPECT_EQ(ctx.guardadas[0].first, 1234);
+    EXPECT_TRUE(ctx.guardadas[0].second.starts_with("1;0;"));
+    EXPECT_TRUE(ctx.guardadas[0].second.ends_with(";;Emitido com Sucesso"));
     EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
     EXPECT_FALSE(std::filesystem::exists(ctx.dir() / "Vendas/77.ini"));
     EXPECT_TRUE(printer.extratos.empty()); // nobody waits at the till for these
@@ -454,4 +456,36 @@ TEST_F(Fluxo, AnIssueSentAgainGetsALineWithTheCouponsNumber) {
     const WorkflowOutcome o = fluxos.reimprimir(ctx);
     EXPECT_TRUE(linha(o).starts_with("1;0;" + chave + ";")) << linha(o);
     EXPECT_TRUE(linha(o).ends_with(";;Reimpresso com Sucesso"));
+}
+
+// The ERP heard "Verifique o integrador!" and will not offer the sale again: the answer that
+// comes late is picked up by the next cycles, which ask nobody, and reported to its sale.
+TEST_F(Fluxo, ALateAnswerIsPickedUpByTheNextCyclesWithoutAnOffer) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    simulador->setFault("EnviarDadosVenda", FaultKind::Slow, 1, {}, {}, milliseconds(800));
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    ctx.tables().close();
+    EXPECT_TRUE(breves.recuperarPendentes(ctx, engine::Workflows::Busca::SoRespostas).empty()); // not yet
+    std::this_thread::sleep_for(milliseconds(1500));
+    const auto recuperadas = breves.recuperarPendentes(ctx, engine::Workflows::Busca::SoRespostas);
+    ASSERT_EQ(recuperadas.size(), 1u);
+    EXPECT_EQ(recuperadas[0].venda, 1234);
+    ASSERT_EQ(ctx.guardadas.size(), 1u);
+    EXPECT_TRUE(ctx.guardadas[0].second.ends_with(";;Emitido com Sucesso"));
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"}); // nobody was asked
+    EXPECT_TRUE(breves.recuperarPendentes(ctx, engine::Workflows::Busca::SoRespostas).empty());
+}
+
+// An error of the Integrador itself says nothing of what the MF-e did with the sale: it keeps the
+// sale pending, and the next offer asks the MF-e before issuing anything.
+TEST_F(Fluxo, AnIntegradorErrorKeepsTheSalePendingUntilTheMfeIsAsked) {
+    simulador->setFault("EnviarDadosVenda", FaultKind::Error, 1, "Integrador reiniciado durante a chamada");
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    EXPECT_EQ(linha(o), ";0;;;;Erro Retorno Sefaz - Integrador reiniciado durante a chamada");
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "1");
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok());
+    EXPECT_EQ(metodos(), (std::vector<std::string>{"EnviarDadosVenda", "ConsultarNumeroSessao", "EnviarDadosVenda"}));
 }

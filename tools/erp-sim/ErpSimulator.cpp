@@ -160,6 +160,18 @@ std::size_t ErpSimulator::pending() const {
 
 std::string ErpSimulator::nextMessage() {
     std::lock_guard lock(m_mutex);
+    if (m_options.reoffer) {
+        for (const std::string& message : m_queue) {
+            // The sale number is the header's second field.
+            const auto first = message.find(';');
+            const auto second = first == std::string::npos ? first : message.find(';', first + 1);
+            const std::string id = second == std::string::npos ? "" : message.substr(first + 1, second - first - 1);
+            const bool answered =
+                std::any_of(m_posts.begin(), m_posts.end(), [&](const Post& p) { return std::to_string(p.id) == id; });
+            if (!answered) return message;
+        }
+        return "sem";
+    }
     if (m_queue.empty()) return "sem";
     std::string message = m_queue.front();
     if (!m_options.repeat) m_queue.pop_front();

@@ -24,7 +24,10 @@ struct ErpSimOptions {
     std::filesystem::path postsFile;  // every posted result, one JSON line {"id":..,"resposta":..}
     std::optional<std::string> token; // when set, calls with another token get a SOAP fault
     bool repeat = false;              // serve the first message forever instead of consuming it
-    std::filesystem::path certFile;   // with keyFile: serve HTTPS with this PEM certificate
+    // Serve each queued sale until a result line for its sale number is posted, as an ERP keeps
+    // a sale pending until it hears its outcome; then the next one; "sem" once all have one.
+    bool reoffer = false;
+    std::filesystem::path certFile; // with keyFile: serve HTTPS with this PEM certificate
     std::filesystem::path keyFile;
 };
 

@@ -15,9 +15,10 @@ volatile std::sig_atomic_t g_stop = 0;
 
 constexpr std::string_view kUsage =
     "uso: erp-sim [--host H] [--port N] [--port-file ARQ] [--queue PASTA|ARQ] [--posts ARQ.jsonl]\n"
-    "             [--token T] [--repeat] [--cert CERT.pem --key KEY.pem] [--fail none|http500|fault|garbage|slow] "
-    "[--fail-count N] [--slow-ms N]\n"
+    "             [--token T] [--repeat | --reofertar] [--cert CERT.pem --key KEY.pem]\n"
+    "             [--fail none|http500|fault|garbage|slow] [--fail-count N] [--slow-ms N]\n"
     "  Serve getVendaFiscalCaixa (próxima venda da fila, ou \"sem\") e grava cada setVendaFiscal.\n"
+    "  --reofertar: cada venda volta até receber uma linha de resultado, como no ERP.\n"
     "  POST /control?fail=MODO&count=N&slow_ms=N[&op=OPERACAO] muda as falhas; POST /control?enqueue=1 enfileira o "
     "corpo.\n";
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
             options.postsFile = value();
         else if (a == "--token")
             options.token = value();
+        else if (a == "--reofertar")
+            options.reoffer = true;
         else if (a == "--repeat")
             options.repeat = true;
         else if (a == "--cert")
