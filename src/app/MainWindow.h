@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <atomic>
+#include <filesystem>
 #include <memory>
 
 class QPushButton;
@@ -21,6 +24,7 @@ class Engine;
 
 namespace quillet::app {
 
+class MailWindow;
 class RegistrosPage;
 class SettingsPage;
 class TrayIcon;
@@ -57,6 +61,8 @@ public:
     [[nodiscard]] RegistrosPage& registros() const { return *m_registros; }
     [[nodiscard]] SettingsPage& configuracoes() const { return *m_configuracoes; }
     [[nodiscard]] bool editingSettings() const;
+    // The mailing window while it is open.
+    [[nodiscard]] MailWindow* mailWindow() const;
 
 signals:
     // The program should end (the application's event loop quits on it).
@@ -71,6 +77,9 @@ private:
     void minimizar();
     void abrirConfiguracao();
     void retornar();
+    // "Enviar Arquivos" (fromButton: the polling timer stops while the window is open) and the
+    // tray's "Enviar XMLs" (polling goes on).
+    void abrirEnvioArquivos(bool fromButton);
     void onHousekeeping(bool active);
 
     engine::Engine& m_engine;
@@ -81,6 +90,10 @@ private:
     SettingsPage* m_configuracoes;
     QPushButton* m_configuracao;
     QPushButton* m_minimizar;
+    QPushButton* m_enviarArquivos;
+    QPointer<MailWindow> m_mail;
+    std::filesystem::path m_home;
+    const config::SecretBox* m_box;
     QToolButton* m_ativo;
     bool m_quitting = false;
     // The settings page is open; shared with the engine thread.
