@@ -504,7 +504,7 @@ bool MailWindow::enviar() {
         [this, observer, lote = std::move(lote), sender = mail::SmtpSender(*conta, trust)] {
             (void)mail::enviarLote(sender, lote, *observer, &m_cancel);
         },
-        [this, failures, total] {
+        [this, failures, total, problems = trust.problems()] {
             if (failures->isEmpty()) {
                 m_status->setText(qs(mail::kProcessoConcluido));
                 return;
@@ -513,8 +513,11 @@ bool MailWindow::enviar() {
                                   .arg(qs(mail::kProcessoConcluido))
                                   .arg(failures->size())
                                   .arg(total));
-            if (!m_closeWhenDone)
-                mostraMensagem(this, qs(mail::kErroNoEnvio) + QStringLiteral("\n\n") + failures->join(u'\n'));
+            QString text = qs(mail::kErroNoEnvio) + QStringLiteral("\n\n") + failures->join(u'\n');
+            // A certificate file the shop added but that could not be read may be why.
+            for (const auto& problem : problems)
+                text += QString::fromUtf8("\n\nCertificado confiável ignorado: ") + QString::fromStdString(problem);
+            if (!m_closeWhenDone) mostraMensagem(this, text);
         });
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,4 +244,50 @@ TEST_F(MailWindowTest, FromTheTrayPollingGoesOnAndSavingWritesTheEmailSection) {
     w->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->mailWindow() == nullptr; }, 3000));
     EXPECT_TRUE(engine->timer1Enabled());
+}
+
+TEST_F(MailWindowTest, AttachmentsAreAddedRemovedAndAMissingOneStopsTheSending) {
+    test::SmtpTestServer server(home() / "smtp", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha});
+    configureMail(server, "contador@escritorio.com.br");
+    const auto relatorio = home() / "relatorio.xml";
+    writeFile(relatorio, "<relatorio/>");
+    start();
+    app::MailWindow* w = openFromButton();
+    ASSERT_NE(w, nullptr);
+
+    // "Anexar Arquivo" opens the file dialog; the file chosen is listed once.
+    for (int i = 0; i < 2; ++i) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, relatorio] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                dialog->selectFile(QString::fromStdString(relatorio.string()));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        timer->start(20);
+        test::click(in<QPushButton>(w, "btnAnexar"));
+    }
+    EXPECT_EQ(w->anexos(), QStringList{QString::fromStdString(relatorio.string())});
+
+    // Gone from the disk after it was listed: nothing is sent, and the message says which.
+    std::filesystem::remove(relatorio);
+    in<QLineEdit>(w, "edtAssunto")->setText(QStringLiteral("Relatório"));
+    QString shown;
+    answerMessageBox(&shown);
+    test::click(in<QPushButton>(w, "btnEnviar"));
+    EXPECT_TRUE(
+        shown.startsWith(QString::fromUtf8("Anexo não encontrado: ") + QString::fromStdString(relatorio.string())))
+        << shown.toStdString();
+    EXPECT_FALSE(w->busy());
+
+    // "Excluir Arquivo" removes the selected entries; then the message goes without it.
+    auto* lista = in<QListWidget>(w, "lstAnexo");
+    lista->item(0)->setSelected(true);
+    test::click(in<QPushButton>(w, "btnExcluir"));
+    EXPECT_TRUE(w->anexos().isEmpty());
+    ASSERT_TRUE(runAndWait(w, "btnEnviar"));
+    ASSERT_EQ(server.messages().size(), 1u);
+    EXPECT_TRUE(server.messages()[0]["attachments"].empty());
 }
