@@ -23,8 +23,8 @@ std::string formatLocalTime(std::chrono::system_clock::time_point instant, const
 
 DateTime localDateTime(std::chrono::system_clock::time_point instant) {
     const std::tm tm = localParts(instant);
-    return DateTime::fromParts(
-               {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec == 60 ? 59 : tm.tm_sec, 0})
+    return DateTime::fromParts({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                tm.tm_sec == 60 ? 59 : tm.tm_sec, 0})
         .value_or(DateTime());
 }
 
