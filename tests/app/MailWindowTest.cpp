@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,4 +291,27 @@ TEST_F(MailWindowTest, AttachmentsAreAddedRemovedAndAMissingOneStopsTheSending) 
     ASSERT_TRUE(runAndWait(w, "btnEnviar"));
     ASSERT_EQ(server.messages().size(), 1u);
     EXPECT_TRUE(server.messages()[0]["attachments"].empty());
+}
+
+TEST_F(MailWindowTest, SairWhileSendingStopsTheSendingAndCloses) {
+    test::SmtpTestServer server(home() / "smtp",
+                                {"--mode", "starttls", "--user", kUsuario, "--password", kSenha, "--slow-rcpt", "30"});
+    configureMail(server, "contador@escritorio.com.br");
+    start();
+    app::MailWindow* w = openFromButton();
+    ASSERT_NE(w, nullptr);
+    in<QLineEdit>(w, "edtAssunto")->setText(QStringLiteral("XML"));
+    test::click(in<QPushButton>(w, "btnEnviar"));
+    ASSERT_TRUE(w->busy());
+    // The server now holds the recipient for 30 s; the window must not wait for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return in<QProgressBar>(w, "ProgressBar1")->value() >= 5; }, 10000));
+    EXPECT_EQ(in<QLabel>(w, "lblStatus")->text(), QStringLiteral("Processando lista ReplyTo."));
+    QElapsedTimer clock;
+    clock.start();
+    test::click(in<QPushButton>(w, "btnSair"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->mailWindow() == nullptr; }, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(find<QPushButton>("btnEnviarArquivos")->isEnabled());
+    EXPECT_TRUE(engine->timer1Enabled());
+    EXPECT_TRUE(server.messages().empty());
 }

@@ -52,14 +52,17 @@ def login_of(session):
 
 
 class Mailbox:
-    def __init__(self, folder, refuse, tempfail):
+    def __init__(self, folder, refuse, tempfail, slow_rcpt):
         self.folder = os.path.join(folder, "mailbox")
         os.makedirs(self.folder, exist_ok=True)
         self.refuse = {a.lower() for a in refuse}
         self.tempfail = tempfail
+        self.slow_rcpt = slow_rcpt
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.slow_rcpt:
+            await asyncio.sleep(self.slow_rcpt)
         if address.lower() in self.refuse:
             return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
         envelope.rcpt_tos.append(address)
@@ -109,6 +112,7 @@ def main():
     p.add_argument("--password")
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--tempfail", type=int, default=0, help="answer 451 to the first N messages")
+    p.add_argument("--slow-rcpt", type=float, default=0, help="wait this many seconds before answering RCPT")
     args = p.parse_args()
     # aiosmtpd warns about its own deprecated attributes and about AUTH over implicit TLS, which
     # is what this server is for.
@@ -127,7 +131,7 @@ def main():
             f.write(json.dumps({"mechanism": mechanism, "ok": ok, "tls": session.ssl is not None}) + "\n")
         return AuthResult(success=ok, handled=False, auth_data=auth_data.login.decode() if ok else None)
 
-    handler = Mailbox(args.dir, args.refuse, args.tempfail)
+    handler = Mailbox(args.dir, args.refuse, args.tempfail, args.slow_rcpt)
     auth = args.user is not None
 
     def factory():
