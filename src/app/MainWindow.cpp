@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/Icons.h"
+#include "app/MailWindow.h"
 #include "app/QuestionDialog.h"
 #include "app/RegistrosPage.h"
 #include "app/SettingsPage.h"
@@ -24,7 +25,7 @@ namespace quillet::app {
 
 MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Settings& settings,
                        const config::SecretBox* box, TrayMode trayMode, QWidget* parent)
-    : QWidget(parent), m_engine(engine), m_port(port) {
+    : QWidget(parent), m_engine(engine), m_port(port), m_home(settings.home()), m_box(box) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("Quillet Versão %1")
                        .arg(QString::fromUtf8(core::version().data(), static_cast<qsizetype>(core::version().size()))));
@@ -57,6 +58,7 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
         m_tray = std::make_unique<TrayIcon>();
         connect(m_tray.get(), &TrayIcon::openRequested, this, &MainWindow::abreJanela);
         connect(m_tray.get(), &TrayIcon::quitRequested, this, &MainWindow::sairDoSistema);
+        connect(m_tray.get(), &TrayIcon::sendXmlsRequested, this, [this] { abrirEnvioArquivos(false); });
         m_tray->show();
     }
 
@@ -98,13 +100,12 @@ QWidget* MainWindow::buildLeftPanel() {
     m_configuracao->setToolTip(QString::fromUtf8("Configuração do Sistema"));
     m_minimizar = new QPushButton(QStringLiteral("Minimizar Sistema"));
     m_minimizar->setObjectName(QStringLiteral("btnMinimizar"));
-    auto* enviar = new QPushButton(QStringLiteral("Enviar Arquivos"));
-    enviar->setObjectName(QStringLiteral("btnEnviarArquivos"));
-    comingLater(enviar,
-                QString::fromUtf8("Enviar Emails: envia ao contador, por e-mail, o zip dos XML de CF-e de um período"));
+    m_enviarArquivos = new QPushButton(QStringLiteral("Enviar Arquivos"));
+    m_enviarArquivos->setObjectName(QStringLiteral("btnEnviarArquivos"));
+    m_enviarArquivos->setToolTip(QStringLiteral("Enviar Emails"));
     auto* sair = new QPushButton(QStringLiteral("Sair do Sistema"));
     sair->setObjectName(QStringLiteral("btnSair"));
-    for (QPushButton* b : {m_configuracao, m_minimizar, enviar, sair}) {
+    for (QPushButton* b : {m_configuracao, m_minimizar, m_enviarArquivos, sair}) {
         b->setMinimumHeight(36);
         v->addWidget(b);
     }
@@ -120,6 +121,7 @@ QWidget* MainWindow::buildLeftPanel() {
 
     connect(m_configuracao, &QPushButton::clicked, this, &MainWindow::abrirConfiguracao);
     connect(m_minimizar, &QPushButton::clicked, this, &MainWindow::minimizar);
+    connect(m_enviarArquivos, &QPushButton::clicked, this, [this] { abrirEnvioArquivos(true); });
     connect(sair, &QPushButton::clicked, this, &MainWindow::sairDoSistema);
     return panel;
 }
@@ -172,6 +174,44 @@ void MainWindow::retornar() {
     m_pages->setTabVisible(0, true);
     m_pages->setCurrentIndex(0);
     m_pages->setTabVisible(1, false);
+}
+
+MailWindow* MainWindow::mailWindow() const {
+    return m_mail.data();
+}
+
+void MainWindow::abrirEnvioArquivos(bool fromButton) {
+    if (m_mail) {
+        m_mail->raise();
+        m_mail->activateWindow();
+        return;
+    }
+    const bool editing = editingSettings();
+    if (fromButton) {
+        *m_editing = true;
+        m_engine.suspendPollingTimer();
+        // As for the settings page: a cycle running now re-arms the timer when it ends.
+        m_engine.enqueue([editing = m_editing](engine::Engine& e) {
+            if (*editing) e.suspendPollingTimer();
+        });
+        m_configuracao->setEnabled(false);
+        m_minimizar->setEnabled(false);
+        m_enviarArquivos->setEnabled(false);
+    }
+    m_mail = new MailWindow(m_home, m_box, mail::hojeLocal(), this);
+    m_mail->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_mail, &QDialog::finished, this, [this, fromButton, editing] {
+        m_mail->deleteLater();
+        if (!fromButton) return;
+        m_enviarArquivos->setEnabled(true);
+        // Opened over the settings page, the page keeps its own pause and its disabled buttons.
+        if (editing) return;
+        *m_editing = false;
+        m_engine.resumePollingTimer();
+        m_configuracao->setEnabled(true);
+        m_minimizar->setEnabled(true);
+    });
+    m_mail->open();
 }
 
 void MainWindow::onHousekeeping(bool active) {

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QPointer>
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -23,6 +26,7 @@ class WorkflowContext;
 
 namespace quillet::app {
 
+class MailWindow;
 class RegistrosPage;
 class SettingsPage;
 class TrayIcon;
@@ -59,6 +63,8 @@ public:
     [[nodiscard]] RegistrosPage& registros() const { return *m_registros; }
     [[nodiscard]] SettingsPage& configuracoes() const { return *m_configuracoes; }
     [[nodiscard]] bool editingSettings() const;
+    // The mailing window while it is open.
+    [[nodiscard]] MailWindow* mailWindow() const;
 
     // What "Imprimir Cupom" runs on the engine's thread: the document workflows' manual reprint.
     void setManualReprint(std::function<void(engine::WorkflowContext&)> reprint) { m_reprint = std::move(reprint); }
@@ -76,6 +82,9 @@ private:
     void minimizar();
     void abrirConfiguracao();
     void retornar();
+    // "Enviar Arquivos" (fromButton: the polling timer stops while the window is open) and the
+    // tray's "Enviar XMLs" (polling goes on).
+    void abrirEnvioArquivos(bool fromButton);
     void onHousekeeping(bool active);
 
     engine::Engine& m_engine;
@@ -86,6 +95,10 @@ private:
     SettingsPage* m_configuracoes;
     QPushButton* m_configuracao;
     QPushButton* m_minimizar;
+    QPushButton* m_enviarArquivos;
+    QPointer<MailWindow> m_mail;
+    std::filesystem::path m_home;
+    const config::SecretBox* m_box;
     QToolButton* m_ativo;
     bool m_quitting = false;
     std::function<void(engine::WorkflowContext&)> m_reprint;

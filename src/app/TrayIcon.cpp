@@ -17,13 +17,12 @@ TrayIcon::TrayIcon(QObject* parent)
     abrir->setObjectName(QStringLiteral("AbrirAplicativo"));
     QAction* enviar = m_menu->addAction(QStringLiteral("Enviar XMLs"));
     enviar->setObjectName(QStringLiteral("EnviarXMLs"));
-    enviar->setEnabled(false);
-    enviar->setToolTip(QString::fromUtf8("Envia ao contador, por e-mail, o zip dos XML de CF-e de um período "
-                                         "(disponível em uma próxima versão)"));
+    enviar->setToolTip(QString::fromUtf8("Envia ao contador, por e-mail, o zip dos XML fiscais de um período"));
     m_menu->addSeparator();
     QAction* fechar = m_menu->addAction(QStringLiteral("Fechar"));
     fechar->setObjectName(QStringLiteral("Fechar"));
     connect(abrir, &QAction::triggered, this, &TrayIcon::openRequested);
+    connect(enviar, &QAction::triggered, this, &TrayIcon::sendXmlsRequested);
     connect(fechar, &QAction::triggered, this, &TrayIcon::quitRequested);
 
     m_icon->setIcon(applicationIcon());

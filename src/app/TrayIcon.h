@@ -35,6 +35,7 @@ public:
 
 signals:
     void openRequested();
+    void sendXmlsRequested();
     void quitRequested();
 
 private:

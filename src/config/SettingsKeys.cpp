@@ -124,7 +124,8 @@ const KeyDef kTable[] = {
     {Key::PastaInput, "Integrador", "PastaInput", T::Folder, "Integrador/Input", false, false, O::None, "Pasta de entrada do Integrador"},
     {Key::PastaOutput, "Integrador", "PastaOutput", T::Folder, "Integrador/Output", false, false, O::None, "Pasta de saída do Integrador"},
 
-    {Key::edtServidor, "Email", "edtServidor", T::Index, "2", false, false, O::Mail, "Servidor / Host"},
+    // The index of a host of the mailing window's list, or a host the person typed, by name.
+    {Key::edtServidor, "Email", "edtServidor", T::Text, "2", false, false, O::Mail, "Servidor / Host"},
     {Key::edtUserName, "Email", "edtUserName", T::Text, "", false, false, O::Mail, "UserName"},
     {Key::edtPassword, "Email", "edtPassword", T::Text, "", true, false, O::Mail, "Password"},
     {Key::edtEmial, "Email", "edtEmial", T::Text, "", false, false, O::Mail, "Email"},

@@ -1,4 +1,5 @@
 #include "core/Info.h"
+#include "tool/ArquivoCommand.h"
 #include "tool/CfeCommand.h"
 #include "tool/ConfigCommand.h"
 #include "tool/PrintCommand.h"
@@ -32,6 +33,11 @@ constexpr std::string_view kUsage =
     "      o extrato do CF-e autorizado (de cancelamento, com --cancel) em PDF ou na impressora, sem tela;\n"
     "      N é a largura da bobina em pixels (302 = 80 mm)\n"
     "\n"
+    "  arquivo --home PASTA --de AAAA-MM-DD --ate AAAA-MM-DD [--enviar] [--key-file ARQ]\n"
+    "      o zip dos XML fiscais do período (CF-e, NFC-e, NF-e e eventos) em tmp/, com o caminho e os\n"
+    "      arquivos em JSON; --enviar o envia ao e-mail do contador das configurações, uma mensagem por\n"
+    "      endereço (código 0 quando o servidor aceitou todas)\n"
+    "\n"
     "  retorno \"LINHA\"\n"
     "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
     "\n"
@@ -53,6 +59,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
         return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
     }
+    if (args[0] == "arquivo") return quillet::tool::arquivoCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "retorno") return quillet::tool::retornoCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);

@@ -113,7 +113,7 @@ TEST_F(WindowFixture, CloseHidesInTheTrayAndOpeningFromHiddenActivatesPolling) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(engine->pollingActive());
     EXPECT_EQ(quit.count(), 0);
-    EXPECT_FALSE(trayAction(*window, "EnviarXMLs")->isEnabled());
+    EXPECT_TRUE(trayAction(*window, "EnviarXMLs")->isEnabled());
 }
 
 // Printing a receipt raises a window the person sees but never pulls one out of the tray: the

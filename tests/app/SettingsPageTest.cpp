@@ -50,8 +50,7 @@ TEST_F(WindowFixture, EveryScreenKeyHasItsControlAndSecretsAreMasked) {
         }
     }
     // Buttons whose workflows come later are there, disabled, saying what they will do.
-    for (const char* name :
-         {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico", "btnEnviarArquivos"}) {
+    for (const char* name : {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico"}) {
         SCOPED_TRACE(name);
         auto* button = find<QPushButton>(name);
         ASSERT_NE(button, nullptr);
