@@ -1,0 +1,3 @@
+#include "nfe/ChaveAcesso.h"
+
+#include <gtest/gtest.h>
