@@ -17,7 +17,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 namespace quillet::nfe {
 namespace {
@@ -42,11 +41,10 @@ using NomesPtr = std::unique_ptr<GENERAL_NAMES, Liberador<GENERAL_NAMES, liberaN
 // PFX files protected with RC2-40 or 3DES need the legacy provider; the default one stays
 // available beside it. Loaded once, for the whole run.
 void carregarProvedores() {
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
-        OSSL_PROVIDER_try_load(nullptr, "default", 1);
-    });
+    static OSSL_PROVIDER* const legado = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+    static OSSL_PROVIDER* const padrao = OSSL_PROVIDER_try_load(nullptr, "default", 1);
+    (void)legado;
+    (void)padrao;
 }
 
 std::string textoAsn1(const ASN1_STRING* s) {

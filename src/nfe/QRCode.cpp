@@ -28,10 +28,13 @@ int versaoQRCodeEfetiva(int configurada, base::Money versaoLayout) {
 }
 
 std::string hexadecimal(std::string_view texto, bool minusculas) {
+    return hexadecimalDosBytes(base::toCp1252(texto), minusculas);
+}
+
+std::string hexadecimalDosBytes(std::string_view bytes, bool minusculas) {
     static constexpr char kMaiusculas[] = "0123456789ABCDEF";
     static constexpr char kMinusculas[] = "0123456789abcdef";
     const char* digitos = minusculas ? kMinusculas : kMaiusculas;
-    const std::string bytes = base::toCp1252(texto);
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const unsigned char c : bytes) {
@@ -78,7 +81,7 @@ Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQR
                    "&cIdToken=";
         std::string id6 = idCSC;
         if (id6.size() < 6) id6.insert(0, 6 - id6.size(), '0');
-        const std::string hash = hexadecimal(sha1(entrada + id6 + std::string(base::trim(p.csc))));
+        const std::string hash = hexadecimalDosBytes(sha1(entrada + id6 + std::string(base::trim(p.csc))));
         return url + (url.find('?') == std::string::npos ? "?" : "&") + entrada + id6 + "&cHashQRCode=" + hash;
     }
 
@@ -93,7 +96,7 @@ Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQR
         std::string id = idCSC;
         while (id.size() > 1 && id[0] == '0')
             id.erase(0, 1);
-        const std::string hash = hexadecimal(sha1(entrada + id + std::string(base::trim(p.csc))));
+        const std::string hash = hexadecimalDosBytes(sha1(entrada + id + std::string(base::trim(p.csc))));
         return url + prefixo + entrada + id + "|" + hash;
     }
 

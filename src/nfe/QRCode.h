@@ -33,7 +33,10 @@ struct ParametrosQRCode {
 [[nodiscard]] Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQRCode& parametros,
                                                            const Certificado* certificado);
 
-// Upper-case hexadecimal of the bytes of a text, two digits per byte.
+// Hexadecimal of the bytes of a text in the system code page (Windows-1252), two digits per byte,
+// upper case unless asked otherwise.
 [[nodiscard]] std::string hexadecimal(std::string_view texto, bool minusculas = false);
+// Upper-case hexadecimal of raw bytes (a digest).
+[[nodiscard]] std::string hexadecimalDosBytes(std::string_view bytes, bool minusculas = false);
 
 } // namespace quillet::nfe

@@ -1,0 +1,1 @@
+#include "Apoio.h"
