@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Base64.h"
 #include "nfe/NotasFiscais.h"
 #include "support/TempDir.h"
 
@@ -149,8 +150,8 @@ inline void preencherNFe(TNFe& nfe, int itens = 3) {
     d.xNome = "CLIENTE CONTRIBUINTE SA";
     d.indIEDest = 1;
     d.IE = "123456789";
-    d.EnderDest = {"Av Brasil", "200", "Sala 3", "Boa Vista", 2611606, "Recife", "PE", 50050000, 1058, "BRASIL",
-                   "0000000000"};
+    d.EnderDest = {"Av Brasil", "200",    "Sala 3", "Boa Vista", 2611606,     "Recife",
+                   "PE",        50050000, 1058,     "BRASIL",    "0000000000"};
     Money total;
     Money ibs;
     Money cbs;
@@ -219,6 +220,45 @@ inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path
     cfg.PathSalvar = pasta;
     cfg.IdCSC = "000001";
     cfg.CSC = "123456789012345678901234567890123456";
+}
+
+} // namespace quillet::nfe::teste
+
+namespace quillet::nfe::teste {
+
+// The xmlsec1 command's verdict on the first signature of `xml`, which references an element
+// `elemento` of the NF-e namespace; the test CA is trusted.
+inline Saida verificarComXmlsec(const std::string& xml, const std::string& elemento = "infNFe") {
+    test::TempDir pasta;
+    test::writeFile(pasta / "doc.xml", xml);
+    return executar("xmlsec1 --verify --trusted-pem '" + certificados().ca().string() +
+                    "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:" + elemento + " '" +
+                    (pasta / "doc.xml").string() + "'");
+}
+
+// xmllint's verdict on `xml` against a schema of the shipped default package.
+inline Saida validarComXmllint(const std::string& xml, const std::string& schema = "nfe_v4.00.xsd",
+                               const std::string& pacote = "PL_010d_v1.02") {
+    test::TempDir pasta;
+    test::writeFile(pasta / "doc.xml", xml);
+    return executar("xmllint --noout --schema '" + std::string(QUILLET_SCHEMAS) + "/" + pacote + "/" + schema + "' '" +
+                    (pasta / "doc.xml").string() + "'");
+}
+
+// A cancellation request for the key, with `eventos` events (nSeqEvento 1, 2, ...), unsigned.
+inline std::string envEventoCancelamento(const std::string& chave, int eventos = 1) {
+    std::string xml = "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>";
+    for (int i = 1; i <= eventos; ++i) {
+        const std::string seq = (i < 10 ? "0" : "") + std::to_string(i);
+        xml += "<evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave + seq +
+               "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + chave +
+               "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>" +
+               std::to_string(i) +
+               "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
+               "</descEvento><nProt>135260000000001</nProt><xJust>Cancelamento por erro de digitacao do operador"
+               "</xJust></detEvento></infEvento></evento>";
+    }
+    return xml + "</envEvento>";
 }
 
 } // namespace quillet::nfe::teste
