@@ -1,6 +1,7 @@
 #include "core/Info.h"
 #include "tool/CfeCommand.h"
 #include "tool/ConfigCommand.h"
+#include "tool/NfeCommand.h"
 #include "tool/PrintCommand.h"
 #include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
@@ -32,6 +33,21 @@ constexpr std::string_view kUsage =
     "      o extrato do CF-e autorizado (de cancelamento, com --cancel) em PDF ou na impressora, sem tela;\n"
     "      N é a largura da bobina em pixels (302 = 80 mm)\n"
     "\n"
+    "  nfe key UF AAMM CNPJ MOD SERIE NNF TPEMIS CNF\n"
+    "      a chave de acesso de 44 caracteres\n"
+    "  nfe read ARQUIVO\n"
+    "      lê uma NF-e ou NFC-e (NFe ou nfeProc, vários documentos por arquivo) e mostra o modelo em JSON\n"
+    "  nfe sign --pfx ARQUIVO [--senha TEXTO] ENTRADA.xml\n"
+    "      assina a NFe (infNFe) ou o evento (infEvento); sem --senha, a senha vem de QUILLET_SENHA_PFX\n"
+    "  nfe verify ARQUIVO\n"
+    "      confere todas as assinaturas do arquivo\n"
+    "  nfe validate [--schemas PASTA] ARQUIVO\n"
+    "      valida NFe, nfeProc, envEvento, procEventoNFe ou mensagem de serviço contra o Schema do pacote\n"
+    "  nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n"
+    "      o texto do QR Code de uma NFC-e assinada\n"
+    "  bench sign|verify|validate|sign-validate|parse ARQUIVO N [--pfx ARQUIVO --senha TEXTO] [--schemas PASTA]\n"
+    "      repete a operação N vezes e mostra per_doc_ms=<mediana> docs_per_s=<n> setup_ms=<ms>\n"
+    "\n"
     "  retorno \"LINHA\"\n"
     "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
     "\n"
@@ -58,6 +74,8 @@ int main(int argc, char** argv) {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
     if (args[0] == "print") return quillet::tool::printCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "nfe") return quillet::tool::nfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "bench") return quillet::tool::benchCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;
