@@ -2,7 +2,7 @@
 """The Python baseline of the NF-e speed measurements: lxml and the xmlsec binding doing what
 quillet-tool bench does, on the same files, in the same run.
 
-  nfe_lxml_xmlsec.py sign-validate NFE.xml PFX SENHA SCHEMA.xsd N
+  nfe_lxml_xmlsec.py sign-validate NFE.xml KEY.pem CERT.pem SCHEMA.xsd N
       parse, add the enveloped signature (C14N 1.0, RSA-SHA1, SHA-1, X509Certificate), sign,
       validate against the schema compiled once
   nfe_lxml_xmlsec.py parse NFEPROC.xml N
@@ -34,10 +34,13 @@ def medir(funcao, vezes, inicio):
     print("per_doc_ms=%.4f docs_per_s=%.1f setup_ms=%.2f" % (statistics.median(tempos), vezes / total, setup_ms))
 
 
-def assinar_validar(arquivo, pfx, senha, xsd, vezes):
+def assinar_validar(arquivo, chave_pem, cert_pem, xsd, vezes):
     inicio = time.perf_counter()
     dados = open(arquivo, "rb").read()
-    chave = xmlsec.Key.from_file(pfx, xmlsec.constants.KeyDataFormatPkcs12, senha)
+    # The key and the one certificate of the PFX the C++ side uses (the PFX also carries the CA,
+    # which xmlsec would add as a second X509Certificate, and the schema allows one).
+    chave = xmlsec.Key.from_file(chave_pem, xmlsec.constants.KeyDataFormatPem)
+    chave.load_cert_from_file(cert_pem, xmlsec.constants.KeyDataFormatPem)
     schema = etree.XMLSchema(etree.parse(xsd))
 
     def uma_vez():

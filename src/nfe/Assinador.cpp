@@ -3,9 +3,11 @@
 #include "base/Base64.h"
 #include "nfe/Textos.h"
 #include "nfe/detalhe/LibXml.h"
+#include "nfe/detalhe/ValidacaoArvore.h"
 #include "xml/Leitor.h"
 
 #include <cstring>
+#include <optional>
 
 namespace quillet::nfe {
 
@@ -54,14 +56,6 @@ xmlNode* elementoPorId(xmlNode* no, std::string_view id) {
     return nullptr;
 }
 
-// "prefixo:nome" or "nome", as the element's tags are written.
-std::string nomeQualificado(const xmlNode* no) {
-    std::string nome;
-    if (no->ns && no->ns->prefix) nome.append(reinterpret_cast<const char*>(no->ns->prefix)).append(":");
-    nome.append(nomeLocal(no));
-    return nome;
-}
-
 std::string blocoAssinatura(const std::string& uri, const std::string& digest, const std::string& valor,
                             const std::string& certificado) {
     xml::TSignature s;
@@ -73,30 +67,125 @@ std::string blocoAssinatura(const std::string& uri, const std::string& digest, c
     return s.gerador().arquivoFormatoXML();
 }
 
-// Position of the Id attribute with `id` in the bytes, at or after `inicio`.
-std::size_t posicaoDoId(std::string_view xml, std::string_view id, std::size_t inicio) {
-    for (const char aspa : {'"', '\''}) {
-        std::string procura = "Id=";
-        procura.push_back(aspa);
-        procura.append(id);
-        procura.push_back(aspa);
-        const std::size_t p = xml.find(procura, inicio);
-        if (p != std::string_view::npos) return p;
-    }
-    return std::string_view::npos;
-}
-
 struct Alvo {
     std::string id;
-    std::string nomePai;                         // qualified
-    std::vector<std::string> assinaturasAntigas; // qualified names of removed signatures
+    std::size_t assinaturasAntigas = 0; // signatures removed from the parent
     std::string bloco;
 };
+
+// Where the bytes of a signed element's parent end, and the signatures already in it.
+struct Posicoes {
+    std::size_t fimPai = std::string_view::npos;                  // position of the parent's end tag
+    std::vector<std::pair<std::size_t, std::size_t>> assinaturas; // [start, end) of each Signature child
+};
+
+// Finds, by reading the markup of the bytes (comments, CDATA sections and processing instructions
+// skipped, quoted attribute values respected), every element whose local name is `elemento`, in
+// document order, with the end tag of its parent and the Signature elements among the parent's
+// children that follow it. std::nullopt for a document the scan cannot follow (a DOCTYPE, an
+// unclosed construct): the caller then refuses to splice.
+std::optional<std::vector<Posicoes>> localizar(std::string_view xml, std::string_view elemento) {
+    struct Aberto {
+        std::string_view nome;
+        std::vector<std::size_t> alvos;   // targets whose parent this element is
+        std::ptrdiff_t assinaturaDe = -1; // a Signature child of that target's parent
+        std::size_t inicio = 0;
+    };
+    auto local = [](std::string_view nome) {
+        const std::size_t p = nome.find(':');
+        return p == std::string_view::npos ? nome : nome.substr(p + 1);
+    };
+    std::vector<Posicoes> achados;
+    std::vector<Aberto> pilha;
+    std::size_t i = 0;
+    const std::size_t n = xml.size();
+    while ((i = xml.find('<', i)) != std::string_view::npos) {
+        const std::string_view resto = xml.substr(i);
+        auto pular = [&](std::string_view fim) {
+            const std::size_t f = xml.find(fim, i);
+            if (f == std::string_view::npos) return false;
+            i = f + fim.size();
+            return true;
+        };
+        if (resto.starts_with("<!--")) {
+            if (!pular("-->")) return std::nullopt;
+        } else if (resto.starts_with("<![CDATA[")) {
+            if (!pular("]]>")) return std::nullopt;
+        } else if (resto.starts_with("<?")) {
+            if (!pular("?>")) return std::nullopt;
+        } else if (resto.starts_with("<!")) {
+            return std::nullopt;
+        } else if (resto.starts_with("</")) {
+            const std::size_t f = xml.find('>', i);
+            if (f == std::string_view::npos || pilha.empty()) return std::nullopt;
+            std::string_view nome = xml.substr(i + 2, f - i - 2);
+            while (!nome.empty() && static_cast<unsigned char>(nome.back()) <= ' ')
+                nome.remove_suffix(1);
+            if (nome != pilha.back().nome) return std::nullopt;
+            const Aberto fechado = std::move(pilha.back());
+            pilha.pop_back();
+            for (const std::size_t a : fechado.alvos)
+                achados[a].fimPai = i;
+            if (fechado.assinaturaDe >= 0)
+                achados[static_cast<std::size_t>(fechado.assinaturaDe)].assinaturas.emplace_back(fechado.inicio, f + 1);
+            i = f + 1;
+        } else {
+            std::size_t j = i + 1;
+            while (j<n&& static_cast<unsigned char>(xml[j])> ' ' && xml[j] != '/' && xml[j] != '>')
+                ++j;
+            const std::string_view nome = xml.substr(i + 1, j - i - 1);
+            char aspa = 0;
+            for (; j < n; ++j) {
+                if (aspa) {
+                    if (xml[j] == aspa) aspa = 0;
+                } else if (xml[j] == '"' || xml[j] == '\'') {
+                    aspa = xml[j];
+                } else if (xml[j] == '>') {
+                    break;
+                }
+            }
+            if (j >= n || nome.empty()) return std::nullopt;
+            const bool vazio = xml[j - 1] == '/';
+            Aberto novo{nome, {}, -1, i};
+            if (!pilha.empty() && local(nome) == elemento) {
+                pilha.back().alvos.push_back(achados.size());
+                achados.emplace_back();
+            } else if (!pilha.empty() && local(nome) == "Signature" && !pilha.back().alvos.empty()) {
+                novo.assinaturaDe = static_cast<std::ptrdiff_t>(pilha.back().alvos.back());
+                if (vazio) achados[pilha.back().alvos.back()].assinaturas.emplace_back(i, j + 1);
+            }
+            if (!vazio) pilha.push_back(std::move(novo));
+            i = j + 1;
+        }
+    }
+    if (!pilha.empty()) return std::nullopt;
+    return achados;
+}
+
+// True when the only namespace in scope at `no` is a default one: the canonical form of a
+// SignedInfo under it is then that of the signature block alone.
+bool soNamespacePadrao(xmlDoc* doc, xmlNode* no) {
+    xmlNs** lista = xmlGetNsList(doc, no);
+    bool so = true;
+    for (xmlNs** ns = lista; ns && *ns; ++ns) {
+        if ((*ns)->prefix != nullptr) so = false;
+    }
+    xmlFree(lista);
+    return so;
+}
+
+std::string canonicoSignedInfoIsolado(const std::string& bloco) {
+    DocPtr isolado = lerDocumento(bloco);
+    if (!isolado) return {};
+    xmlNode* assinatura = xmlDocGetRootElement(isolado.get());
+    return canonizar(isolado.get(), filho(assinatura, "SignedInfo", kNsDsig));
+}
 
 } // namespace
 
 Result<std::string, std::string> assinarXml(std::string_view xml, std::string_view elemento,
-                                            const Certificado& certificado) {
+                                            const Certificado& certificado, const Validador* validador,
+                                            FalhaValidacao* falhaValidacao) {
     std::string erro;
     DocPtr doc = lerDocumento(xml, &erro);
     if (!doc) return fail(std::string(textos::kXmlMalFormado) + erro);
@@ -110,11 +199,10 @@ Result<std::string, std::string> assinarXml(std::string_view xml, std::string_vi
         a.id = atributo(alvo, "Id");
         if (a.id.empty()) return fail(std::string(textos::kFalhaAssinatura) + std::string(elemento) + " sem Id");
         xmlNode* pai = alvo->parent;
-        a.nomePai = nomeQualificado(pai);
         for (xmlNode* c = pai->children; c;) {
             xmlNode* proximo = c->next;
             if (ehElemento(c, "Signature", kNsDsig)) {
-                a.assinaturasAntigas.push_back(nomeQualificado(c));
+                ++a.assinaturasAntigas;
                 xmlUnlinkNode(c);
                 xmlFreeNode(c);
             }
@@ -134,7 +222,11 @@ Result<std::string, std::string> assinarXml(std::string_view xml, std::string_vi
         }
         xmlNode* assinatura = xmlAddChild(pai, lista);
         xmlNode* signedInfo = filho(assinatura, "SignedInfo", kNsDsig);
-        const std::string canonicoSignedInfo = canonizar(doc.get(), signedInfo);
+        // The document walk of the canonicaliser is skipped when the block alone has the same
+        // namespace context (always so for NF-e documents).
+        const std::string canonicoSignedInfo =
+            soNamespacePadrao(doc.get(), pai) ? canonicoSignedInfoIsolado(modelo) : canonizar(doc.get(), signedInfo);
+        if (canonicoSignedInfo.empty()) return fail(std::string(textos::kFalhaAssinatura) + "SignedInfo");
         auto valor = certificado.assinarSha1(canonicoSignedInfo);
         if (!valor) return fail(std::string(textos::kFalhaAssinatura) + valor.error());
         const std::string valor64 = base::encodeBase64(*valor);
@@ -146,40 +238,34 @@ Result<std::string, std::string> assinarXml(std::string_view xml, std::string_vi
     }
 
     // The same changes on the bytes: old signatures out, the new one before the parent's end tag.
+    const auto posicoes = localizar(xml, elemento);
+    if (!posicoes || posicoes->size() != alvos.size())
+        return fail(std::string(textos::kFalhaAssinatura) + "estrutura do XML não reconhecida");
     std::string saida;
     saida.reserve(xml.size() + alvos.size() * (alvos.empty() ? 0 : alvos[0].bloco.size()));
     std::size_t cursor = 0;
-    for (const Alvo& a : alvos) {
-        const std::size_t posId = posicaoDoId(xml, a.id, cursor);
-        if (posId == std::string_view::npos) return fail(std::string(textos::kFalhaAssinatura) + "Id " + a.id);
-        const std::string fimPai = "</" + a.nomePai + ">";
-        const std::size_t posFim = xml.find(fimPai, posId);
-        if (posFim == std::string_view::npos) return fail(std::string(textos::kFalhaAssinatura) + fimPai);
-        std::size_t copiarDe = cursor;
-        for (const std::string& nome : a.assinaturasAntigas) {
-            const std::string abre = "<" + nome;
-            const std::string fecha = "</" + nome + ">";
-            std::size_t ini = xml.find(abre, copiarDe);
-            while (ini != std::string_view::npos && ini < posFim && xml[ini + abre.size()] != ' ' &&
-                   xml[ini + abre.size()] != '>' && xml[ini + abre.size()] != '\t' && xml[ini + abre.size()] != '\n' &&
-                   xml[ini + abre.size()] != '\r')
-                ini = xml.find(abre, ini + 1);
-            const std::size_t fim = ini == std::string_view::npos ? ini : xml.find(fecha, ini);
-            if (ini == std::string_view::npos || ini > posFim || fim == std::string_view::npos || fim > posFim) {
-                return fail(std::string(textos::kFalhaAssinatura) + "assinatura anterior");
-            }
-            saida.append(xml.substr(copiarDe, ini - copiarDe));
-            copiarDe = fim + fecha.size();
+    for (std::size_t k = 0; k < alvos.size(); ++k) {
+        const Posicoes& p = (*posicoes)[k];
+        if (p.fimPai == std::string_view::npos || p.fimPai < cursor ||
+            p.assinaturas.size() != alvos[k].assinaturasAntigas)
+            return fail(std::string(textos::kFalhaAssinatura) + "estrutura do XML não reconhecida");
+        for (const auto& [inicio, fim] : p.assinaturas) {
+            saida.append(xml.substr(cursor, inicio - cursor));
+            cursor = fim;
         }
-        saida.append(xml.substr(copiarDe, posFim - copiarDe));
-        saida.append(a.bloco);
-        cursor = posFim;
+        saida.append(xml.substr(cursor, p.fimPai - cursor));
+        saida.append(alvos[k].bloco);
+        cursor = p.fimPai;
     }
     saida.append(xml.substr(cursor));
 
-    // The bytes must say what the tree said; anything the text search could have misread shows here.
-    const auto verificado = verificarAssinaturas(saida);
-    if (!verificado) return fail(std::string(textos::kFalhaAssinatura) + verificado.error());
+    // The tree now holds what the bytes hold: validating it spares parsing the result again.
+    if (validador) {
+        if (auto v = validarArvore(*validador, doc.get()); !v) {
+            if (falhaValidacao) *falhaValidacao = v.error();
+            return fail(v.error().mensagem);
+        }
+    }
     return saida;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "nfe/Certificado.h"
+#include "nfe/Validador.h"
 #include "xml/Signature.h"
 
 #include <string>
@@ -18,10 +19,16 @@ namespace quillet::nfe {
 // `xml`: a Signature becomes the last child of the element's parent (NFe, or evento), after any
 // signature the parent already had was removed. Everything else in the bytes is kept exactly,
 // the XML declaration included (or its absence). The result is checked by verifying it before
-// it is returned. Errors (Portuguese): a document that is not well formed, no such element, an
-// element without Id, a failure of the key.
+// the bytes are spliced only where a scan of their markup finds the same elements the parsed tree
+// has. Errors (Portuguese): a document that is not well formed, no such element, an element
+// without Id, a failure of the key.
+// With `validador`, the signed document is also validated against its schema on the tree already
+// built (the result of sign + validate without parsing twice); a failure returns its message and
+// fills `falhaValidacao` when given.
 [[nodiscard]] Result<std::string, std::string> assinarXml(std::string_view xml, std::string_view elemento,
-                                                          const Certificado& certificado);
+                                                          const Certificado& certificado,
+                                                          const Validador* validador = nullptr,
+                                                          FalhaValidacao* falhaValidacao = nullptr);
 
 // The values of the first signature of the document (URI, DigestValue, SignatureValue,
 // X509Certificate); empty values when it has none.

@@ -180,12 +180,12 @@ struct TIPI {
 };
 
 struct TPIS {
-    xml::TCstPis CST = xml::TCstPis::pis99;
+    xml::TCstPis CST = xml::TCstPis::pis01; // the first member, as an unset code reads
     Money vBC, pPIS, qBCProd, vAliqProd, vPIS;
 };
 
 struct TCOFINS {
-    xml::TCstCofins CST = xml::TCstCofins::cof99;
+    xml::TCstCofins CST = xml::TCstCofins::cof01;
     Money vBC, pCOFINS, qBCProd, vAliqProd, vCOFINS;
 };
 

@@ -3,6 +3,7 @@
 #include "base/TextHelpers.h"
 #include "nfe/NFeCampos.h"
 #include "xml/Leitor.h"
+#include "xml/TextoXML.h"
 
 #include <type_traits>
 
@@ -11,117 +12,114 @@ namespace {
 
 using xml::TTipoCampo;
 
-// Walks the element list of NFeCampos.h and reads what the document holds. Each group is taken
-// at the next level of the reader; fields are searched in the group being visited.
+// Walks the element list of NFeCampos.h and reads what the document holds, with the engine's
+// search rules (TLeitor) applied to views of the one document text: a group is the view between
+// its first start tag and its first end tag inside the group above, a field the first one of its
+// name inside the group being visited. Nothing is copied but the values read.
 class Leitor {
 public:
     static constexpr bool kEscreve = false;
 
-    explicit Leitor(xml::TLeitor& l, int nivel) : m_l(l), m_nivel(nivel) { m_l.setGrupo(m_l.nivel(nivel)); }
+    explicit Leitor(std::string_view grupo) : m_grupo(grupo) {}
 
     template <class T> void campo(TTipoCampo tipo, const char*, const char* tag, int, int, int, T& valor, const char*) {
+        const std::string_view bruto = xml::TLeitor::conteudoDe(m_grupo, tag);
         if constexpr (std::is_same_v<T, std::string>) {
-            valor = m_l.rCampoStr(tag);
+            valor = bruto.empty() ? std::string() : xml::reverterFiltroTextoXML(bruto);
         } else {
-            const std::string bruto = m_l.rCampoEsp(tag);
             if (bruto.empty()) return; // absent: the default stays
             if constexpr (std::is_same_v<T, int>) {
-                valor = m_l.rCampoInt(tag);
+                valor = base::parseInteger(xml::somenteNumeros(bruto)).value_or(0);
             } else if constexpr (std::is_same_v<T, base::Money>) {
-                valor = base::Money::fromDoubleOrZero(m_l.rCampoDecimal(tipo, tag));
+                valor = base::Money::fromDoubleOrZero(xml::lerNumeroDecimal(bruto).value_or(0.0));
             } else if constexpr (std::is_same_v<T, double>) {
-                valor = m_l.rCampoDecimal(tipo, tag);
+                valor = xml::lerNumeroDecimal(bruto).value_or(0.0);
             } else {
-                valor = m_l.rCampoData(tipo, tag);
+                valor = std::get<base::DateTime>(xml::TLeitor::campoDe(m_grupo, tipo, tag).variante());
             }
         }
     }
 
     void dataHora(const char*, const char* tag, int, base::DateTime& valor, const char*) {
-        valor = m_l.rCampoData(TTipoCampo::tcDatHor, tag);
+        valor = std::get<base::DateTime>(xml::TLeitor::campoDe(m_grupo, TTipoCampo::tcDatHor, tag).variante());
     }
 
     template <class E, class ParaTexto, class ParaMembro>
     void codigo(const char*, const char* tag, int, int, int, E& valor, ParaTexto, ParaMembro paraMembro, const char*) {
-        const std::string texto = m_l.rCampoStr(tag);
+        const std::string_view texto = xml::TLeitor::conteudoDe(m_grupo, tag);
         if (!texto.empty()) valor = paraMembro(texto, nullptr);
     }
 
-    void cnpjCpf(const char*, const char*, std::string& valor, bool) { valor = m_l.rCampoCNPJCPF(); }
+    void cnpjCpf(const char*, const char*, std::string& valor, bool) {
+        std::string_view numero = xml::TLeitor::conteudoDe(m_grupo, "CNPJ");
+        if (numero.empty()) numero = xml::TLeitor::conteudoDe(m_grupo, "CPF");
+        valor = xml::reverterFiltroTextoXML(numero);
+    }
 
     template <class F> void grupo(const char* tag, const char*, bool, F&& corpo) {
-        if (m_nivel + 1 >= xml::TLeitor::kNiveis) return;
-        if (m_l.rExtrai(m_nivel + 1, tag).empty()) {
-            m_l.setGrupo(m_l.nivel(m_nivel));
-            return;
-        }
-        ++m_nivel;
+        const std::string_view achado = xml::TLeitor::extrairGrupo(m_grupo, tag);
+        if (achado.empty()) return;
+        const std::string_view acima = m_grupo;
+        m_grupo = achado;
         corpo();
-        --m_nivel;
-        m_l.setGrupo(m_l.nivel(m_nivel));
+        m_grupo = acima;
     }
 
     // The items of a list, walked once over the group above: each item starts at the first
     // "<tag>" or "<tag " after the end of the previous one and ends at its first "</tag>".
     template <class T, class F> void lista(const char* tag, const char*, std::vector<T>& itens, F&& corpo) {
-        if (m_nivel + 1 >= xml::TLeitor::kNiveis) return;
-        const std::string& pai = m_l.nivel(m_nivel);
+        const std::string_view acima = m_grupo;
         const std::string fecha = std::string("</") + tag + ">";
-        const std::string abre = std::string("<") + tag;
         std::size_t pos = 0;
         for (;;) {
-            const std::size_t fim = pai.find(fecha, pos);
-            if (fim == std::string::npos) break;
-            std::size_t inicio = pos;
-            for (;;) {
-                inicio = pai.find(abre, inicio);
-                if (inicio == std::string::npos || inicio > fim) break;
-                const char depois = pai[inicio + abre.size()];
-                if (depois == '>' || depois == ' ') break;
-                ++inicio;
+            const std::string_view item = xml::TLeitor::extrairGrupo(acima.substr(pos), tag);
+            if (item.empty()) break;
+            const std::size_t inicio = static_cast<std::size_t>(item.data() - acima.data());
+            pos = inicio + item.size();
+            if (!item.ends_with(fecha)) break; // a start without its end: the rest is not a list item
+            T& novo = itens.emplace_back();
+            m_grupo = item;
+            if constexpr (requires { novo.nItem; }) {
+                novo.nItem = base::parseInteger(base::trim(xml::TLeitor::atributoDe(item, "nItem"))).value_or(0);
             }
-            if (inicio == std::string::npos || inicio > fim) break;
-            m_l.setNivel(m_nivel + 1, pai.substr(inicio, fim + fecha.size() - inicio));
-            pos = fim + fecha.size();
-            T& item = itens.emplace_back();
-            if constexpr (requires { item.nItem; }) {
-                item.nItem = base::parseInteger(base::trim(m_l.rAtributo("nItem"))).value_or(0);
-            }
-            if constexpr (requires { item.xCampo; }) item.xCampo = m_l.rAtributo("xCampo");
-            ++m_nivel;
-            corpo(item);
-            --m_nivel;
+            if constexpr (requires { novo.xCampo; }) novo.xCampo = xml::TLeitor::atributoDe(item, "xCampo");
+            corpo(novo);
         }
-        m_l.setGrupo(m_l.nivel(m_nivel));
+        m_grupo = acima;
     }
 
 private:
-    xml::TLeitor& m_l;
-    int m_nivel;
+    std::string_view m_grupo;
 };
 
 } // namespace
 
 bool TNFeR::lerXml(std::string_view documento) {
-    xml::TLeitor l;
-    l.setArquivo(std::string(documento));
-    if (l.rExtrai(1, "infNFe").empty()) return false;
-    m_nfe.infNFe.ID = l.rAtributo("Id");
-    if (const auto v = xml::lerNumeroDecimal(l.rAtributo("versao"))) m_nfe.infNFe.versao = Money::fromDoubleOrZero(*v);
+    const std::string_view infNFe = xml::TLeitor::extrairGrupo(documento, "infNFe");
+    if (infNFe.empty()) return false;
+    // The attributes of the start tag only, not of the groups inside.
+    const std::string_view inicio = infNFe.substr(0, infNFe.find('>') + 1);
+    m_nfe.infNFe.ID = xml::TLeitor::atributoDe(inicio, "Id");
+    if (const auto v = xml::lerNumeroDecimal(xml::TLeitor::atributoDe(inicio, "versao")))
+        m_nfe.infNFe.versao = Money::fromDoubleOrZero(*v);
 
     campos::Regras regras;
     regras.versao = m_nfe.infNFe.versao;
-    Leitor leitor(l, 1);
+    Leitor leitor(infNFe);
     campos::infNFe(leitor, m_nfe, regras);
+
+    const std::size_t fimInfNFe = static_cast<std::size_t>(infNFe.data() - documento.data()) + infNFe.size();
+    xml::TLeitor l;
+    l.setArquivo(std::string(documento.substr(fimInfNFe)));
 
     if (!l.rExtrai(1, "infNFeSupl").empty()) {
         m_nfe.infNFeSupl.qrCode = l.rCampoStr("qrCode");
         m_nfe.infNFeSupl.urlChave = l.rCampoStr("urlChave");
     }
     // The document's own signature, not one of an event or a protocol that may follow it.
-    const std::size_t fimNFe = documento.find("</NFe>");
+    const std::size_t fimNFe = documento.find("</NFe>", fimInfNFe);
     const std::string_view nfe = fimNFe == std::string_view::npos ? documento : documento.substr(0, fimNFe);
-    if (const std::size_t s = nfe.find("<Signature"); s != std::string_view::npos) {
+    if (const std::size_t s = nfe.find("<Signature", fimInfNFe); s != std::string_view::npos) {
         l.setGrupo(std::string(nfe.substr(s)));
         m_nfe.signature.URI = l.rAtributo("URI");
         m_nfe.signature.DigestValue = l.rCampoStr("DigestValue");
@@ -129,12 +127,14 @@ bool TNFeR::lerXml(std::string_view documento) {
         m_nfe.signature.X509Certificate = l.rCampoStr("X509Certificate");
     }
 
-    if (!l.rExtrai(1, "protNFe").empty() && !l.rExtrai(2, "infProt").empty()) {
-        Leitor prot(l, 2);
-        campos::protNFe(prot, m_nfe.procNFe, regras);
+    if (const std::string_view prot =
+            xml::TLeitor::extrairGrupo(xml::TLeitor::extrairGrupo(documento, "protNFe"), "infProt");
+        !prot.empty()) {
+        Leitor leitorProt(prot);
+        campos::protNFe(leitorProt, m_nfe.procNFe, regras);
     }
 
-    const std::size_t inicioEvento = documento.find("<retEvento");
+    const std::size_t inicioEvento = documento.find("<retEvento", fimInfNFe);
     if (inicioEvento != std::string_view::npos) {
         const std::size_t fim = documento.find("</retEvento>", inicioEvento);
         if (fim != std::string_view::npos) {

@@ -2,6 +2,7 @@
 
 #include "nfe/Textos.h"
 #include "nfe/detalhe/LibXml.h"
+#include "nfe/detalhe/ValidacaoArvore.h"
 
 #include <algorithm>
 #include <map>
@@ -217,7 +218,12 @@ Result<void, FalhaValidacao> Validador::validarDocumento(std::string_view xml) c
     std::string erro;
     DocPtr doc = lerDocumento(xml, &erro);
     if (!doc) return fail(falhaSimples(std::string(textos::kXmlMalFormado) + erro));
-    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    return detalhe::validarArvore(*this, doc.get());
+}
+
+Result<void, FalhaValidacao> detalhe::validarArvore(const Validador& validador, xmlDoc* doc) {
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!raiz) return fail(falhaSimples(std::string(textos::kXmlMalFormado)));
     const std::string nome(nomeLocal(raiz));
     std::string versao = atributo(raiz, "versao");
     std::string schema;
@@ -241,9 +247,9 @@ Result<void, FalhaValidacao> Validador::validarDocumento(std::string_view xml) c
         return fail(falhaSimples(std::string(textos::kDocumentoSemSchema) + nome, true));
     }
     if (namespaceDe(raiz) != kNsNFe) return fail(falhaSimples(std::string(textos::kDocumentoSemSchema) + nome, true));
-    auto arquivo = arquivoSchema(schema, versao);
+    auto arquivo = validador.arquivoSchema(schema, versao);
     if (!arquivo) return fail(falhaSimples(arquivo.error(), true));
-    return validarNo(*arquivo, doc.get(), nullptr);
+    return validarNo(*arquivo, doc, nullptr);
 }
 
 } // namespace quillet::nfe

@@ -308,11 +308,8 @@ int benchCommand(std::span<const std::string_view> args, std::ostream& out, std:
     std::string falha;
     auto executar = [&]() -> bool {
         if (operacao == "sign" || operacao == "sign-validate") {
-            auto assinado = nfe::assinarXml(*xml, elemento, *cert);
+            auto assinado = nfe::assinarXml(*xml, elemento, *cert, operacao == "sign-validate" ? &validador : nullptr);
             if (!assinado) return falha = assinado.error(), false;
-            if (operacao == "sign") return true;
-            auto valido = validador.validarDocumento(*assinado);
-            if (!valido) return falha = valido.error().mensagem, false;
             return true;
         }
         if (operacao == "verify") {
