@@ -5,6 +5,7 @@
 #include "xml/Leitor.h"
 #include "xml/TextoXML.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace quillet::nfe {
@@ -12,18 +13,95 @@ namespace {
 
 using xml::TTipoCampo;
 
+char minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool igualSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (minuscula(a[i]) != minuscula(b[i])) return false;
+    }
+    return true;
+}
+
+// The first occurrences of every tag name in one group, found in one pass over its text, so that
+// each field or group is located without searching the text again. Positions answer the same
+// questions the engine's searches do: the first "<tag>", the first "<tag " (a start tag with
+// attributes) and the first "</tag>".
+class Indice {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    explicit Indice(std::string_view texto) {
+        std::size_t i = 0;
+        while ((i = texto.find('<', i)) != npos) {
+            const bool fim = i + 1 < texto.size() && texto[i + 1] == '/';
+            const std::size_t inicioNome = i + (fim ? 2 : 1);
+            std::size_t j = inicioNome;
+            while (j < texto.size() && texto[j] != '>' && texto[j] != ' ' && texto[j] != '/' && texto[j] != '\t' &&
+                   texto[j] != '\r' && texto[j] != '\n')
+                ++j;
+            if (j >= texto.size()) break;
+            const std::string_view nome = texto.substr(inicioNome, j - inicioNome);
+            if (!nome.empty() && nome[0] != '!' && nome[0] != '?') {
+                Entrada& e = entrada(nome);
+                if (fim) {
+                    if (texto[j] == '>' && e.fim == npos) e.fim = i;
+                } else if (texto[j] == '>') {
+                    if (e.exato == npos) e.exato = i;
+                } else if (texto[j] == ' ') {
+                    if (e.comAtributos == npos) e.comAtributos = i;
+                }
+            }
+            i = j;
+        }
+    }
+
+    struct Entrada {
+        std::string_view nome;
+        std::size_t exato = npos, comAtributos = npos, fim = npos;
+    };
+
+    // The entry of exactly this name; null when the group has no such tag.
+    [[nodiscard]] const Entrada* exato(std::string_view nome) const {
+        for (const Entrada& e : m_entradas) {
+            if (e.nome == nome) return &e;
+        }
+        return nullptr;
+    }
+    // The first "<tag>" and "</tag>" whatever the case of the name, as the field search does.
+    void semCaixa(std::string_view nome, std::size_t& inicio, std::size_t& fim) const {
+        inicio = fim = npos;
+        for (const Entrada& e : m_entradas) {
+            if (!igualSemCaixa(e.nome, nome)) continue;
+            inicio = std::min(inicio, e.exato);
+            fim = std::min(fim, e.fim);
+        }
+    }
+
+private:
+    Entrada& entrada(std::string_view nome) {
+        for (Entrada& e : m_entradas) {
+            if (e.nome == nome) return e;
+        }
+        return m_entradas.emplace_back(Entrada{nome});
+    }
+    std::vector<Entrada> m_entradas;
+};
+
 // Walks the element list of NFeCampos.h and reads what the document holds, with the engine's
-// search rules (TLeitor) applied to views of the one document text: a group is the view between
-// its first start tag and its first end tag inside the group above, a field the first one of its
-// name inside the group being visited. Nothing is copied but the values read.
+// search rules (TLeitor) applied to views of the one document text: a group is the view from its
+// first start tag to its first end tag inside the group above, a field the first one of its name
+// inside the group being visited. Nothing is copied but the values read.
 class Leitor {
 public:
     static constexpr bool kEscreve = false;
 
-    explicit Leitor(std::string_view grupo) : m_grupo(grupo) {}
+    explicit Leitor(std::string_view grupo) : m_grupo(grupo), m_indice(grupo) {}
 
     template <class T> void campo(TTipoCampo tipo, const char*, const char* tag, int, int, int, T& valor, const char*) {
-        const std::string_view bruto = xml::TLeitor::conteudoDe(m_grupo, tag);
+        const std::string_view bruto = conteudo(tag);
         if constexpr (std::is_same_v<T, std::string>) {
             valor = bruto.empty() ? std::string() : xml::reverterFiltroTextoXML(bruto);
         } else {
@@ -41,55 +119,99 @@ public:
     }
 
     void dataHora(const char*, const char* tag, int, base::DateTime& valor, const char*) {
+        if (conteudo(tag).empty()) {
+            valor = {};
+            return;
+        }
         valor = std::get<base::DateTime>(xml::TLeitor::campoDe(m_grupo, TTipoCampo::tcDatHor, tag).variante());
     }
 
     template <class E, class ParaTexto, class ParaMembro>
     void codigo(const char*, const char* tag, int, int, int, E& valor, ParaTexto, ParaMembro paraMembro, const char*) {
-        const std::string_view texto = xml::TLeitor::conteudoDe(m_grupo, tag);
+        const std::string_view texto = conteudo(tag);
         if (!texto.empty()) valor = paraMembro(texto, nullptr);
     }
 
     void cnpjCpf(const char*, const char*, std::string& valor, bool) {
-        std::string_view numero = xml::TLeitor::conteudoDe(m_grupo, "CNPJ");
-        if (numero.empty()) numero = xml::TLeitor::conteudoDe(m_grupo, "CPF");
+        std::string_view numero = conteudo("CNPJ");
+        if (numero.empty()) numero = conteudo("CPF");
         valor = xml::reverterFiltroTextoXML(numero);
     }
 
     template <class F> void grupo(const char* tag, const char*, bool, F&& corpo) {
-        const std::string_view achado = xml::TLeitor::extrairGrupo(m_grupo, tag);
+        const std::string_view achado = extrair(tag);
         if (achado.empty()) return;
-        const std::string_view acima = m_grupo;
-        m_grupo = achado;
-        corpo();
-        m_grupo = acima;
+        Leitor dentro(achado);
+        corpo_em(dentro, corpo);
     }
 
     // The items of a list, walked once over the group above: each item starts at the first
     // "<tag>" or "<tag " after the end of the previous one and ends at its first "</tag>".
     template <class T, class F> void lista(const char* tag, const char*, std::vector<T>& itens, F&& corpo) {
-        const std::string_view acima = m_grupo;
+        if (extrair(tag).empty()) return;
         const std::string fecha = std::string("</") + tag + ">";
         std::size_t pos = 0;
         for (;;) {
-            const std::string_view item = xml::TLeitor::extrairGrupo(acima.substr(pos), tag);
+            const std::string_view item = xml::TLeitor::extrairGrupo(m_grupo.substr(pos), tag);
             if (item.empty()) break;
-            const std::size_t inicio = static_cast<std::size_t>(item.data() - acima.data());
+            const std::size_t inicio = static_cast<std::size_t>(item.data() - m_grupo.data());
             pos = inicio + item.size();
-            if (!item.ends_with(fecha)) break; // a start without its end: the rest is not a list item
+            if (!item.ends_with(fecha)) break; // a start without its end is not a list item
             T& novo = itens.emplace_back();
-            m_grupo = item;
+            Leitor dentro(item);
             if constexpr (requires { novo.nItem; }) {
                 novo.nItem = base::parseInteger(base::trim(xml::TLeitor::atributoDe(item, "nItem"))).value_or(0);
             }
             if constexpr (requires { novo.xCampo; }) novo.xCampo = xml::TLeitor::atributoDe(item, "xCampo");
-            corpo(novo);
+            corpo_em(dentro, [&] { corpo(novo); });
         }
-        m_grupo = acima;
     }
 
 private:
+    // Runs `corpo`, whose visits go to this walker, on the group `dentro`.
+    template <class F> void corpo_em(Leitor& dentro, F&& corpo) {
+        std::swap(m_grupo, dentro.m_grupo);
+        std::swap(m_indice, dentro.m_indice);
+        corpo();
+        std::swap(m_grupo, dentro.m_grupo);
+        std::swap(m_indice, dentro.m_indice);
+    }
+
+    // TLeitor::conteudoDe through the index.
+    std::string_view conteudo(std::string_view tag) const {
+        std::size_t s = 0;
+        std::size_t e = 0;
+        m_indice.semCaixa(tag, s, e);
+        if (e == Indice::npos) return {};
+        std::size_t de = 0;
+        if (s != Indice::npos && s <= e) {
+            de = s + tag.size() + 2;
+        } else if (s == Indice::npos) {
+            const std::size_t maior = e == 0 ? Indice::npos : m_grupo.rfind('>', e - 1);
+            de = maior == Indice::npos ? 0 : maior + 1;
+        } else {
+            return {};
+        }
+        return e >= de ? base::trim(m_grupo.substr(de, e - de)) : std::string_view();
+    }
+
+    // TLeitor::extrairGrupo through the index.
+    std::string_view extrair(std::string_view tag) const {
+        const Indice::Entrada* e = m_indice.exato(tag);
+        if (!e) return {};
+        std::size_t limite = m_grupo.size();
+        if (e->fim != Indice::npos) limite = e->fim + tag.size() + 3;
+        std::size_t inicio = e->exato < limite ? e->exato : Indice::npos;
+        if (inicio == Indice::npos && e->comAtributos < limite) inicio = e->comAtributos;
+        if (inicio == Indice::npos) return xml::TLeitor::extrairGrupo(m_grupo, tag); // "<tag:" and the like
+        std::string_view g = m_grupo.substr(inicio, limite - inicio);
+        while (!g.empty() && static_cast<unsigned char>(g.back()) <= ' ')
+            g.remove_suffix(1);
+        return g;
+    }
+
     std::string_view m_grupo;
+    Indice m_indice;
 };
 
 } // namespace
