@@ -6,6 +6,9 @@
 #include "xml/TextoXML.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <type_traits>
 
 namespace quillet::nfe {
@@ -81,12 +84,29 @@ public:
     }
 
 private:
+    // Names are found through a small open-addressing table: a large group holds thousands of
+    // tags of a hundred names.
     Entrada& entrada(std::string_view nome) {
+        std::uint32_t h = 2166136261u;
+        for (const char c : nome)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        for (std::size_t k = h % kSlots;; k = (k + 1) % kSlots) {
+            const std::uint16_t slot = m_slots[k];
+            if (slot == 0) {
+                if (m_entradas.size() >= kSlots / 2) break; // full: fall back to the list
+                m_entradas.push_back(Entrada{nome});
+                m_slots[k] = static_cast<std::uint16_t>(m_entradas.size());
+                return m_entradas.back();
+            }
+            if (m_entradas[slot - 1u].nome == nome) return m_entradas[slot - 1u];
+        }
         for (Entrada& e : m_entradas) {
             if (e.nome == nome) return e;
         }
         return m_entradas.emplace_back(Entrada{nome});
     }
+    static constexpr std::size_t kSlots = 512;
+    std::array<std::uint16_t, kSlots> m_slots{};
     std::vector<Entrada> m_entradas;
 };
 
@@ -98,7 +118,7 @@ class Leitor {
 public:
     static constexpr bool kEscreve = false;
 
-    explicit Leitor(std::string_view grupo) : m_grupo(grupo), m_indice(grupo) {}
+    explicit Leitor(std::string_view grupo) : m_grupo(grupo), m_indice(std::make_unique<Indice>(grupo)) {}
 
     template <class T> void campo(TTipoCampo tipo, const char*, const char* tag, int, int, int, T& valor, const char*) {
         const std::string_view bruto = conteudo(tag);
@@ -150,6 +170,11 @@ public:
     template <class T, class F> void lista(const char* tag, const char*, std::vector<T>& itens, F&& corpo) {
         if (extrair(tag).empty()) return;
         const std::string fecha = std::string("</") + tag + ">";
+        // Room for every item at once: the items are large and a growing vector would move them.
+        std::size_t quantos = 0;
+        for (std::size_t p = m_grupo.find(fecha); p != std::string_view::npos; p = m_grupo.find(fecha, p + 1))
+            ++quantos;
+        itens.reserve(itens.size() + quantos);
         std::size_t pos = 0;
         for (;;) {
             const std::string_view item = xml::TLeitor::extrairGrupo(m_grupo.substr(pos), tag);
@@ -181,7 +206,7 @@ private:
     std::string_view conteudo(std::string_view tag) const {
         std::size_t s = 0;
         std::size_t e = 0;
-        m_indice.semCaixa(tag, s, e);
+        m_indice->semCaixa(tag, s, e);
         if (e == Indice::npos) return {};
         std::size_t de = 0;
         if (s != Indice::npos && s <= e) {
@@ -197,7 +222,7 @@ private:
 
     // TLeitor::extrairGrupo through the index.
     std::string_view extrair(std::string_view tag) const {
-        const Indice::Entrada* e = m_indice.exato(tag);
+        const Indice::Entrada* e = m_indice->exato(tag);
         if (!e) return {};
         std::size_t limite = m_grupo.size();
         if (e->fim != Indice::npos) limite = e->fim + tag.size() + 3;
@@ -211,7 +236,7 @@ private:
     }
 
     std::string_view m_grupo;
-    Indice m_indice;
+    std::unique_ptr<Indice> m_indice;
 };
 
 } // namespace
