@@ -70,8 +70,9 @@ DocPtr lerDocumento(std::string_view bytes, std::string* erro) {
     iniciarLibXml();
     Coleta coleta;
     xmlSetGenericErrorFunc(nullptr, coletarErro);
-    DocPtr doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_COMPACT));
+    DocPtr doc(
+        xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_COMPACT));
     if (!doc && erro) {
         const xmlError* e = xmlGetLastError();
         *erro = e && e->message ? e->message : coleta.texto;

@@ -128,6 +128,25 @@ TEST(Assinatura, FormaCanonicaDoElementoLidoNaoDoTexto) {
     EXPECT_FALSE(assinarXml(xml, "infNFe", certificado())->starts_with("<?xml"));
 }
 
+TEST(Assinatura, ComentariosECdataNaoEnganamAEmenda) {
+    // Text that looks like the parent's end tag, inside a comment, a CDATA section and an
+    // attribute value, must not be taken for it when the signature is put into the bytes.
+    std::string xml = documento(65);
+    xml.replace(xml.find("<infAdic>"), 9, "<!-- </NFe> --><infAdic>");
+    xml.replace(xml.find("<infCpl>Venda: 123"), 18, "<infCpl><![CDATA[ </NFe> <Signature> ]]>Venda: 123");
+    xml.replace(xml.find("</infNFe>"), 9,
+                "</infNFe><infNFeSupl><qrCode>https://x.test/?p=a</qrCode><urlChave>"
+                "https://x.test/consulta</urlChave></infNFeSupl><!-- <Signature/> -->");
+    auto assinado = assinarXml(xml, "infNFe", certificado());
+    ASSERT_TRUE(assinado) << assinado.error();
+    EXPECT_TRUE(assinado->ends_with("--><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">" +
+                                    assinado->substr(assinado->find("<SignedInfo>"))));
+    EXPECT_TRUE(verificarAssinaturas(*assinado));
+    EXPECT_EQ(verificarComXmlsec(*assinado).status, 0);
+    // A DOCTYPE is not something an NF-e carries: refused rather than guessed at.
+    EXPECT_FALSE(assinarXml("<!DOCTYPE NFe>" + xml, "infNFe", certificado()));
+}
+
 TEST(Assinatura, EventoDeCancelamento) {
     const std::string chave = "35261212345678000195650010000000421420000009";
     const std::string um = assinarXml(envEventoCancelamento(chave), "infEvento", certificado()).value();
