@@ -195,7 +195,9 @@ Result<std::filesystem::path, std::string> NotaFiscal::GravarXML(const std::stri
     const std::filesystem::path destino = (pasta.empty() ? PastaArquivo() : pasta) / soNome;
 
     std::string bytes;
-    if (XMLOriginal.starts_with("<?xml")) {
+    // A document that declares itself (or starts with a UTF-8 byte-order mark, as some loaded
+    // files do) is written as it is: a declaration in front of either would break it.
+    if (XMLOriginal.starts_with("<?xml") || XMLOriginal.starts_with("\xEF\xBB\xBF")) {
         bytes = XMLOriginal;
     } else {
         bytes.reserve(kDeclaracao.size() + XMLOriginal.size());

@@ -155,6 +155,11 @@ TEST(NotaFiscal, GravarXmlNomesEPastas) {
     ASSERT_TRUE(salvo) << salvo.error();
     EXPECT_EQ(*salvo, pasta / "Docs" / "12345678000195" / "111222333444" / "NFCe" / "202612" /
                           "35261212345678000195650010000000421420000009-nfe.xml");
+    // A loaded file that starts with a byte-order mark is saved as it came.
+    TNFeComponent comBom;
+    ASSERT_TRUE(comBom.NotasFiscais.LoadFromString("\xEF\xBB\xBF" + n.XMLOriginal).value());
+    ASSERT_TRUE(comBom.NotasFiscais.Items(0).GravarXML("bom.xml", pasta.path()));
+    EXPECT_EQ(test::readFile(pasta / "bom.xml"), "\xEF\xBB\xBF" + n.XMLOriginal);
     // A name that climbs out of the folder is refused.
     EXPECT_TRUE(n.GravarXML("../fora.xml", pasta.path()).error().starts_with(textos::kErroAoSalvar));
     EXPECT_FALSE(std::filesystem::exists(pasta.path().parent_path() / "fora.xml"));
