@@ -15,6 +15,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -38,13 +39,14 @@ void liberaNomes(GENERAL_NAMES* n) {
 using PilhaPtr = std::unique_ptr<STACK_OF(X509), Liberador<STACK_OF(X509), liberaPilha>>;
 using NomesPtr = std::unique_ptr<GENERAL_NAMES, Liberador<GENERAL_NAMES, liberaNomes>>;
 
-// PFX files protected with RC2-40 or 3DES need the legacy provider; the default one stays
-// available beside it. Loaded once, for the whole run.
-void carregarProvedores() {
+// PFX files protected with RC2-40 or 3DES need OpenSSL's legacy provider; the default one stays
+// available beside it. It is loaded the first time a PFX does not open without it (loading it
+// costs a few milliseconds a short command would feel) and then kept for the whole run.
+bool carregarProvedorLegado() {
     static OSSL_PROVIDER* const legado = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
     static OSSL_PROVIDER* const padrao = OSSL_PROVIDER_try_load(nullptr, "default", 1);
-    (void)legado;
     (void)padrao;
+    return legado != nullptr;
 }
 
 std::string textoAsn1(const ASN1_STRING* s) {
@@ -138,22 +140,28 @@ Result<Certificado, std::string> Certificado::carregarPfx(const std::filesystem:
 
 Result<Certificado, std::string> Certificado::carregarPfxBytes(std::string_view der, const std::string& senha,
                                                                std::string_view nome) {
-    carregarProvedores();
     const auto* p = reinterpret_cast<const unsigned char*>(der.data());
     Pkcs12Ptr p12(d2i_PKCS12(nullptr, &p, static_cast<long>(der.size())));
     if (!p12) {
         ERR_clear_error();
         return fail(std::string(textos::kPfxInvalido) + std::string(nome));
     }
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    STACK_OF(X509)* cadeia = nullptr;
-    const int ok = PKCS12_parse(p12.get(), senha.c_str(), &chave, &cert, &cadeia);
     auto d = std::make_shared<Dados>();
-    d->chave.reset(chave);
-    d->cert.reset(cert);
-    PilhaPtr cadeiaDona(cadeia);
-    ERR_clear_error();
+    PilhaPtr cadeiaDona;
+    auto abrir = [&] {
+        EVP_PKEY* chave = nullptr;
+        X509* cert = nullptr;
+        STACK_OF(X509)* cadeia = nullptr;
+        const int r = PKCS12_parse(p12.get(), senha.c_str(), &chave, &cert, &cadeia);
+        d->chave.reset(chave);
+        d->cert.reset(cert);
+        cadeiaDona.reset(cadeia);
+        ERR_clear_error();
+        return r;
+    };
+    int ok = abrir();
+    static std::atomic<bool> legadoCarregado{false};
+    if ((ok != 1 || !d->cert) && !legadoCarregado.exchange(true) && carregarProvedorLegado()) ok = abrir();
     if (ok != 1 || !d->cert) return fail(std::string(textos::kPfxSenha) + std::string(nome));
     if (!d->chave) return fail(std::string(textos::kPfxSemChave) + std::string(nome));
 

@@ -221,7 +221,10 @@ Result<void, FalhaValidacao> Validador::validarDocumento(std::string_view xml) c
     return detalhe::validarArvore(*this, doc.get());
 }
 
-Result<void, FalhaValidacao> detalhe::validarArvore(const Validador& validador, xmlDoc* doc) {
+namespace {
+
+// The schema file of a parsed document, by its root element.
+Result<std::filesystem::path, FalhaValidacao> schemaDaRaiz(const Validador& validador, xmlDoc* doc) {
     xmlNode* raiz = xmlDocGetRootElement(doc);
     if (!raiz) return fail(falhaSimples(std::string(textos::kXmlMalFormado)));
     const std::string nome(nomeLocal(raiz));
@@ -249,7 +252,22 @@ Result<void, FalhaValidacao> detalhe::validarArvore(const Validador& validador, 
     if (namespaceDe(raiz) != kNsNFe) return fail(falhaSimples(std::string(textos::kDocumentoSemSchema) + nome, true));
     auto arquivo = validador.arquivoSchema(schema, versao);
     if (!arquivo) return fail(falhaSimples(arquivo.error(), true));
+    return *arquivo;
+}
+
+} // namespace
+
+Result<void, FalhaValidacao> detalhe::validarArvore(const Validador& validador, xmlDoc* doc) {
+    auto arquivo = schemaDaRaiz(validador, doc);
+    if (!arquivo) return fail(arquivo.error());
     return validarNo(*arquivo, doc, nullptr);
+}
+
+Result<std::filesystem::path, FalhaValidacao> Validador::schemaDoDocumento(std::string_view xml) const {
+    std::string erro;
+    DocPtr doc = lerDocumento(xml, &erro);
+    if (!doc) return fail(falhaSimples(std::string(textos::kXmlMalFormado) + erro));
+    return schemaDaRaiz(*this, doc.get());
 }
 
 } // namespace quillet::nfe

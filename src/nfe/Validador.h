@@ -51,6 +51,8 @@ public:
     // retEnviNFe, consSitNFe, consStatServ, consReciNFe, inutNFe and their answers), at the
     // version its root's versao attribute (or infNFe's) names.
     [[nodiscard]] Result<void, FalhaValidacao> validarDocumento(std::string_view xml) const;
+    // The schema file validarDocumento uses for `xml`.
+    [[nodiscard]] Result<std::filesystem::path, FalhaValidacao> schemaDoDocumento(std::string_view xml) const;
 
 private:
     std::vector<std::filesystem::path> pastas() const;

@@ -203,7 +203,8 @@ int validar(std::span<const std::string_view> args, std::ostream& out, std::ostr
             err << m << '\n';
         return kFalha;
     }
-    out << "{\"valido\": true}\n";
+    const auto schema = validador.schemaDoDocumento(*xml);
+    imprimirJson(out, {{"valido", true}, {"schema", schema ? schema->string() : std::string()}});
     return kOk;
 }
 
