@@ -6,9 +6,9 @@
 #include "xml/TextoXML.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <deque>
 #include <type_traits>
 
 namespace quillet::nfe {
@@ -20,27 +20,26 @@ char minuscula(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool igualSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (minuscula(a[i]) != minuscula(b[i])) return false;
-    }
-    return true;
-}
-
-// The first occurrences of every tag name in one group, found in one pass over its text, so that
-// each field or group is located without searching the text again. Positions answer the same
-// questions the engine's searches do: the first "<tag>", the first "<tag " (a start tag with
-// attributes) and the first "</tag>".
-class Indice {
+// Every tag of a document, found in one pass over its text: for each tag name, the positions of
+// its start tags "<tag>", of its start tags with attributes "<tag " and of its end tags "</tag>",
+// in document order. A group of the document is a range of positions, so the first occurrence of a
+// name inside any group is a binary search, and no group is ever searched or scanned again. Names
+// are kept twice: as written (groups are found by exact name, as TLeitor::rExtrai does) and in
+// lower case (fields are found without regard to case, as TLeitor::rCampo does).
+class IndiceDocumento {
 public:
     static constexpr std::size_t npos = std::string_view::npos;
+    using Posicoes = std::vector<std::uint32_t>;
+    struct Nome {
+        Posicoes exato, comAtributos, fim;
+    };
 
-    explicit Indice(std::string_view texto) {
+    explicit IndiceDocumento(std::string_view texto) : m_texto(texto) {
         std::size_t i = 0;
+        std::string minusculo;
         while ((i = texto.find('<', i)) != npos) {
-            const bool fim = i + 1 < texto.size() && texto[i + 1] == '/';
-            const std::size_t inicioNome = i + (fim ? 2 : 1);
+            const bool ehFim = i + 1 < texto.size() && texto[i + 1] == '/';
+            const std::size_t inicioNome = i + (ehFim ? 2 : 1);
             std::size_t j = inicioNome;
             while (j < texto.size() && texto[j] != '>' && texto[j] != ' ' && texto[j] != '/' && texto[j] != '\t' &&
                    texto[j] != '\r' && texto[j] != '\n')
@@ -48,77 +47,98 @@ public:
             if (j >= texto.size()) break;
             const std::string_view nome = texto.substr(inicioNome, j - inicioNome);
             if (!nome.empty() && nome[0] != '!' && nome[0] != '?') {
-                Entrada& e = entrada(nome);
-                if (fim) {
-                    if (texto[j] == '>' && e.fim == npos) e.fim = i;
+                const auto pos = static_cast<std::uint32_t>(i);
+                minusculo.assign(nome);
+                for (char& c : minusculo)
+                    c = minuscula(c);
+                Nome& exato = m_exatos.nome(nome);
+                Nome& semCaixa = m_minusculos.nome(minusculo);
+                if (ehFim) {
+                    if (texto[j] == '>') {
+                        exato.fim.push_back(pos);
+                        semCaixa.fim.push_back(pos);
+                    }
                 } else if (texto[j] == '>') {
-                    if (e.exato == npos) e.exato = i;
+                    exato.exato.push_back(pos);
+                    semCaixa.exato.push_back(pos);
                 } else if (texto[j] == ' ') {
-                    if (e.comAtributos == npos) e.comAtributos = i;
+                    exato.comAtributos.push_back(pos);
                 }
             }
             i = j;
         }
     }
 
-    struct Entrada {
-        std::string_view nome;
-        std::size_t exato = npos, comAtributos = npos, fim = npos;
-    };
-
-    // The entry of exactly this name; null when the group has no such tag.
-    [[nodiscard]] const Entrada* exato(std::string_view nome) const {
-        for (const Entrada& e : m_entradas) {
-            if (e.nome == nome) return &e;
-        }
-        return nullptr;
+    [[nodiscard]] std::string_view texto() const { return m_texto; }
+    [[nodiscard]] const Nome* exato(std::string_view nome) const { return m_exatos.achar(nome); }
+    [[nodiscard]] const Nome* semCaixa(std::string_view nome) const {
+        char buf[64];
+        if (nome.size() > sizeof buf) return nullptr;
+        for (std::size_t k = 0; k < nome.size(); ++k)
+            buf[k] = minuscula(nome[k]);
+        return m_minusculos.achar(std::string_view(buf, nome.size()));
     }
-    // The first "<tag>" and "</tag>" whatever the case of the name, as the field search does.
-    void semCaixa(std::string_view nome, std::size_t& inicio, std::size_t& fim) const {
-        inicio = fim = npos;
-        for (const Entrada& e : m_entradas) {
-            if (!igualSemCaixa(e.nome, nome)) continue;
-            inicio = std::min(inicio, e.exato);
-            fim = std::min(fim, e.fim);
-        }
+
+    // The first position in [de, ate); npos when none.
+    static std::size_t primeira(const Posicoes& p, std::size_t de, std::size_t ate) {
+        const auto it = std::lower_bound(p.begin(), p.end(), static_cast<std::uint32_t>(de));
+        return it != p.end() && *it < ate ? *it : npos;
     }
 
 private:
-    // Names are found through a small open-addressing table: a large group holds thousands of
-    // tags of a hundred names.
-    Entrada& entrada(std::string_view nome) {
-        std::uint32_t h = 2166136261u;
-        for (const char c : nome)
-            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        for (std::size_t k = h % kSlots;; k = (k + 1) % kSlots) {
-            const std::uint16_t slot = m_slots[k];
-            if (slot == 0) {
-                if (m_entradas.size() >= kSlots / 2) break; // full: fall back to the list
-                m_entradas.push_back(Entrada{nome});
-                m_slots[k] = static_cast<std::uint16_t>(m_entradas.size());
-                return m_entradas.back();
+    // Names through a small open-addressing table: a document holds thousands of tags of a few
+    // hundred names. The lower-case names own their text; the exact ones are views of the document.
+    class Tabela {
+    public:
+        Nome& nome(std::string_view n) {
+            std::size_t k = hash(n) % kSlots;
+            for (;; k = (k + 1) % kSlots) {
+                const std::uint16_t slot = m_slots[k];
+                if (slot == 0) break;
+                if (m_nomes[slot - 1u] == n) return m_valores[slot - 1u];
             }
-            if (m_entradas[slot - 1u].nome == nome) return m_entradas[slot - 1u];
+            if (m_valores.size() + 1 >= kSlots / 2) return m_excesso; // absurd documents share one bucket
+            m_nomes.emplace_back(n);
+            m_valores.emplace_back();
+            m_slots[k] = static_cast<std::uint16_t>(m_valores.size());
+            return m_valores.back();
         }
-        for (Entrada& e : m_entradas) {
-            if (e.nome == nome) return e;
+        const Nome* achar(std::string_view n) const {
+            for (std::size_t k = hash(n) % kSlots;; k = (k + 1) % kSlots) {
+                const std::uint16_t slot = m_slots[k];
+                if (slot == 0) return nullptr;
+                if (m_nomes[slot - 1u] == n) return &m_valores[slot - 1u];
+            }
         }
-        return m_entradas.emplace_back(Entrada{nome});
-    }
-    static constexpr std::size_t kSlots = 512;
-    std::array<std::uint16_t, kSlots> m_slots{};
-    std::vector<Entrada> m_entradas;
+
+    private:
+        static std::size_t hash(std::string_view n) {
+            std::uint32_t h = 2166136261u;
+            for (const char c : n)
+                h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+            return h;
+        }
+        static constexpr std::size_t kSlots = 4096;
+        std::vector<std::uint16_t> m_slots = std::vector<std::uint16_t>(kSlots, 0);
+        std::deque<std::string> m_nomes;
+        std::deque<Nome> m_valores;
+        Nome m_excesso;
+    };
+
+    std::string_view m_texto;
+    Tabela m_exatos;
+    Tabela m_minusculos;
 };
 
 // Walks the element list of NFeCampos.h and reads what the document holds, with the engine's
-// search rules (TLeitor) applied to views of the one document text: a group is the view from its
-// first start tag to its first end tag inside the group above, a field the first one of its name
-// inside the group being visited. Nothing is copied but the values read.
+// search rules (TLeitor) applied to ranges of the one indexed document text: a group is the range
+// from its first start tag to its first end tag inside the group above, a field the first one of
+// its name inside the group being visited. Nothing is copied but the values read.
 class Leitor {
 public:
     static constexpr bool kEscreve = false;
 
-    explicit Leitor(std::string_view grupo) : m_grupo(grupo), m_indice(std::make_unique<Indice>(grupo)) {}
+    explicit Leitor(const IndiceDocumento& indice) : m_indice(indice), m_inicio(0), m_fim(indice.texto().size()) {}
 
     template <class T> void campo(TTipoCampo tipo, const char*, const char* tag, int, int, int, T& valor, const char*) {
         const std::string_view bruto = conteudo(tag);
@@ -133,7 +153,7 @@ public:
             } else if constexpr (std::is_same_v<T, double>) {
                 valor = xml::lerNumeroDecimal(bruto).value_or(0.0);
             } else {
-                valor = std::get<base::DateTime>(xml::TLeitor::campoDe(m_grupo, tipo, tag).variante());
+                valor = std::get<base::DateTime>(xml::TLeitor::campoDe(grupoAtual(), tipo, tag).variante());
             }
         }
     }
@@ -143,7 +163,7 @@ public:
             valor = {};
             return;
         }
-        valor = std::get<base::DateTime>(xml::TLeitor::campoDe(m_grupo, TTipoCampo::tcDatHor, tag).variante());
+        valor = std::get<base::DateTime>(xml::TLeitor::campoDe(grupoAtual(), TTipoCampo::tcDatHor, tag).variante());
     }
 
     template <class E, class ParaTexto, class ParaMembro>
@@ -159,84 +179,90 @@ public:
     }
 
     template <class F> void grupo(const char* tag, const char*, bool, F&& corpo) {
-        const std::string_view achado = extrair(tag);
-        if (achado.empty()) return;
-        Leitor dentro(achado);
-        corpo_em(dentro, corpo);
+        const auto [inicio, fim] = extrair(tag, m_inicio);
+        if (inicio == IndiceDocumento::npos) return;
+        entrar(inicio, fim, corpo);
     }
 
     // The items of a list, walked once over the group above: each item starts at the first
     // "<tag>" or "<tag " after the end of the previous one and ends at its first "</tag>".
     template <class T, class F> void lista(const char* tag, const char*, std::vector<T>& itens, F&& corpo) {
-        if (extrair(tag).empty()) return;
-        const std::string fecha = std::string("</") + tag + ">";
+        const IndiceDocumento::Nome* nome = m_indice.exato(tag);
+        if (!nome) return;
         // Room for every item at once: the items are large and a growing vector would move them.
-        std::size_t quantos = 0;
-        for (std::size_t p = m_grupo.find(fecha); p != std::string_view::npos; p = m_grupo.find(fecha, p + 1))
-            ++quantos;
-        itens.reserve(itens.size() + quantos);
-        std::size_t pos = 0;
+        const auto de = std::lower_bound(nome->fim.begin(), nome->fim.end(), static_cast<std::uint32_t>(m_inicio));
+        const auto ate = std::lower_bound(de, nome->fim.end(), static_cast<std::uint32_t>(m_fim));
+        itens.reserve(itens.size() + static_cast<std::size_t>(ate - de));
+        std::size_t pos = m_inicio;
         for (;;) {
-            const std::string_view item = xml::TLeitor::extrairGrupo(m_grupo.substr(pos), tag);
-            if (item.empty()) break;
-            const std::size_t inicio = static_cast<std::size_t>(item.data() - m_grupo.data());
-            pos = inicio + item.size();
-            if (!item.ends_with(fecha)) break; // a start without its end is not a list item
+            const auto [inicio, fim] = extrair(tag, pos);
+            if (inicio == IndiceDocumento::npos) break;
+            pos = fim;
+            const std::string_view item = m_indice.texto().substr(inicio, fim - inicio);
+            if (!item.ends_with('>') || item.find("</", item.size() - std::strlen(tag) - 3) == std::string_view::npos)
+                break; // a start without its end is not a list item
             T& novo = itens.emplace_back();
-            Leitor dentro(item);
             if constexpr (requires { novo.nItem; }) {
                 novo.nItem = base::parseInteger(base::trim(xml::TLeitor::atributoDe(item, "nItem"))).value_or(0);
             }
             if constexpr (requires { novo.xCampo; }) novo.xCampo = xml::TLeitor::atributoDe(item, "xCampo");
-            corpo_em(dentro, [&] { corpo(novo); });
+            entrar(inicio, fim, [&] { corpo(novo); });
         }
     }
 
 private:
-    // Runs `corpo`, whose visits go to this walker, on the group `dentro`.
-    template <class F> void corpo_em(Leitor& dentro, F&& corpo) {
-        std::swap(m_grupo, dentro.m_grupo);
-        std::swap(m_indice, dentro.m_indice);
+    std::string_view grupoAtual() const { return m_indice.texto().substr(m_inicio, m_fim - m_inicio); }
+
+    template <class F> void entrar(std::size_t inicio, std::size_t fim, F&& corpo) {
+        const std::size_t antesInicio = m_inicio;
+        const std::size_t antesFim = m_fim;
+        m_inicio = inicio;
+        m_fim = fim;
         corpo();
-        std::swap(m_grupo, dentro.m_grupo);
-        std::swap(m_indice, dentro.m_indice);
+        m_inicio = antesInicio;
+        m_fim = antesFim;
     }
 
-    // TLeitor::conteudoDe through the index.
+    // TLeitor::conteudoDe on the current group, through the index.
     std::string_view conteudo(std::string_view tag) const {
-        std::size_t s = 0;
-        std::size_t e = 0;
-        m_indice->semCaixa(tag, s, e);
-        if (e == Indice::npos) return {};
+        const IndiceDocumento::Nome* nome = m_indice.semCaixa(tag);
+        if (!nome) return {};
+        const std::size_t e = IndiceDocumento::primeira(nome->fim, m_inicio, m_fim);
+        if (e == IndiceDocumento::npos) return {};
+        const std::size_t s = IndiceDocumento::primeira(nome->exato, m_inicio, m_fim);
+        const std::string_view texto = m_indice.texto();
         std::size_t de = 0;
-        if (s != Indice::npos && s <= e) {
+        if (s != IndiceDocumento::npos && s <= e) {
             de = s + tag.size() + 2;
-        } else if (s == Indice::npos) {
-            const std::size_t maior = e == 0 ? Indice::npos : m_grupo.rfind('>', e - 1);
-            de = maior == Indice::npos ? 0 : maior + 1;
+        } else if (s == IndiceDocumento::npos) {
+            const std::size_t maior = e == m_inicio ? IndiceDocumento::npos : texto.rfind('>', e - 1);
+            de = maior == IndiceDocumento::npos || maior < m_inicio ? m_inicio : maior + 1;
         } else {
             return {};
         }
-        return e >= de ? base::trim(m_grupo.substr(de, e - de)) : std::string_view();
+        return e >= de ? base::trim(texto.substr(de, e - de)) : std::string_view();
     }
 
-    // TLeitor::extrairGrupo through the index.
-    std::string_view extrair(std::string_view tag) const {
-        const Indice::Entrada* e = m_indice->exato(tag);
-        if (!e) return {};
-        std::size_t limite = m_grupo.size();
-        if (e->fim != Indice::npos) limite = e->fim + tag.size() + 3;
-        std::size_t inicio = e->exato < limite ? e->exato : Indice::npos;
-        if (inicio == Indice::npos && e->comAtributos < limite) inicio = e->comAtributos;
-        if (inicio == Indice::npos) return xml::TLeitor::extrairGrupo(m_grupo, tag); // "<tag:" and the like
-        std::string_view g = m_grupo.substr(inicio, limite - inicio);
-        while (!g.empty() && static_cast<unsigned char>(g.back()) <= ' ')
-            g.remove_suffix(1);
-        return g;
+    // TLeitor::extrairGrupo on the current group from `de` on, through the index: the range of
+    // the group, or npos when absent.
+    std::pair<std::size_t, std::size_t> extrair(std::string_view tag, std::size_t de) const {
+        constexpr auto npos = IndiceDocumento::npos;
+        const IndiceDocumento::Nome* nome = m_indice.exato(tag);
+        if (!nome) return {npos, npos};
+        const std::size_t fim = IndiceDocumento::primeira(nome->fim, de, m_fim);
+        const std::size_t limite = fim == npos ? m_fim : fim + tag.size() + 3;
+        std::size_t inicio = IndiceDocumento::primeira(nome->exato, de, limite);
+        if (inicio == npos) inicio = IndiceDocumento::primeira(nome->comAtributos, de, limite);
+        if (inicio == npos) return {npos, npos};
+        std::size_t ate = limite;
+        while (ate > inicio && static_cast<unsigned char>(m_indice.texto()[ate - 1]) <= ' ')
+            --ate;
+        return {inicio, ate};
     }
 
-    std::string_view m_grupo;
-    std::unique_ptr<Indice> m_indice;
+    const IndiceDocumento& m_indice;
+    std::size_t m_inicio;
+    std::size_t m_fim;
 };
 
 } // namespace
@@ -252,7 +278,8 @@ bool TNFeR::lerXml(std::string_view documento) {
 
     campos::Regras regras;
     regras.versao = m_nfe.infNFe.versao;
-    Leitor leitor(infNFe);
+    const IndiceDocumento indice(infNFe);
+    Leitor leitor(indice);
     campos::infNFe(leitor, m_nfe, regras);
 
     const std::size_t fimInfNFe = static_cast<std::size_t>(infNFe.data() - documento.data()) + infNFe.size();
@@ -277,7 +304,8 @@ bool TNFeR::lerXml(std::string_view documento) {
     if (const std::string_view prot =
             xml::TLeitor::extrairGrupo(xml::TLeitor::extrairGrupo(documento, "protNFe"), "infProt");
         !prot.empty()) {
-        Leitor leitorProt(prot);
+        const IndiceDocumento indiceProt(prot);
+        Leitor leitorProt(indiceProt);
         campos::protNFe(leitorProt, m_nfe.procNFe, regras);
     }
 
