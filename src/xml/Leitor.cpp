@@ -175,12 +175,6 @@ void TLeitor::carregarArquivo(std::istream& entrada) {
     setArquivo(juntarLinhas(textoDoArquivo(bytes.str())));
 }
 
-void TLeitor::setNivel(int nivel, std::string texto) {
-    if (nivel < 1 || nivel >= kNiveis) return;
-    m_grupo = texto;
-    guardarNivel(nivel, std::move(texto));
-}
-
 const std::string& TLeitor::nivel(int indice) const {
     static const std::string kVazio;
     return indice >= 0 && indice < kNiveis ? m_nivel[static_cast<std::size_t>(indice)] : kVazio;

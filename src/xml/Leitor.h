@@ -48,10 +48,6 @@ public:
     void setGrupo(std::string texto) { m_grupo = std::move(texto); }
     // The group stored at a level (0 is the whole document); empty for levels out of range.
     [[nodiscard]] const std::string& nivel(int indice) const;
-    // Stores `texto` at level `nivel` (1 to 11) and makes it the search group, as rExtrai does
-    // with a group it found: for callers that walk a list of groups themselves. Out-of-range
-    // levels are ignored.
-    void setNivel(int nivel, std::string texto);
 
     // The text of the `item`-th group from "<tagInicio>" (or "<tagInicio " / "<tagInicio:") to the
     // end of the first "</tagFim>" after it, right-trimmed, searched inside the group of level
