@@ -61,6 +61,5 @@ inline constexpr std::string_view kQRCodeV3SemCertificado =
 // Loading.
 inline constexpr std::string_view kNenhumDocumento = "Nenhuma NF-e encontrada no arquivo: ";
 inline constexpr std::string_view kChaveInvalida = "Chave de acesso inválida: ";
-inline constexpr std::string_view kDanfeNaoAssociado = "Componente DANFE não associado.";
 
 } // namespace quillet::nfe::textos

@@ -5,6 +5,7 @@
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NotasFiscais.h"
 #include "nfe/QRCode.h"
+#include "nfe/Textos.h"
 #include "nfe/Validador.h"
 #include "tool/NfeJson.h"
 #include "tool/ToolSupport.h"
@@ -121,7 +122,7 @@ int ler(const std::string& arquivo, std::ostream& out, std::ostream& err) {
         return kFalha;
     }
     if (!*lido) {
-        err << "quillet-tool: Nenhuma NF-e encontrada no arquivo: " << arquivo << '\n';
+        err << "quillet-tool: " << nfe::textos::kNenhumDocumento << arquivo << '\n';
         return kFalha;
     }
     if (componente.NotasFiscais.Count() == 1) {
@@ -222,7 +223,8 @@ int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostre
     nfe::TNFeComponent componente;
     auto lido = componente.NotasFiscais.LoadFromFile(a->posicionais[0]);
     if (!lido || !*lido) {
-        err << "quillet-tool: " << (lido ? std::string("Nenhuma NF-e encontrada no arquivo") : lido.error()) << '\n';
+        err << "quillet-tool: "
+            << (lido ? std::string(nfe::textos::kNenhumDocumento) + a->posicionais[0] : lido.error()) << '\n';
         return kFalha;
     }
     std::optional<nfe::Certificado> cert;
@@ -325,7 +327,8 @@ int benchCommand(std::span<const std::string_view> args, std::ostream& out, std:
         }
         nfe::TNFeComponent componente;
         auto r = componente.NotasFiscais.LoadFromString(*xml);
-        if (!r || !*r) return falha = r ? "Nenhuma NF-e encontrada" : r.error(), false;
+        if (!r || !*r)
+            return falha = r ? std::string(nfe::textos::kNenhumDocumento) + a->posicionais[1] : r.error(), false;
         return true;
     };
     // The set-up also compiles the schema and warms the caches: the first run is not timed.
