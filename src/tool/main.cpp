@@ -2,11 +2,15 @@
 #include "tool/ArquivoCommand.h"
 #include "tool/CfeCommand.h"
 #include "tool/ConfigCommand.h"
-#include "tool/PrintCommand.h"
+#include "tool/NfeCommand.h"
 #include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <iostream>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,12 +41,52 @@ constexpr std::string_view kUsage =
     "      o zip dos XML fiscais do período (CF-e, NFC-e, NF-e e eventos) em tmp/, com o caminho e os\n"
     "      arquivos em JSON; --enviar o envia ao e-mail do contador das configurações, uma mensagem por\n"
     "      endereço (código 0 quando o servidor aceitou todas)\n"
+    "  nfe key UF AAMM CNPJ MOD SERIE NNF TPEMIS CNF\n"
+    "      a chave de acesso de 44 caracteres\n"
+    "  nfe read ARQUIVO\n"
+    "      lê uma NF-e ou NFC-e (NFe ou nfeProc, vários documentos por arquivo) e mostra o modelo em JSON\n"
+    "  nfe sign --pfx ARQUIVO [--senha TEXTO] ENTRADA.xml\n"
+    "      assina a NFe (infNFe) ou o evento (infEvento); sem --senha, a senha vem de QUILLET_SENHA_PFX\n"
+    "  nfe verify ARQUIVO\n"
+    "      confere todas as assinaturas do arquivo\n"
+    "  nfe validate [--schemas PASTA] ARQUIVO\n"
+    "      valida NFe, nfeProc, envEvento, procEventoNFe ou mensagem de serviço contra o Schema do pacote\n"
+    "  nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n"
+    "      o texto do QR Code de uma NFC-e assinada\n"
+    "  bench sign|verify|validate|sign-validate|parse ARQUIVO N [--pfx ARQUIVO --senha TEXTO] [--schemas PASTA]\n"
+    "      repete a operação N vezes e mostra per_doc_ms=<mediana> docs_per_s=<n> setup_ms=<ms>\n"
     "\n"
     "  retorno \"LINHA\"\n"
     "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
     "\n"
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
+
+// `print` lives in a module beside the program (or in the install's library folder), loaded
+// only for that command.
+int imprimir(std::span<const std::string_view> args) {
+    using Funcao = int (*)(const std::string_view*, std::size_t, std::ostream*, std::ostream*);
+    std::error_code erro;
+    const auto pasta = std::filesystem::read_symlink("/proc/self/exe", erro).parent_path();
+    for (const std::filesystem::path& candidato :
+         {pasta / "quillet-tool-print.so", pasta.parent_path() / "lib" / "quillet" / "quillet-tool-print.so",
+          std::filesystem::path(QUILLET_MODULO_IMPRESSAO_INSTALADO)}) {
+        if (!std::filesystem::exists(candidato, erro)) continue;
+        void* modulo = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!modulo) {
+            std::cerr << "quillet-tool: módulo de impressão não carregado: " << ::dlerror() << '\n';
+            return 1;
+        }
+        auto funcao = reinterpret_cast<Funcao>(::dlsym(modulo, "quillet_tool_print"));
+        if (!funcao) {
+            std::cerr << "quillet-tool: módulo de impressão inválido: " << candidato.string() << '\n';
+            return 1;
+        }
+        return funcao(args.data(), args.size(), &std::cout, &std::cerr);
+    }
+    std::cerr << "quillet-tool: módulo de impressão (quillet-tool-print.so) não encontrado\n";
+    return 1;
+}
 
 } // namespace
 
@@ -64,8 +108,22 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
-    if (args[0] == "print") return quillet::tool::printCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "print") return imprimir(std::span(args).subspan(1));
+    if (args[0] == "nfe") return quillet::tool::nfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "bench") return quillet::tool::benchCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitized builds: LeakSanitizer reads its suppressions from the program, not from modules it
+// loads later, so the print module's rule is repeated here (fontconfig keeps its configuration for
+// the life of the process and Qt never hands it back).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif

@@ -239,6 +239,27 @@ const std::string& TLeitor::nivel(int indice) const {
     return indice >= 0 && indice < kNiveis ? m_nivel[static_cast<std::size_t>(indice)] : kVazio;
 }
 
+std::string_view TLeitor::extrairGrupo(std::string_view fonte, std::string_view tagInicio, std::string_view tagFim) {
+    if (tagFim.empty()) tagFim = tagInicio;
+    std::string_view t = fonte;
+    const std::string fechamento = marca("</", tagFim, ">");
+    std::size_t fim = buscar(t, fechamento);
+    if (fim != std::string_view::npos) {
+        fim += fechamento.size();
+    } else {
+        const std::string prefixado = marca("</", tagFim, ":");
+        fim = buscar(t, prefixado);
+        if (fim != std::string_view::npos) fim += prefixado.size();
+    }
+    if (fim != std::string_view::npos) t = t.substr(0, fim);
+
+    std::size_t comeco = buscar(t, marca("<", tagInicio, ">"));
+    if (comeco == std::string_view::npos) comeco = buscarAberturaComAtributos(t, tagInicio);
+    if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, ":"));
+    if (comeco == std::string_view::npos) return {};
+    return aparaDireita(t.substr(comeco));
+}
+
 std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim, int item) {
     m_grupo.clear();
     if (nivel < 1 || nivel >= kNiveis) return {};
@@ -263,33 +284,19 @@ std::string TLeitor::rExtrai(int nivel, std::string_view tagInicio, std::string_
     if (pulados < item) inicio = fonte.size();
     m_continuacao = {nivel, m_geracao[acima], std::string(tagFim), item, inicio};
 
-    std::string_view t = fonte.substr(inicio);
-    std::size_t fim = buscar(t, fechamento);
-    if (fim != std::string_view::npos) {
-        fim += fechamento.size();
-    } else {
-        const std::string prefixado = marca("</", tagFim, ":");
-        fim = buscar(t, prefixado);
-        if (fim != std::string_view::npos) fim += prefixado.size();
-    }
-    if (fim != std::string_view::npos) t = t.substr(0, fim);
-
-    std::size_t comeco = buscar(t, marca("<", tagInicio, ">"));
-    if (comeco == std::string_view::npos) comeco = buscarAberturaComAtributos(t, tagInicio);
-    if (comeco == std::string_view::npos) comeco = buscar(t, marca("<", tagInicio, ":"));
-    if (comeco == std::string_view::npos) {
+    const std::string_view achado = extrairGrupo(fonte.substr(inicio), tagInicio, tagFim);
+    if (achado.empty()) {
         guardarNivel(nivel, {});
         return {};
     }
-    std::string resultado(aparaDireita(t.substr(comeco)));
+    std::string resultado(achado);
     guardarNivel(nivel, resultado);
     m_grupo = resultado;
     return resultado;
 }
 
-Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_view tagParada) const {
+std::string_view TLeitor::conteudoDe(std::string_view g, std::string_view tagBruta, std::string_view tagParada) {
     const std::string_view tag = base::trim(tagBruta);
-    const std::string_view g = m_grupo;
     constexpr auto npos = std::string_view::npos;
 
     std::size_t s = npos;
@@ -317,7 +324,12 @@ Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_vi
         const std::size_t ate = tagParada.empty() ? e : buscarSemCaixa(g, marca("</", tag, ">"), de);
         if (ate != npos && ate >= de) conteudo = base::trim(g.substr(de, ate - de));
     }
+    return conteudo;
+}
 
+Valor TLeitor::campoDe(std::string_view g, TTipoCampo tipo, std::string_view tagBruta, std::string_view tagParada) {
+    const std::string_view tag = base::trim(tagBruta);
+    const std::string_view conteudo = conteudoDe(g, tag, tagParada);
     if (tipo > TTipoCampo::tcDatHorCFe) {
         throw UnsupportedTypeError("Tag <" + maiusculasAscii(tag) + "> com conteúdo inválido. " +
                                    std::string(conteudo));
@@ -342,6 +354,10 @@ Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tagBruta, std::string_vi
     default:
         return Valor(conteudo.empty() ? base::DateTime() : lerData(tipo, conteudo));
     }
+}
+
+Valor TLeitor::rCampo(TTipoCampo tipo, std::string_view tag, std::string_view tagParada) const {
+    return campoDe(m_grupo, tipo, tag, tagParada);
 }
 
 std::string TLeitor::rCampoStr(std::string_view tag, std::string_view tagParada) const {
@@ -370,10 +386,9 @@ std::string TLeitor::rCampoCNPJCPF(std::string_view tagParada) const {
     return numero;
 }
 
-std::string TLeitor::rAtributo(std::string_view atributoBruto, std::string_view tag) const {
+std::string TLeitor::atributoDe(std::string_view g, std::string_view atributoBruto, std::string_view tag) {
     const std::string_view atributo = base::trim(atributoBruto);
     if (atributo.empty() || atributo == "=") return {};
-    const std::string_view g = m_grupo;
     constexpr auto npos = std::string_view::npos;
     std::size_t fim = 0;
     std::size_t pos = buscarNomeDeAtributo(g, atributo, 0, fim);
@@ -388,6 +403,10 @@ std::string TLeitor::rAtributo(std::string_view atributoBruto, std::string_view 
     const std::size_t fecha = resto.find(resto[aspa], aspa + 1);
     if (fecha == npos) return {};
     return reverterFiltroTextoXML(resto.substr(aspa + 1, fecha - aspa - 1));
+}
+
+std::string TLeitor::rAtributo(std::string_view atributo, std::string_view tag) const {
+    return atributoDe(m_grupo, atributo, tag);
 }
 
 } // namespace quillet::xml

@@ -76,6 +76,20 @@ public:
     // `tag`, from that tag on when it occurs after the first hit.
     [[nodiscard]] std::string rAtributo(std::string_view atributo, std::string_view tag = {}) const;
 
+    // The same searches on a text the caller holds, without storing anything: for readers that
+    // walk the groups of a large document as views of it instead of copies.
+    //   extrairGrupo: rExtrai's group (item 1) inside `fonte`; empty when absent.
+    //   conteudoDe:   a field's content, trimmed and unconverted (rCampo's text).
+    //   campoDe:      rCampo on `grupo`.   atributoDe: rAtributo on `grupo`.
+    [[nodiscard]] static std::string_view extrairGrupo(std::string_view fonte, std::string_view tagInicio,
+                                                       std::string_view tagFim = {});
+    [[nodiscard]] static std::string_view conteudoDe(std::string_view grupo, std::string_view tag,
+                                                     std::string_view tagParada = {});
+    [[nodiscard]] static Valor campoDe(std::string_view grupo, TTipoCampo tipo, std::string_view tag,
+                                       std::string_view tagParada = {});
+    [[nodiscard]] static std::string atributoDe(std::string_view grupo, std::string_view atributo,
+                                                std::string_view tag = {});
+
 private:
     void guardarNivel(int nivel, std::string texto);
 

@@ -1,0 +1,171 @@
+#include "tool/NfeCommand.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <sstream>
+
+using nlohmann::json;
+using quillet::test::TempDir;
+
+namespace {
+
+struct Execucao {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Execucao nfe(std::vector<std::string> args) {
+    std::vector<std::string_view> v(args.begin(), args.end());
+    std::ostringstream out, err;
+    const int status = quillet::tool::nfeCommand(v, out, err);
+    return {status, out.str(), err.str()};
+}
+
+Execucao bench(std::vector<std::string> args) {
+    std::vector<std::string_view> v(args.begin(), args.end());
+    std::ostringstream out, err;
+    const int status = quillet::tool::benchCommand(v, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The test certificates and an unsigned NFC-e written by the tool's own library are made once.
+class NfeCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pasta = new TempDir;
+        const std::string comando =
+            std::string("sh '") + QUILLET_NFE_CERTIFICADOS + "' '" + s_pasta->path().string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(comando.c_str()), 0);
+    }
+    static void TearDownTestSuite() {
+        delete s_pasta;
+        s_pasta = nullptr;
+    }
+    static std::string caminho(const char* nome) { return (s_pasta->path() / nome).string(); }
+    static std::string dado(const char* nome) { return std::string(QUILLET_TEST_DATA) + "/nfe/" + nome; }
+    static inline TempDir* s_pasta = nullptr;
+};
+
+// An unsigned NFC-e of the test issuer, as the writer makes it (the key matches "nfe key" below).
+const char* kNfce =
+    "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+    "Id=\"NFe35261212345678000195650010000000421420000009\"><ide><cUF>35</cUF><cNF>42000000</cNF><natOp>Venda "
+    "Consumidor</natOp><mod>65</mod><serie>1</serie><nNF>42</nNF><dhEmi>2026-12-15T10:15:00-03:00</dhEmi><tpNF>1</tpNF>"
+    "<idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>4</tpImp><tpEmis>1</tpEmis><cDV>9</cDV><tpAmb>2</tpAmb><finNFe>1"
+    "</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi><verProc>4.0</verProc></ide><emit><CNPJ>"
+    "12345678000195</CNPJ><xNome>EMPRESA TESTE LTDA</xNome><enderEmit><xLgr>Rua das Flores</xLgr><nro>100</nro>"
+    "<xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>Sao Paulo</xMun><UF>SP</UF><CEP>01001000</CEP><cPais>1058"
+    "</cPais><xPais>BRASIL</xPais></enderEmit><IE>111222333444</IE><CRT>1</CRT></emit><det nItem=\"1\"><prod><cProd>1"
+    "</cProd><cEAN>SEM GTIN</cEAN><xProd>P&#227;o &amp; caf&#233;</xProd><NCM>19059090</NCM><CFOP>5102</CFOP><uCom>UN"
+    "</uCom><qCom>1.0000</qCom><vUnCom>7.0000000000</vUnCom><vProd>7.00</vProd><cEANTrib>SEM GTIN</cEANTrib><uTrib>UN"
+    "</uTrib><qTrib>1.0000</qTrib><vUnTrib>7.0000000000</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMSSN102>"
+    "<orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS></imposto></det><total><ICMSTot><vBC>0.00</vBC><vICMS>0.00"
+    "</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST>"
+    "<vFCPSTRet>0.00</vFCPSTRet><vProd>7.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00"
+    "</vII><vIPI>0.00</vIPI><vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro>"
+    "<vNF>7.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>7.00"
+    "</vPag></detPag></pag></infNFe></NFe>";
+
+} // namespace
+
+TEST_F(NfeCommand, ChaveLeituraEUso) {
+    const Execucao k = nfe({"key", "SP", "2612", "12.345.678/0001-95", "65", "1", "42", "1", "42000000"});
+    EXPECT_EQ(k.status, 0) << k.err;
+    EXPECT_EQ(k.out, "35261212345678000195650010000000421420000009\n");
+    EXPECT_EQ(nfe({"key", "35", "2612", "12ABC34501DE35", "65", "1", "1", "1", "1"}).out.size(), 45u);
+    EXPECT_EQ(nfe({"key", "SP", "2613", "12345678000195", "65", "1", "42", "1", "42000000"}).status, 2);
+    EXPECT_EQ(nfe({"key", "SP"}).status, 2);
+    EXPECT_EQ(nfe({}).status, 2);
+    EXPECT_EQ(nfe({"desconhecido"}).status, 2);
+
+    const Execucao r = nfe({"read", dado("nfeProc-55-PR-hom-2017.xml")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["infNFe"]["Id"], "NFe41170706117473000150550010000463202612756525");
+    EXPECT_EQ(j["infNFe"]["ide"]["nNF"], 46320);
+    EXPECT_TRUE(j["infNFe"]["det"].is_array());
+    EXPECT_EQ(j["infNFe"]["det"][0]["nItem"], 1);
+    EXPECT_EQ(j["procNFe"]["nProt"], "141170000487910");
+    EXPECT_EQ(nfe({"read", caminho("nao-existe.xml")}).status, 1);
+}
+
+TEST_F(NfeCommand, AssinaConfereValidaEGeraQrCode) {
+    quillet::test::writeFile(caminho("nfce.xml"), kNfce);
+    const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-legado.pfx"), "--senha", "1234", caminho("nfce.xml")});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_TRUE(s.out.ends_with("</Signature></NFe>"));
+    quillet::test::writeFile(caminho("assinada.xml"), s.out);
+
+    const Execucao v = nfe({"verify", caminho("assinada.xml")});
+    EXPECT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(json::parse(v.out)[0]["elemento"], "infNFe");
+    const Execucao ok = nfe({"validate", caminho("assinada.xml")});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+
+    std::string alterado = s.out;
+    alterado.replace(alterado.find("<vProd>7.00</vProd>"), 19, "<vProd>7.01</vProd>");
+    quillet::test::writeFile(caminho("alterada.xml"), alterado);
+    const Execucao falha = nfe({"verify", caminho("alterada.xml")});
+    EXPECT_EQ(falha.status, 1);
+    EXPECT_NE(falha.err.find("infNFe"), std::string::npos) << falha.err;
+
+    std::string invalido = s.out;
+    invalido.replace(invalido.find("<CFOP>5102</CFOP>"), 17, "<CFOP>51O2</CFOP>");
+    quillet::test::writeFile(caminho("invalida.xml"), invalido);
+    const Execucao naoValida = nfe({"validate", caminho("invalida.xml")});
+    EXPECT_EQ(naoValida.status, 1);
+    EXPECT_NE(naoValida.err.find("CFOP"), std::string::npos) << naoValida.err;
+
+    const Execucao q2 = nfe({"qrcode", caminho("assinada.xml"), "--versao", "2", "--csc-id", "1", "--csc", "ABC"});
+    EXPECT_EQ(q2.status, 0) << q2.err;
+    EXPECT_TRUE(q2.out.starts_with("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="
+                                   "35261212345678000195650010000000421420000009|2|2|1|"));
+    const Execucao semCsc = nfe({"qrcode", caminho("assinada.xml"), "--versao", "2"});
+    EXPECT_EQ(semCsc.status, 1);
+    EXPECT_NE(semCsc.err.find("CSC"), std::string::npos);
+    EXPECT_EQ(
+        nfe({"qrcode", caminho("assinada.xml"), "--versao", "3"}).out,
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35261212345678000195650010000000421420000009|3|2\n");
+    EXPECT_EQ(nfe({"qrcode", caminho("assinada.xml"), "--versao", "4"}).status, 2);
+
+    // A wrong password is a reported failure that does not repeat the password.
+    const Execucao senha = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "xyz987", caminho("nfce.xml")});
+    EXPECT_EQ(senha.status, 1);
+    EXPECT_EQ(senha.err.find("xyz987"), std::string::npos);
+    EXPECT_EQ(nfe({"sign", caminho("nfce.xml")}).status, 2);
+}
+
+TEST_F(NfeCommand, EventoEBench) {
+    const std::string chave = "35261212345678000195650010000000421420000009";
+    const std::string evento =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento "
+        "versao=\"1.00\"><infEvento Id=\"ID110111" +
+        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + chave +
+        "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+        "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
+        "135260000000001</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
+        "</envEvento>";
+    quillet::test::writeFile(caminho("evento.xml"), evento);
+    ::setenv("QUILLET_SENHA_PFX", "1234", 1);
+    const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
+    ::unsetenv("QUILLET_SENHA_PFX");
+    ASSERT_EQ(s.status, 0) << s.err;
+    quillet::test::writeFile(caminho("evento-assinado.xml"), s.out);
+    EXPECT_EQ(nfe({"verify", caminho("evento-assinado.xml")}).status, 0);
+    const Execucao v = nfe({"validate", caminho("evento-assinado.xml")});
+    EXPECT_EQ(v.status, 0) << v.err;
+
+    const Execucao b = bench({"verify", caminho("evento-assinado.xml"), "3"});
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_TRUE(b.out.starts_with("per_doc_ms=")) << b.out;
+    EXPECT_NE(b.out.find(" docs_per_s="), std::string::npos);
+    EXPECT_NE(b.out.find(" setup_ms="), std::string::npos);
+    EXPECT_EQ(bench({"sign", caminho("evento.xml"), "2"}).status, 2); // no certificate
+    EXPECT_EQ(bench({"parse", dado("nfeProc-55-PR-hom-2017.xml"), "2"}).status, 0);
+    EXPECT_EQ(bench({"nada", caminho("evento.xml"), "2"}).status, 2);
+}
