@@ -71,7 +71,15 @@ QWidget* buildDiversosTab(TabContext& ctx) {
 
     auto* options = new QFormLayout;
     ctx.form.addRow(options, Key::cbSerCano);
+    ctx.form.addRow(options, Key::VersaoQRCode);
     layout->addLayout(options);
+
+    auto* reforma = new QGroupBox(QString::fromUtf8("Reforma Tributária: IBS e CBS (Regime Normal)"));
+    reforma->setObjectName(QStringLiteral("gbReformaTributaria"));
+    auto* impostos = new QFormLayout(reforma);
+    for (Key k : {Key::CSTIBSCBS, Key::cClassTrib, Key::pCBS, Key::pIBSUF, Key::pIBSMun})
+        ctx.form.addRow(impostos, k);
+    layout->addWidget(reforma);
 
     auto* obs = new QGroupBox(QString::fromUtf8("Observações da Nota"));
     obs->setObjectName(QStringLiteral("gbObservacoes"));

@@ -17,6 +17,7 @@ constexpr SV kSimNao[] = {"Sim", "Não"};
 constexpr SV kVersaoDF[] = {"Versao 200", "Versao 300", "Versao 310", "Versao 400"};
 constexpr SV kFormaEmissao[] = {"Normal", "Contingencia", "SCAN", "DPEC", "FSDA", "SVCAN", "SVCRS", "SVCSP", "OffLine"};
 constexpr SV kTagsRejeicao[] = {"fgtNunca", "fgtSempre", "fgtSomenteHomologacao", "fgtSomenteProducao"};
+constexpr SV kVersaoQRCode[] = {"Versão 2", "Versão 3"};
 constexpr SV kSSLLib[] = {"libNone", "libOpenSSL", "libCapicom", "libCapicomSoap", "libWinCrypt", "libCustom"};
 constexpr SV kCryptLib[] = {"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"};
 constexpr SV kHttpLib[] = {"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpNative"};
@@ -118,6 +119,15 @@ const KeyDef kTable[] = {
     {Key::edtob4, "Diversos", "edtob4", T::Text, "", false, false, O::Screen, "Observações da Nota (4)"},
     {Key::edtob5, "Diversos", "edtob5", T::Text, "", false, false, O::Screen, "Observações da Nota (5)"},
     {Key::edtob6, "Diversos", "edtob6", T::Text, "", false, false, O::Screen, "Observações da Nota (6)"},
+    // The NFC-e's QR code: version 2 (with the CSC) or 3 (since September 2025, no CSC online).
+    {Key::VersaoQRCode, "Diversos", "VersaoQRCode", T::Index, "1", false, false, O::Screen, "Versão do QR Code da NFC-e", kVersaoQRCode},
+    // The tax reform's IBS and CBS, which normal-regime issuers must write on every item (2026: test
+    // rates, not added to vNF). Rates in percent.
+    {Key::CSTIBSCBS, "Diversos", "CSTIBSCBS", T::Text, "000", false, false, O::Screen, "CST do IBS/CBS"},
+    {Key::cClassTrib, "Diversos", "cClassTrib", T::Text, "000001", false, false, O::Screen, "Classificação Tributária do IBS/CBS"},
+    {Key::pCBS, "Diversos", "pCBS", T::Text, "0.90", false, false, O::Screen, "Alíquota da CBS (%)"},
+    {Key::pIBSUF, "Diversos", "pIBSUF", T::Text, "0.10", false, false, O::Screen, "Alíquota do IBS estadual (%)"},
+    {Key::pIBSMun, "Diversos", "pIBSMun", T::Text, "0.00", false, false, O::Screen, "Alíquota do IBS municipal (%)"},
 
     // Where the Integrador exchanges its files. Not on any screen: only written by hand, so a
     // program folder that moves keeps following its own Integrador folders.

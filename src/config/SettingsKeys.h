@@ -104,6 +104,12 @@ enum class Key {
     edtob4,
     edtob5,
     edtob6,
+    VersaoQRCode,
+    CSTIBSCBS,
+    cClassTrib,
+    pCBS,
+    pIBSUF,
+    pIBSMun,
     // Integrador
     PastaInput,
     PastaOutput,

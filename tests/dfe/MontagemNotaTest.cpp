@@ -1,0 +1,303 @@
+// The NFC-e and the NF-e of a sale, built from the sale tables and the settings, then written,
+// signed and validated against the shipped schema package as the workflows will.
+#include "dfe/MontagemNota.h"
+
+#include "../nfe/Apoio.h"
+#include "config/Settings.h"
+#include "sale/SaleLoader.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+using nfe::teste::certificados;
+
+namespace {
+
+constexpr const char* kItem = "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;";
+
+std::string venda(const std::string& cpf, const std::string& pagamentos, const std::string& descontos,
+                  const std::string& total, const std::string& itens, int mesa = 0) {
+    return "V;1234;0;1;" + std::to_string(mesa) + ";" + cpf + ";MARIA SILVA;1;A;" + pagamentos + ";" + descontos +
+           ";0;" + total + ";;VISA;;" + total + ";0;0;\r\n" + itens;
+}
+
+base::DateTime agora() { return nfe::teste::dataHora(2026, 12, 15, 10, 15, 0); }
+
+struct Montagem : ::testing::Test {
+    Montagem() {
+        s.set(config::Key::edtEmitCNPJ, "12.345.678/0001-95"); // the test certificate's
+        s.set(config::Key::edtEmitIE, "111.222.333.444");
+        s.set(config::Key::RazaoSocial, "Padaria São João Ltda");
+        s.set(config::Key::Fantasia, "Padaria São João");
+        s.set(config::Key::Fone, "(11) 3333-4444");
+        s.set(config::Key::CEP, "01001-000");
+        s.set(config::Key::Logradouro, "Rua das Flores");
+        s.set(config::Key::Numero, "100");
+        s.set(config::Key::Bairro, "Centro");
+        s.set(config::Key::CodCidade, "3550308");
+        s.set(config::Key::Cidade, "Sao Paulo");
+        s.set(config::Key::Estado, "SP");
+        s.setInteger(config::Key::Ambiente, 1);
+        s.setInteger(config::Key::edtSeqNfce, 41);
+        s.setInteger(config::Key::edtSeqNfe, 99);
+        s.set(config::Key::Caminho, certificados().aes().string());
+        s.set(config::Key::Senha, nfe::teste::kSenha);
+        s.set(config::Key::edtCodToken, "000001");
+        s.set(config::Key::edtNumToken, "123456789012345678901234567890123456");
+    }
+    void carregar(const std::string& mensagem, bool nfe = false) {
+        sale::LoadOptions o;
+        o.nfe = nfe;
+        o.regime = s.regTributario() == 1 ? sale::RegimeTributario::Normal : sale::RegimeTributario::Simples;
+        const auto r = sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), o, tabelas);
+        ASSERT_TRUE(r) << r.error().message;
+    }
+    // Writes, signs and validates the component's document against the shipped package.
+    void assinarEValidar(nfe::TNFeComponent& c) {
+        c.Configuracoes.Salvar = false;
+        nfe::NotaFiscal& n = c.NotasFiscais.Items(0);
+        n.GerarXML();
+        const auto assinada = n.Assinar();
+        ASSERT_TRUE(assinada) << assinada.error();
+        const auto valida = n.Validar();
+        EXPECT_TRUE(valida) << n.ErroValidacaoCompleto << "\n" << n.XMLOriginal;
+    }
+    nfe::TNFe& nfce() {
+        dfe::carregaDadosNFCe(componente, s);
+        const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
+        EXPECT_TRUE(r) << r.error();
+        return componente.NotasFiscais.Items(0).NFe;
+    }
+
+    test::TempDir dir;
+    config::Settings s = config::Settings::defaults(dir.path());
+    sale::SaleTables tabelas;
+    nfe::TNFeComponent componente;
+};
+
+} // namespace
+
+TEST_F(Montagem, AnAnonymousCashNfceOfTheSimplesNacional) {
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", "1001;ARROZ 5KG;;;;2;3.50;0;0;0;0;102;;;;;"));
+    nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Ide.modelo, 65);
+    EXPECT_EQ(n.Ide.nNF, 42);
+    EXPECT_EQ(n.Ide.cNF, 42000000);
+    EXPECT_EQ(n.Ide.cUF, 35);
+    EXPECT_EQ(n.Ide.tpAmb, 2);
+    EXPECT_EQ(n.Ide.tpEmis, 1);
+    EXPECT_EQ(n.Emit.CNPJCPF, "12345678000195");
+    EXPECT_EQ(n.Emit.xNome, "PADARIA SAO JOAO LTDA");
+    EXPECT_EQ(n.Emit.EnderEmit.CEP, 1001000);
+    EXPECT_EQ(n.Emit.CRT, 1);
+    EXPECT_EQ(n.Dest.CNPJCPF, "");
+    const nfe::TProd& p = n.Det.at(0).Prod;
+    EXPECT_EQ(p.NCM, "00000000");
+    EXPECT_EQ(p.CFOP, "5102");
+    EXPECT_EQ(p.uCom, "UN");
+    EXPECT_EQ(p.vProd, base::Money::fromRaw(70000));
+    EXPECT_EQ(n.Total.ICMSTot.vNF, base::Money::fromRaw(70000));
+    EXPECT_EQ(n.InfAdic.infCpl, "Venda: 1234"); // no blanks at the end: the schema forbids them
+    ASSERT_EQ(n.pag.detPag.size(), 1u);
+    EXPECT_EQ(n.pag.detPag[0].tPag, "01");
+    assinarEValidar(componente);
+    const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+    EXPECT_EQ(xml.find("<dest>"), std::string::npos);
+    EXPECT_NE(xml.find("<ICMSSN102>"), std::string::npos);
+    // Today's QR code by default: version 3, no CSC, no hash.
+    const std::string chave = componente.NotasFiscais.Items(0).NFe.infNFe.ID.substr(3);
+    EXPECT_NE(xml.find("?p=" + chave + "|3|2</qrCode>"), std::string::npos);
+}
+
+TEST_F(Montagem, AConsumerCardPaymentsDiscountsAndATable) {
+    // Two items whose discounts round to one cent less than the sale's: the last takes it.
+    carregar(venda("123.456.789-09", "CARTAO CREDITO;1;DINHEIRO;0", "1.00", "13.00",
+                   "1;PAO;;;;1;7.00;0;0;0;0;102;;;;;\r\n2;LEITE;;;;1;7.00;0;0;0;0;102;;;;;"));
+    // The loader spread the discount; nudge the rows as an ERP that rounds its own would.
+    tabelas.rxItens[0].descontos = 0.495;
+    tabelas.rxItens[1].descontos = 0.495;
+    tabelas.rxVenda->mesa = 7;
+    tabelas.rxPgto[0].valor = 10;
+    tabelas.rxPgto[1].valor = 3;
+    nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Dest.CNPJCPF, "12345678909");
+    EXPECT_EQ(n.Dest.xNome, "MARIA SILVA");
+    EXPECT_EQ(n.Det[0].Prod.vDesc, base::Money::fromRaw(5000));
+    EXPECT_EQ(n.Det[1].Prod.vDesc, base::Money::fromRaw(5000));
+    EXPECT_EQ(n.Total.ICMSTot.vDesc, base::Money::fromRaw(10000));
+    ASSERT_EQ(n.pag.detPag.size(), 2u);
+    EXPECT_EQ(n.pag.detPag[0].tPag, "03");
+    EXPECT_EQ(n.pag.detPag[0].card.tpIntegra, 2);
+    EXPECT_EQ(n.pag.detPag[0].card.tBand, "99");
+    EXPECT_EQ(n.pag.detPag[1].tPag, "01");
+    EXPECT_EQ(n.pag.detPag[1].card.tpIntegra, 0);
+    EXPECT_EQ(n.InfAdic.infCpl, "Venda: 1234   Mesa: 7");
+    assinarEValidar(componente);
+    EXPECT_NE(componente.NotasFiscais.Items(0).XMLOriginal.find("<dest><CPF>12345678909</CPF>"), std::string::npos);
+}
+
+TEST_F(Montagem, TheLastItemTakesTheCentTheRoundingLeft) {
+    carregar(venda("", "DINHEIRO;1;;0", "0.01", "6.99",
+                   "1;PAO;;;;1;3.50;0;0;0;0;102;;;;;\r\n2;LEITE;;;;1;3.50;0;0;0;0;102;;;;;"));
+    tabelas.rxItens[0].descontos = 0;
+    tabelas.rxItens[1].descontos = 0;
+    nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Det[0].Prod.vDesc, base::Money());
+    EXPECT_EQ(n.Det[1].Prod.vDesc, base::Money::fromRaw(100));
+    EXPECT_EQ(n.Total.ICMSTot.vDesc, base::Money::fromRaw(100));
+}
+
+// A normal-regime issuer writes the tax reform's IBS and CBS on every item and their totals; in
+// 2026 vNF does not include them.
+TEST_F(Montagem, TheNormalRegimeCarriesIbsAndCbs) {
+    s.setInteger(config::Key::RegTributario, 1);
+    carregar(venda("", "DINHEIRO;1;;0", "0", "100.00", "1;TV;85287200;5102;UN;1;100.00;18;0;0;0;000;;;;;"));
+    nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Emit.CRT, 3);
+    const nfe::TDetCollectionItem& d = n.Det.at(0);
+    EXPECT_EQ(d.Imposto.ICMS.CST, xml::TCSTIcms::cst00);
+    EXPECT_EQ(d.Imposto.ICMS.vICMS, base::Money::fromRaw(180000));
+    EXPECT_EQ(n.Total.ICMSTot.vBC, base::Money::fromRaw(1000000));
+    EXPECT_EQ(n.Total.ICMSTot.vICMS, base::Money::fromRaw(180000));
+    EXPECT_EQ(d.Imposto.IBSCBS.CST, "000");
+    EXPECT_EQ(d.Imposto.IBSCBS.cClassTrib, "000001");
+    EXPECT_EQ(d.Imposto.IBSCBS.gIBSCBS.gCBS.vCBS, base::Money::fromRaw(9000));     // 0.9 %
+    EXPECT_EQ(d.Imposto.IBSCBS.gIBSCBS.gIBSUF.vIBSUF, base::Money::fromRaw(1000)); // 0.1 %
+    EXPECT_EQ(n.Total.IBSCBSTot.gCBS.vCBS, base::Money::fromRaw(9000));
+    EXPECT_EQ(n.Total.ICMSTot.vNF, base::Money::fromRaw(1000000));
+    assinarEValidar(componente);
+    const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+    EXPECT_NE(xml.find("<IBSCBSTot>"), std::string::npos);
+
+    // A classification that is missing is said, not sent to be refused.
+    s.set(config::Key::cClassTrib, "");
+    const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("Erro na Emissão do Documento NFC-e\rClassificação do IBS/CBS")) << r.error();
+    EXPECT_EQ(componente.NotasFiscais.Count(), 0u);
+}
+
+TEST_F(Montagem, OfflineContingencyAndSettingsThatAreNotNumbers) {
+    s.setInteger(config::Key::FormaEmissao, 8); // "OffLine"
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Ide.tpEmis, 9);
+    EXPECT_EQ(n.Ide.dhCont, agora().datePart());
+    EXPECT_EQ(n.Ide.xJust, "Serviço sem Internet");
+    for (const char* cidade : {"", "35X0308"}) {
+        SCOPED_TRACE(cidade);
+        s.set(config::Key::CodCidade, cidade);
+        const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().starts_with("Erro na Emissão do Documento NFC-e\r'")) << r.error();
+        EXPECT_EQ(componente.NotasFiscais.Count(), 0u);
+    }
+}
+
+// --- the NF-e -------------------------------------------------------------------------------
+
+namespace {
+
+std::string cliente(const std::string& status, const std::string& cnpj, const std::string& ie, const std::string& uf,
+                    const std::string& municipio) {
+    return status + ";CLIENTE TESTE;" + cnpj + ";" + ie + ";Rua A;12;;Cidade;" + uf + ";Centro;60000-000;" + municipio +
+           ";1058;;\r\n";
+}
+
+// An NF-e that references a coupon comes as a request naming the coupon's key (kind "1").
+std::string notaFiscal(const std::string& linha2, const std::string& item, const std::string& chave = "0") {
+    const std::string tipo = chave == "0" ? "0" : "1";
+    return "V;1234;" + tipo + ";1;0;;CLIENTE TESTE;1;A;DINHEIRO;1;;0;0;0;100.00;;;;100.00;0;" + chave + ";\r\n" +
+           linha2 + item;
+}
+
+} // namespace
+
+TEST_F(Montagem, TheConsumerOfAnNfeByDocumentAndRegistration) {
+    const struct {
+        const char* nome;
+        std::string cnpj, ie;
+        int indIEDest, indFinal;
+        const char* ieEscrita;
+    } casos[] = {
+        {"CPF, no IE", "123.456.789-09", "", 9, 1, ""},
+        {"CNPJ with an IE: a contributor", "11.222.333/0001-81", "123.456.789", 1, 0, "123456789"},
+        {"CNPJ without an IE", "11222333000181", "", 9, 1, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        carregar(notaFiscal(cliente("2", c.cnpj, c.ie, "SP", "50308"), kItem), true);
+        dfe::carregaDadosNFe(componente, s);
+        ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
+        const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+        EXPECT_EQ(n.Dest.indIEDest, c.indIEDest);
+        EXPECT_EQ(n.Ide.indFinal, c.indFinal);
+        EXPECT_EQ(n.Dest.IE, c.ieEscrita);
+        EXPECT_EQ(n.Dest.EnderDest.cMun, 3550308);
+        EXPECT_EQ(n.Ide.idDest, 1);
+        EXPECT_EQ(n.Ide.nNF, 100);
+    }
+    assinarEValidar(componente);
+}
+
+// The interstate share of ICMS for a consumer who pays none.
+TEST_F(Montagem, TheInterstateShareGoesToTheConsumersState) {
+    const struct {
+        const char* uf;
+        const char* origem;
+        std::int64_t vICMSUFDest; // ten-thousandths
+        std::int64_t pICMSInter;
+    } casos[] = {
+        {"CE", "0", 60000, 120000}, // a CE issuer: 12 %, 100 × (18 − 12) %
+        {"SP", "0", 110000, 70000}, // from the South and Southeast to the Northeast: 7 %
+        {"SP", "2", 140000, 40000}, // foreign goods: 4 %
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " origem " + c.origem);
+        s.set(config::Key::Estado, c.uf);
+        s.set(config::Key::CodCidade, std::string(c.uf) == "CE" ? "2304400" : "3550308");
+        const std::string item = std::string("1;TV;85287200;6108;UN;1;100.00;18;0;0;") + c.origem + ";102;;;;;";
+        carregar(notaFiscal(cliente("2", "123.456.789-09", "", "PE", "2611606"), item), true);
+        dfe::carregaDadosNFe(componente, s);
+        ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
+        const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+        EXPECT_EQ(n.Ide.idDest, 2);
+        const nfe::TICMSUFDest& u = n.Det.at(0).Imposto.ICMSUFDest;
+        EXPECT_EQ(u.pICMSInter.raw(), c.pICMSInter);
+        EXPECT_EQ(u.pICMSInterPart, base::Money::fromRaw(1000000));
+        EXPECT_EQ(u.vICMSUFDest.raw(), c.vICMSUFDest);
+        EXPECT_EQ(u.vICMSUFRemet, base::Money());
+        EXPECT_EQ(n.Total.ICMSTot.vICMSUFDest.raw(), c.vICMSUFDest);
+        EXPECT_EQ(n.Dest.EnderDest.cMun, 2611606); // already the whole code
+    }
+}
+
+TEST_F(Montagem, AnNfeWithItsCouponObservationsFirearmAndTransport) {
+    s.set(config::Key::edtob1, "A");
+    s.set(config::Key::edtob3, "B");
+    const std::string chave = "35150708723218000186599000040190000215133408";
+    carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"),
+                        "7;REVOLVER;93020000;5102;UN;1;100.00;0;0;0;0;102;0;ABC123;CANO9;Revolver calibre 38;", chave),
+             true);
+    dfe::carregaDadosNFe(componente, s);
+    ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
+    const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+    ASSERT_EQ(n.Ide.NFref.size(), 1u);
+    EXPECT_EQ(n.Ide.NFref[0].RefECF.mod, "2C");
+    EXPECT_EQ(n.Ide.NFref[0].RefECF.nCOO, std::stoi(chave.substr(31, 6)));
+    EXPECT_EQ(n.InfAdic.infCpl, "A;B;");
+    ASSERT_EQ(n.Det[0].Prod.arma.size(), 1u);
+    EXPECT_EQ(n.Det[0].Prod.arma[0].nCano, "."); // the barrel number only when the setting asks
+    EXPECT_EQ(n.Det[0].Prod.arma[0].tpArma, 0);
+    EXPECT_EQ(n.Transp.modFrete, 1);
+    EXPECT_EQ(n.Transp.Vol.size(), 1u);
+    ASSERT_EQ(n.pag.detPag.size(), 1u);
+    EXPECT_EQ(n.pag.detPag[0].vPag, base::Money::fromRaw(1000000));
+    assinarEValidar(componente);
+
+    // Without the coupon's key there is no number to reference: no NF-e naming coupon 0.
+    carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"), kItem), true);
+    const auto semChave = dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
+    ASSERT_FALSE(semChave);
+    EXPECT_NE(semChave.error().find("Chave do cupom referenciado"), std::string::npos) << semChave.error();
+}
