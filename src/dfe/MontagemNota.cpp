@@ -24,10 +24,16 @@ double arredondar(double v, int casas) {
     return std::nearbyint(v * f) / f;
 }
 
-Money dinheiro(double v) { return Money::fromDoubleOrZero(v); }
-Money dinheiro(double v, int casas) { return Money::fromDoubleOrZero(arredondar(v, casas)); }
+Money dinheiro(double v) {
+    return Money::fromDoubleOrZero(v);
+}
+Money dinheiro(double v, int casas) {
+    return Money::fromDoubleOrZero(arredondar(v, casas));
+}
 
-std::string limpo(std::string_view s) { return base::filtraAcento(s); }
+std::string limpo(std::string_view s) {
+    return base::filtraAcento(s);
+}
 
 std::string maiusculas(std::string s) {
     for (char& c : s) {
@@ -53,7 +59,9 @@ std::string soDigitos(std::string_view s) {
 
 // Without blanks at either end, as the layout's text pattern wants (a text ending in a blank is
 // refused with code 225).
-std::string aparado(std::string_view s) { return std::string(base::trim(s)); }
+std::string aparado(std::string_view s) {
+    return std::string(base::trim(s));
+}
 
 xml::TOrigemMercadoria origemDe(std::string_view origem) {
     const std::string_view o = base::trim(origem);
@@ -94,8 +102,10 @@ bool grupoTemBase(int crt, xml::TCSTIcms cst, xml::TCSOSNIcms csosn) {
     case xml::TCSTIcms::cst10:
     case xml::TCSTIcms::cst20:
     case xml::TCSTIcms::cst70:
-    case xml::TCSTIcms::cst90: return true;
-    default: return false;
+    case xml::TCSTIcms::cst90:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -151,13 +161,15 @@ ReformaTributaria reformaDe(const config::Settings& s) {
         return t.size() == n && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!digitos(r.cst, 3) || !digitos(r.cClassTrib, 6)) {
-        throw std::runtime_error("Classificação do IBS/CBS não configurada: o Regime Normal exige o CST (3 dígitos) e a "
-                                 "Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
+        throw std::runtime_error(
+            "Classificação do IBS/CBS não configurada: o Regime Normal exige o CST (3 dígitos) e a "
+            "Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
     }
     auto taxa = [&](Key k, const char* nome) {
         const auto v = base::parseDecimal(base::trim(s.text(k)));
         if (!v || *v < 0 || *v > 100) {
-            throw std::runtime_error("Alíquota inválida '" + s.text(k) + "' (" + nome + ", Configurações, aba Diversos)");
+            throw std::runtime_error("Alíquota inválida '" + s.text(k) + "' (" + nome +
+                                     ", Configurações, aba Diversos)");
         }
         return *v;
     };
@@ -476,9 +488,9 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
                 const double taxa = item.icms;
                 const double base = taxa != 0 ? item.total : 0;
                 const std::string origem(base::trim(item.origem));
-                const double inter = (origem == "1" || origem == "2" || origem == "6" || origem == "7") ? 4
+                const double inter = (origem == "1" || origem == "2" || origem == "6" || origem == "7")    ? 4
                                      : em(kSul, ufEmitente) && em(kNorteNordeste, aparado(cliente.estado)) ? 7
-                                                                                                            : 12;
+                                                                                                           : 12;
                 u.vBCUFDest = dinheiro(base);
                 u.pICMSUFDest = dinheiro(taxa);
                 u.pICMSInter = dinheiro(inter);
@@ -527,8 +539,8 @@ void carregaComum(nfe::TNFeComponent& c, const config::Settings& s) {
     cfg.RetirarAcentos = s.flag(Key::RetirarAcentos);
     cfg.ForcarGerarTagRejeicao938 = static_cast<nfe::TForcarGeracaoTag>(s.integer(Key::cbGeracaoTagsRejeicao));
     const std::string pfx = s.text(Key::Caminho);
-    cfg.ArquivoPFX = pfx.empty() || std::filesystem::path(pfx).is_absolute() ? std::filesystem::path(pfx)
-                                                                             : s.home() / pfx;
+    cfg.ArquivoPFX =
+        pfx.empty() || std::filesystem::path(pfx).is_absolute() ? std::filesystem::path(pfx) : s.home() / pfx;
     cfg.Senha = s.text(Key::Senha);
     cfg.PathSchemas = s.folder(Key::PathSchemasNFe);
     cfg.Salvar = true;

@@ -69,7 +69,17 @@ std::vector<engine::Recuperacao> DocumentWorkflows::recuperarPendentes(engine::W
         auto r = tipo->recuperarPendentes(ctx, busca);
         std::move(r.begin(), r.end(), std::back_inserter(todas));
     }
+    if (m_nfe) {
+        auto r = m_nfe->recuperarPendentes(ctx, busca);
+        std::move(r.begin(), r.end(), std::back_inserter(todas));
+    }
     return todas;
+}
+
+void DocumentWorkflows::manutencao(engine::WorkflowContext& ctx) {
+    for (CupomWorkflows* tipo : {m_cfe, m_nfce}) {
+        if (tipo) tipo->manutencao(ctx);
+    }
 }
 
 } // namespace quillet::emissao

@@ -21,6 +21,8 @@ public:
         (void)busca;
         return {};
     }
+    // Work between sales (see engine::Workflows).
+    virtual void manutencao(engine::WorkflowContext& ctx) { (void)ctx; }
 };
 
 // The NF-e operations of a sale with an NF-e status.
@@ -28,6 +30,12 @@ class NotaWorkflows {
 public:
     virtual ~NotaWorkflows() = default;
     virtual engine::WorkflowOutcome executar(engine::WorkflowContext& ctx, const sale::StatusNfe& status) = 0;
+    virtual std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx,
+                                                                engine::Workflows::Busca busca) {
+        (void)ctx;
+        (void)busca;
+        return {};
+    }
 };
 
 // Hands each request of the polling cycle to the workflows of its document kind: the coupon is a
@@ -47,9 +55,10 @@ public:
     engine::WorkflowOutcome reimprimirCupom(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome cancelarCupom(engine::WorkflowContext& ctx) override;
     engine::WorkflowOutcome gerarNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) override;
-    // Every coupon kind's, whichever the switch names now: a pending CF-e stays the shop's even
-    // after it moved to the NFC-e.
+    // Every kind's, whichever the switch names now: a pending CF-e stays the shop's even after it
+    // moved to the NFC-e, and NFC-e issued offline still go to the authority after a move back.
     std::vector<engine::Recuperacao> recuperarPendentes(engine::WorkflowContext& ctx, Busca busca) override;
+    void manutencao(engine::WorkflowContext& ctx) override;
 
 private:
     CupomWorkflows* cupom(engine::WorkflowContext& ctx) const;

@@ -373,8 +373,14 @@ void Engine::recoverPending() {
     }
 }
 
+void Engine::ajusteGravado(config::Key key, const std::string& valor) {
+    m_settings.set(key, valor);
+    m_ui.settingWritten(key, valor);
+}
+
 CycleOutcome Engine::runCycle(bool testMode) {
     recoverPending();
+    m_workflows.manutencao(*this);
     // Lines the ERP has not taken yet go first: it may otherwise offer their sales again.
     drainOutbox();
     clearLogPane();

@@ -107,6 +107,7 @@ private:
     const std::filesystem::path& home() override { return m_settings.home(); }
     void appendLogPane(const std::vector<std::string>& lines) override;
     void guardarLinha(int venda, const ResultLine& line) override;
+    void ajusteGravado(config::Key key, const std::string& valor) override;
 
     CycleOutcome runCycle(bool testMode);
     void recoverPending();

@@ -8,6 +8,9 @@
 namespace quillet::sale {
 struct SaleTables;
 }
+namespace quillet::config {
+enum class Key;
+}
 
 namespace quillet::engine {
 
@@ -75,6 +78,11 @@ public:
     virtual void housekeeping(bool active) = 0;
     // A copy of the sale tables for the window's grids, after loading and after closing.
     virtual void saleChanged(const sale::SaleTables& snapshot) = 0;
+    // A workflow wrote a setting (a document number it used): a settings page on view shows it.
+    virtual void settingWritten(config::Key key, const std::string& value) {
+        (void)key;
+        (void)value;
+    }
 };
 
 // Shows the status window with a text for the length of a scope and hides it however the scope

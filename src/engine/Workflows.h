@@ -11,7 +11,8 @@ class Clock;
 }
 namespace quillet::config {
 class Settings;
-}
+enum class Key;
+} // namespace quillet::config
 namespace quillet::sale {
 struct SaleTables;
 class StatusNfe;
@@ -39,6 +40,9 @@ public:
     // the ERP will not offer that sale again. A line already waiting is kept once. Throws
     // std::runtime_error when the outbox cannot be written.
     virtual void guardarLinha(int venda, const ResultLine& line) = 0;
+    // A setting the workflow has just written to CFe.ini itself (a document number it used):
+    // the settings in use and the settings page show the new value from now on.
+    virtual void ajusteGravado(config::Key key, const std::string& valor) = 0;
 };
 
 // A sale whose document turned out to be issued after all (found when the program starts): the
@@ -71,6 +75,9 @@ public:
         (void)busca;
         return {};
     }
+    // Work between sales, every cycle, with no sale loaded: documents issued offline waiting to
+    // reach the authority, for one. Each kind keeps its own pace (a cycle is 1.5 s).
+    virtual void manutencao(WorkflowContext& ctx) { (void)ctx; }
 };
 
 } // namespace quillet::engine

@@ -21,7 +21,9 @@ std::string venda(const std::string& cpf, const std::string& pagamentos, const s
            ";0;" + total + ";;VISA;;" + total + ";0;0;\r\n" + itens;
 }
 
-base::DateTime agora() { return nfe::teste::dataHora(2026, 12, 15, 10, 15, 0); }
+base::DateTime agora() {
+    return nfe::teste::dataHora(2026, 12, 15, 10, 15, 0);
+}
 
 struct Montagem : ::testing::Test {
     Montagem() {

@@ -1,10 +1,10 @@
 #include "emissao/DocumentWorkflows.h"
 
-#include "../engine/ScriptedUi.h"
 #include "base/Clock.h"
 #include "config/Settings.h"
 #include "emissao/RegistroVenda.h"
 #include "sale/SaleTables.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ struct Contexto final : engine::WorkflowContext {
     const std::filesystem::path& home() override { return settings_.home(); }
     void appendLogPane(const std::vector<std::string>&) override {}
     void guardarLinha(int, const engine::ResultLine&) override {}
+    void ajusteGravado(config::Key, const std::string&) override {}
 
     config::Settings settings_;
     sale::SaleTables tables_;

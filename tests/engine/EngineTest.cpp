@@ -1,10 +1,10 @@
 #include "engine/Engine.h"
 
 #include "ErpSimulator.h"
-#include "ScriptedUi.h"
 #include "config/RichText.h"
 #include "sale/SaleTables.h"
 #include "support/FakeClock.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

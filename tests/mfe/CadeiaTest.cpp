@@ -5,11 +5,11 @@
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
 
-#include "../engine/ScriptedUi.h"
 #include "ErpSimulator.h"
 #include "IntegradorSimulator.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

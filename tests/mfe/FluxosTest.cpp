@@ -1,12 +1,12 @@
 #include "mfe/CfeWorkflows.h"
 
-#include "FakeContext.h"
 #include "IntegradorSimulator.h"
 #include "base/AtomicFile.h"
 #include "base/FileIO.h"
 #include "config/IniFile.h"
 #include "mfe/MfeTexts.h"
 #include "sale/SaleLoader.h"
+#include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The "Imprimir Cupom" button's reprint and the printing of extratos.
 #include "mfe/CfeWorkflows.h"
 
-#include "FakeContext.h"
 #include "cfe/CFe.h"
 #include "mfe/Impressao.h"
+#include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../engine/ScriptedUi.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
 #include "engine/Workflows.h"
 #include "sale/SaleTables.h"
 #include "support/FakeClock.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -31,6 +31,7 @@ public:
     void guardarLinha(int venda, const engine::ResultLine& line) override {
         guardadas.emplace_back(venda, line.text());
     }
+    void ajusteGravado(config::Key key, const std::string& valor) override { m_settings.set(key, valor); }
 
     config::Settings& mutableSettings() { return m_settings; }
     TempDir& dir() { return m_dir; }
