@@ -33,8 +33,6 @@ const std::vector<std::string_view>& folderTree() {
         "Notas/NFCe/Canceladas",
         "Notas/NFCe/Eventos",
         "Notas/NFCe/Inutiliza",
-        "Notas/NFCe/Contingencia",
-        "Notas/NFCe/Contingencia/Rejeitadas",
     };
     return tree;
 }
