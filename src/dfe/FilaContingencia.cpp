@@ -1,10 +1,10 @@
 #include "dfe/FilaContingencia.h"
 
 #include "base/AtomicFile.h"
-#include "nfe/ChaveAcesso.h"
 #include "base/FileIO.h"
 #include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
+#include "nfe/ChaveAcesso.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,9 +71,8 @@ std::vector<FilaContingencia::Item> FilaContingencia::itens() const {
         if (!e.is_regular_file(ec)) continue;
         if (auto i = item(e.path())) lista.push_back(std::move(*i));
     }
-    std::sort(lista.begin(), lista.end(), [](const Item& a, const Item& b) {
-        return a.arquivo.filename() < b.arquivo.filename();
-    });
+    std::sort(lista.begin(), lista.end(),
+              [](const Item& a, const Item& b) { return a.arquivo.filename() < b.arquivo.filename(); });
     return lista;
 }
 
@@ -87,7 +86,8 @@ Result<std::string, std::string> FilaContingencia::xml(const Item& item) const {
 
 Result<void, std::string> FilaContingencia::concluir(const Item& item) {
     std::error_code ec;
-    if (!fs::remove(item.arquivo, ec) && ec) return fail("não foi possível apagar " + item.arquivo.string() + ": " + ec.message());
+    if (!fs::remove(item.arquivo, ec) && ec)
+        return fail("não foi possível apagar " + item.arquivo.string() + ": " + ec.message());
     return {};
 }
 
@@ -97,7 +97,8 @@ Result<void, std::string> FilaContingencia::rejeitar(const Item& item, const std
     fs::create_directories(destino, ec);
     const fs::path arquivo = destino / item.arquivo.filename();
     // The reason first: a crash in between leaves the document in the queue, never lost.
-    if (auto w = base::writeFileAtomically(fs::path(arquivo.string() + ".txt"), motivo + "\r\n"); !w) return fail(w.error());
+    if (auto w = base::writeFileAtomically(fs::path(arquivo.string() + ".txt"), motivo + "\r\n"); !w)
+        return fail(w.error());
     fs::rename(item.arquivo, arquivo, ec);
     if (ec) return fail("não foi possível mover " + item.arquivo.string() + ": " + ec.message());
     return {};

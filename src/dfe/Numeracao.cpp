@@ -14,8 +14,8 @@ Result<int, std::string> lido(const config::KeyDef& def, const std::string& text
     if (t.empty()) return 0;
     const auto n = base::parseInteger(t);
     if (!n || *n < 0) {
-        return fail("CFe.ini: '" + std::string(t) + "' não é um número válido em " +
-                                                 std::string(def.section) + "/" + std::string(def.name));
+        return fail("CFe.ini: '" + std::string(t) + "' não é um número válido em " + std::string(def.section) + "/" +
+                    std::string(def.name));
     }
     return *n;
 }

@@ -80,6 +80,7 @@ void DocumentWorkflows::manutencao(engine::WorkflowContext& ctx) {
     for (CupomWorkflows* tipo : {m_cfe, m_nfce}) {
         if (tipo) tipo->manutencao(ctx);
     }
+    if (m_nfe) m_nfe->manutencao(ctx);
 }
 
 } // namespace quillet::emissao

@@ -36,6 +36,7 @@ public:
         (void)busca;
         return {};
     }
+    virtual void manutencao(engine::WorkflowContext& ctx) { (void)ctx; }
 };
 
 // Hands each request of the polling cycle to the workflows of its document kind: the coupon is a

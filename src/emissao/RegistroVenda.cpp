@@ -45,6 +45,12 @@ const char* chaveIni(TipoRegistro tipo, CampoRegistro campo) {
         return "DataPedido";
     case CampoRegistro::Autorizacao:
         return "Autorizacao";
+    case CampoRegistro::Protocolo:
+        return "Protocolo";
+    case CampoRegistro::Motivo:
+        return "Motivo";
+    case CampoRegistro::Contingencia:
+        return "Contingencia";
     }
     return "";
 }
@@ -82,6 +88,7 @@ EstadoRegistro RegistroVenda::estado() const {
     const std::string status(base::trim(ler(CampoRegistro::Status)));
     if (status == "1") return EstadoRegistro::Pendente;
     if (status == "2") return EstadoRegistro::Cancelado;
+    if (status == "3") return EstadoRegistro::Denegado;
     return EstadoRegistro::Emitido;
 }
 

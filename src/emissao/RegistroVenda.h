@@ -19,7 +19,8 @@ enum class CampoRegistro {
     Numero,            // the document's number: NumeroCupom, NumeroNFCe or NumeroNfe
     Chave,             // the 44-digit access key
     ChaveCancelamento, // the cancellation's key, once cancelled
-    Status,            // "0" issued, "2" cancelled, "1" pending: sent, the outcome not known yet
+    Status,            // "0" issued, "2" cancelled, "1" pending: sent, the outcome not known yet;
+                       // "3" denied: the number is used up and the document covers nothing
     XML,               // the NFC-e's whole XML on one line (NFC-e records only)
     // What a pending record keeps to find its document again after a crash or a time-out.
     Sessao,        // the MF-e session of the request
@@ -27,6 +28,10 @@ enum class CampoRegistro {
     Movimento,     // the kind of request ("VD", "VC")
     DataPedido,    // when the request was written, local "dd/mm/yyyy hh:nn:ss"
     Autorizacao,   // the card authorization, for the line the ERP will receive
+    // What the tax authority said, kept beside the layout's keys.
+    Protocolo,    // the authorization protocol (NFC-e, NF-e)
+    Motivo,       // a denial's code and reason
+    Contingencia, // "1": issued offline, not yet authorized (NFC-e)
 };
 
 // Where a sale's document of one kind stands, by its record.
@@ -35,6 +40,7 @@ enum class EstadoRegistro {
     Pendente,  // sent; whether it was authorized must be found out before anything else
     Emitido,   // issued
     Cancelado, // issued and cancelled
+    Denegado,  // the authority denied its use: the number is gone, the sale has no document
 };
 
 // The small INI file under "Vendas" that says a sale has its document: "Vendas/<sale>.ini"
