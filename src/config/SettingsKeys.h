@@ -107,6 +107,7 @@ enum class Key {
     // Integrador
     PastaInput,
     PastaOutput,
+    NFCePeloIntegrador,
     // Email
     edtServidor,
     edtUserName,
