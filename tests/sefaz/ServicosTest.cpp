@@ -2,6 +2,7 @@
 #include "Apoio.h"
 
 #include "nfe/Assinador.h"
+#include "nfe/ChaveAcesso.h"
 #include "nfe/NFeR.h"
 
 namespace quillet::sefaz::teste {
@@ -80,5 +81,219 @@ TEST_F(Servicos, SynchronousAuthorizationGivesTheNfeProcWithBothSignaturesIntact
     EXPECT_EQ(registro.estados, (std::vector{TStatusNFe::stNFeRecepcao, TStatusNFe::stIdle}));
 }
 
+// Two NF-e in one lot go asynchronously: 103, then the receipt until it is processed.
+TEST_F(Servicos, AsynchronousLotQueriesTheReceiptUntilProcessed) {
+    preparar(55);
+    const std::string a = assinada(*comp, 1234);
+    const std::string b = assinada(*comp, 1235);
+    ASSERT_TRUE(comp->NotasFiscais.LoadFromString(a + b).value());
+    auto emProcessamento = sefazsim::falha(TipoFalha::EmProcessamento, 2);
+    amb.sim->definirFalha(ServicoSim::RetAutorizacao, emProcessamento);
+    registro.estados.clear();
+
+    const RetornoAutorizacao r = ws->Envia("0", false, false);
+    ASSERT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+    EXPECT_FALSE(r.sincrono);
+    EXPECT_EQ(r.nRec.size(), 15u);
+    EXPECT_EQ(ws->nRec, r.nRec);
+    EXPECT_EQ(r.cStat, 100);
+    ASSERT_EQ(r.documentos.size(), 2u);
+    EXPECT_TRUE(r.documentos[0].confirmado && r.documentos[1].confirmado);
+    EXPECT_EQ(r.chNFe, r.documentos[0].chave);
+    // The first wait, then one interval per 105: three receipt queries in all.
+    EXPECT_EQ(registro.pausas, (std::vector<std::chrono::milliseconds>{500ms, 1000ms, 1000ms}));
+    std::vector<int> recibos;
+    for (const auto& p : amb.sim->pedidos()) {
+        if (p.servico == ServicoSim::RetAutorizacao) recibos.push_back(p.cStat);
+    }
+    EXPECT_EQ(recibos, (std::vector{105, 105, 104}));
+    EXPECT_EQ(registro.estados,
+              (std::vector{TStatusNFe::stNFeRecepcao, TStatusNFe::stNFeRetRecepcao, TStatusNFe::stIdle}));
+    const auto pasta = amb.home() / "Notas";
+    for (const std::string& nome :
+         std::vector<std::string>{"0-env-lot.xml", "0-rec.xml", r.nRec + "-ped-rec.xml", r.nRec + "-pro-rec.xml"})
+        EXPECT_TRUE(std::filesystem::exists(pasta / nome)) << nome;
+    for (const DocumentoLote& d : r.documentos)
+        EXPECT_TRUE(nfe::verificarAssinaturas(test::readFile(d.arquivo)).has_value()) << d.chave;
+}
+
+// One document goes synchronously even when the caller asks otherwise: the authority refuses an
+// asynchronous single-document lot with 452.
+TEST_F(Servicos, SingleDocumentLotIsAlwaysSynchronous) {
+    preparar(55);
+    ASSERT_TRUE(comp->NotasFiscais.LoadFromString(assinada(*comp, 77)).value());
+    const RetornoAutorizacao r = ws->Envia("0", false, false);
+    EXPECT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+    EXPECT_TRUE(r.sincrono);
+    EXPECT_NE(test::readFile(amb.home() / "Notas/0-env-lot.xml").find("<indSinc>1</indSinc>"), std::string::npos);
+}
+
+TEST_F(Servicos, ReceiptStillInProcessingAfterTheLastTryIsUncertain) {
+    preparar(55);
+    ASSERT_TRUE(comp->NotasFiscais.LoadFromString(assinada(*comp, 1) + assinada(*comp, 2)).value());
+    amb.sim->definirFalha(ServicoSim::RetAutorizacao, sefazsim::falha(TipoFalha::EmProcessamento, 50));
+    const RetornoAutorizacao r = ws->Envia("0", false, false);
+    EXPECT_EQ(r.desfecho, Desfecho::Incerto);
+    EXPECT_EQ(r.cStat, 105);
+    EXPECT_NE(r.mensagem.find(r.nRec), std::string::npos) << r.mensagem;
+    // Tentativas 3: the first query and three more.
+    EXPECT_EQ(registro.maximoConsultas, 4);
+    EXPECT_EQ(registro.pausas.size(), 4u);
+    EXPECT_EQ(comp->NotasFiscais.Items(0).NFe.procNFe.nProt, "");
+}
+
+TEST_F(Servicos, RejectionsDuplicatesAndTheSameNumberUnderAnotherKey) {
+    // A rejection: nothing authorized, nothing kept.
+    amb.sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(778, "Rejeicao: Informado NCM inexistente"));
+    const std::string xml = assinada(*comp, 42);
+    const RetornoAutorizacao rejeitada = ws->autorizar(xml);
+    EXPECT_EQ(rejeitada.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(rejeitada.cStat, 778);
+    EXPECT_EQ(rejeitada.mensagem, "Rejeicao: Informado NCM inexistente");
+    EXPECT_FALSE(rejeitada.documentos[0].confirmado);
+    EXPECT_EQ(amb.sim->autorizadas(), 0u);
+
+    const RetornoAutorizacao primeira = ws->autorizar(xml);
+    ASSERT_EQ(primeira.desfecho, Desfecho::Sucesso) << primeira.mensagem;
+
+    // The same document again: 204 with the earlier protocol; a query by key settles it.
+    const RetornoAutorizacao duplicada = ws->autorizar(xml);
+    EXPECT_EQ(duplicada.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(duplicada.cStat, 204);
+    EXPECT_NE(duplicada.mensagem.find("Rejeicao: Duplicidade de NF-e [nProt:" + primeira.nProt), std::string::npos)
+        << duplicada.mensagem;
+    const RetornoConsulta c = ws->consultarProtocolo(primeira.chNFe);
+    ASSERT_EQ(c.desfecho, Desfecho::Sucesso) << c.mensagem;
+    EXPECT_EQ(c.cStat, 100);
+    EXPECT_TRUE(c.confirmada);
+    EXPECT_EQ(c.nProt, primeira.nProt);
+    // The loaded document (sent again, refused) takes the protocol it already had at the authority.
+    EXPECT_EQ(comp->NotasFiscais.Items(0).NFe.procNFe.nProt, primeira.nProt);
+    EXPECT_EQ(c.arquivo, primeira.documentos[0].arquivo);
+    EXPECT_TRUE(nfe::verificarAssinaturas(test::readFile(c.arquivo)).has_value());
+
+    // Number 42 again under another key (another cNF): 539.
+    const RetornoAutorizacao outraChave = ws->autorizar(assinada(*comp, 42, 12121212));
+    EXPECT_EQ(outraChave.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(outraChave.cStat, 539);
+    EXPECT_NE(outraChave.mensagem.find(primeira.chNFe), std::string::npos);
+}
+
+TEST_F(Servicos, ProtocolQueryOfUnknownAndInvalidKeys) {
+    const std::string base = "3526121234567800019565001000000999140000999";
+    const std::string desconhecida = base + std::to_string(nfe::calcularDigitoChave(base));
+    const RetornoConsulta r = ws->consultarProtocolo(desconhecida);
+    EXPECT_EQ(r.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(r.cStat, 217);
+    EXPECT_EQ(r.mensagem, "Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+    EXPECT_TRUE(std::filesystem::exists(amb.home() / "Notas" / (desconhecida + "-sit.xml")));
+    EXPECT_EQ(registro.estados, (std::vector{TStatusNFe::stNFeConsulta, TStatusNFe::stIdle}));
+
+    // A key with a wrong check digit never leaves the program (nor becomes a file name).
+    const std::size_t antes = amb.sim->pedidos().size();
+    const RetornoConsulta invalida =
+        ws->consultarProtocolo("../../" + base + std::to_string((nfe::calcularDigitoChave(base) + 1) % 10));
+    EXPECT_EQ(invalida.desfecho, Desfecho::Falha);
+    EXPECT_TRUE(invalida.mensagem.starts_with("Chave de acesso inválida: ")) << invalida.mensagem;
+    EXPECT_EQ(amb.sim->pedidos().size(), antes);
+
+    nfe::TNFeComponent vazio;
+    TWebServices semNada(vazio, {}, registro, amb.relogio);
+    EXPECT_EQ(semNada.Consultar().mensagem, "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+}
+
+TEST_F(Servicos, CancellationEventRegisteredQueriedAndRefusedTwice) {
+    const RetornoAutorizacao a = ws->autorizar(assinada(*comp, 43));
+    ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;
+    registro.estados.clear();
+
+    // The protocol comes from the loaded document.
+    const RetornoEvento e = ws->cancelar(a.chNFe, "", "Cupom Cancelado por Desistencia", 2612141030);
+    ASSERT_EQ(e.desfecho, Desfecho::Sucesso) << e.mensagem;
+    EXPECT_EQ(e.cStat, 128);
+    EXPECT_EQ(e.idLote, "2612141030");
+    ASSERT_EQ(e.eventos.size(), 1u);
+    const RetornoDoEvento& ev = e.eventos[0];
+    EXPECT_EQ(ev.cStat, 135);
+    EXPECT_TRUE(ev.registrado);
+    EXPECT_EQ(ev.nProt.size(), 15u);
+    EXPECT_EQ(e.mensagem, "Evento registrado e vinculado a NF-e");
+    EXPECT_EQ(ev.arquivo, amb.home() / "Eventos" / ("110111" + a.chNFe + "01-procEventoNFe.xml"));
+    const auto assinaturas = nfe::verificarAssinaturas(test::readFile(ev.arquivo));
+    ASSERT_TRUE(assinaturas) << assinaturas.error();
+    EXPECT_EQ(assinaturas->size(), 2u); // the event and the authority's answer
+    EXPECT_EQ(
+        nfe::teste::validarComXmllint(ev.procEventoNFe, "procEventoCancNFe_v1.00.xsd", "Evento_Canc_v1.01").status, 0);
+    EXPECT_TRUE(amb.sim->cancelada(a.chNFe));
+    EXPECT_EQ(ws->EventoNFe.Evento[0].RetInfEvento->cStat, 135);
+    EXPECT_EQ(registro.estados, (std::vector{TStatusNFe::stNFeEvento, TStatusNFe::stIdle}));
+
+    // The query sees it cancelled, and the document's XML gets the cancellation.
+    const RetornoConsulta c = ws->consultarProtocolo(a.chNFe);
+    EXPECT_EQ(c.desfecho, Desfecho::Sucesso);
+    EXPECT_EQ(c.cStat, 101);
+    EXPECT_TRUE(c.cancelada);
+    ASSERT_EQ(c.eventos.size(), 1u);
+    EXPECT_EQ(c.eventos[0].nProt, ev.nProt);
+    const nfe::NotaFiscal& nota = comp->NotasFiscais.Items(0);
+    EXPECT_NE(nota.XMLOriginal.find("<retEvento"), std::string::npos);
+    EXPECT_EQ(nota.NFe.retEvento.nProt, ev.nProt);
+    EXPECT_EQ(nota.NFe.procNFe.nProt, a.nProt); // the authorization stays
+    EXPECT_TRUE(nfe::verificarAssinaturas(test::readFile(c.arquivo)).has_value());
+
+    // Again: the lot is processed, the event refused.
+    const RetornoEvento outra = ws->cancelar(a.chNFe, a.nProt, "Cupom Cancelado por Desistencia");
+    EXPECT_EQ(outra.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(outra.cStat, 573);
+    EXPECT_EQ(outra.mensagem, "Rejeicao: Duplicidade de Evento");
+}
+
+TEST_F(Servicos, CancellationWithoutProtocolAsksForItFirst) {
+    const RetornoAutorizacao a = ws->autorizar(assinada(*comp, 44));
+    ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;
+    comp->NotasFiscais.Clear();
+    const std::size_t antes = amb.sim->pedidos().size();
+    const RetornoEvento e = ws->cancelar(a.chNFe, "", "Cancelamento por erro de digitacao");
+    ASSERT_EQ(e.desfecho, Desfecho::Sucesso) << e.mensagem;
+    const auto pedidos = amb.sim->pedidos();
+    ASSERT_EQ(pedidos.size(), antes + 2);
+    EXPECT_EQ(pedidos[antes].servico, ServicoSim::Consulta);
+    EXPECT_EQ(pedidos[antes + 1].servico, ServicoSim::Evento);
+    EXPECT_EQ(ws->EventoNFe.Evento[0].InfEvento.detEvento.nProt, a.nProt);
+
+    // What is refused before anything is sent.
+    EXPECT_EQ(ws->cancelar(a.chNFe, a.nProt, "curta").mensagem,
+              "A justificativa do cancelamento deve ter de 15 a 255 caracteres");
+    ws->EventoNFe.Clear();
+    EXPECT_EQ(ws->EnviarEvento(1).mensagem, "ERRO: Nenhum Evento adicionado ao Lote");
+    for (int i = 0; i < 21; ++i)
+        ws->EventoNFe.Add();
+    EXPECT_EQ(ws->EnviarEvento(1).mensagem,
+              "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21");
+    ws->EventoNFe.Clear();
+    ASSERT_TRUE(comp->NotasFiscais.LoadFromString(assinada(*comp, 45)).value());
+    ws->EventoNFe.Add().InfEvento.chNFe = a.chNFe;
+    EXPECT_EQ(ws->EnviarEvento(1).mensagem, "Não existe NFe com a chave [" + a.chNFe + "] carregada");
+    EXPECT_EQ(amb.sim->pedidos().size(), antes + 2);
+}
+
+// Protocols of 17 digits are read and carried into the cancellation, whose 1.00 schema at hand
+// still allows only 15: the program does not refuse its own event.
+TEST(ServicosProtocolo17, SeventeenDigitProtocolGoesIntoTheEvent) {
+    OpcoesAmbiente o;
+    o.digitosProtocolo = 17;
+    Ambiente amb(o);
+    nfe::TNFeComponent comp;
+    TConfiguracoesWebServices c;
+    amb.configurar(comp, c, 65);
+    TWebServices ws(comp, c, semObservador(), amb.relogio);
+    const RetornoAutorizacao a = ws.autorizar(assinada(comp, 50));
+    ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;
+    EXPECT_EQ(a.nProt.size(), 17u);
+    EXPECT_EQ(comp.NotasFiscais.Items(0).NFe.procNFe.nProt, a.nProt);
+    const RetornoEvento e = ws.cancelar(a.chNFe, "", "Cupom Cancelado por Desistencia");
+    EXPECT_EQ(e.desfecho, Desfecho::Sucesso) << e.mensagem;
+    EXPECT_NE(ws.EventoNFe.Evento[0].XMLAssinado.find("<nProt>" + a.nProt + "</nProt>"), std::string::npos);
+}
 } // namespace
 } // namespace quillet::sefaz::teste
