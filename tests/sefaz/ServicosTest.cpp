@@ -5,6 +5,8 @@
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NFeR.h"
 
+#include <curl/curl.h>
+
 namespace quillet::sefaz::teste {
 namespace {
 
@@ -294,6 +296,170 @@ TEST(ServicosProtocolo17, SeventeenDigitProtocolGoesIntoTheEvent) {
     const RetornoEvento e = ws.cancelar(a.chNFe, "", "Cupom Cancelado por Desistencia");
     EXPECT_EQ(e.desfecho, Desfecho::Sucesso) << e.mensagem;
     EXPECT_NE(ws.EventoNFe.Evento[0].XMLAssinado.find("<nProt>" + a.nProt + "</nProt>"), std::string::npos);
+}
+
+// Each fault of the authority meets a clear error. An authorization that may have been processed
+// is uncertain, and the query by key tells what became of it; a status query is simply failed.
+struct CasoFalha {
+    const char* nome;
+    TipoFalha tipo;
+    const char* trecho; // in the message
+    bool processada;    // the authority authorized the document anyway
+};
+
+class FalhasDoServidor : public Servicos, public ::testing::WithParamInterface<CasoFalha> {};
+
+TEST_P(FalhasDoServidor, AuthorizationIsUncertainAndTheQuerySettlesIt) {
+    const CasoFalha& caso = GetParam();
+    auto f = sefazsim::falha(caso.tipo);
+    f.atraso = 3000ms;
+    amb.sim->definirFalha(ServicoSim::Autorizacao, f);
+    ws->Configuracoes.TimeOut = 1000;
+    const std::string xml = assinada(*comp, 60);
+    const RetornoAutorizacao r = ws->autorizar(xml);
+    EXPECT_EQ(r.desfecho, Desfecho::Incerto) << r.mensagem;
+    EXPECT_NE(r.mensagem.find(caso.trecho), std::string::npos) << r.mensagem;
+    EXPECT_EQ(comp->NotasFiscais.Items(0).NFe.procNFe.nProt, "");
+
+    ws->Configuracoes.TimeOut = 10000;
+    const auto chave = nfe::ChaveAcesso::ler(comp->NotasFiscais.Items(0).NFe.infNFe.ID);
+    ASSERT_TRUE(chave);
+    const RetornoConsulta c = ws->consultarProtocolo(chave->texto());
+    if (caso.processada) {
+        EXPECT_EQ(c.desfecho, Desfecho::Sucesso) << c.mensagem;
+        EXPECT_EQ(c.cStat, 100);
+        EXPECT_FALSE(comp->NotasFiscais.Items(0).NFe.procNFe.nProt.empty());
+    } else {
+        EXPECT_EQ(c.cStat, 217) << c.mensagem;
+    }
+}
+
+TEST_P(FalhasDoServidor, StatusFailsWithTheSameText) {
+    const CasoFalha& caso = GetParam();
+    auto f = sefazsim::falha(caso.tipo);
+    f.atraso = 3000ms;
+    amb.sim->definirFalha(ServicoSim::Status, f);
+    ws->Configuracoes.TimeOut = 1000;
+    const RetornoStatus r = ws->StatusServico();
+    EXPECT_EQ(r.desfecho, Desfecho::Falha) << r.mensagem;
+    EXPECT_NE(r.mensagem.find(caso.trecho), std::string::npos) << r.mensagem;
+    EXPECT_EQ(registro.linhas.back(), "ERRO: " + r.mensagem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sefaz, FalhasDoServidor,
+    ::testing::Values(CasoFalha{"Lenta", TipoFalha::Lenta, "Tempo esgotado esperando a resposta de 127.0.0.1:", true},
+                      CasoFalha{"SemResposta", TipoFalha::SemResposta, "127.0.0.1:", true},
+                      CasoFalha{"Http500", TipoFalha::Http500, "respondeu com o código HTTP 500", false},
+                      CasoFalha{"SoapFault", TipoFalha::SoapFault,
+                                "recusou a mensagem (SOAP Fault): Erro interno no servidor da SEFAZ", false},
+                      CasoFalha{"Lixo", TipoFalha::Lixo, "Erro ao obter resposta do webservice.\r\n", true}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(Servicos, ServiceStoppedRefusesTheLot) {
+    amb.sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::Paralisado108));
+    const RetornoAutorizacao r = ws->autorizar(assinada(*comp, 61));
+    EXPECT_EQ(r.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(r.cStat, 108);
+    EXPECT_EQ(r.mensagem, "Servico Paralisado Momentaneamente (curto prazo)");
+}
+
+TEST_F(Servicos, IssuerOtherThanTheCertificateHolderIsRefused) {
+    const std::string xml = assinada(*comp, 62);        // signed by 12.345.678/0001-95
+    preparar(65, nfe::teste::certificados().soCampo()); // connects as 11.222.333/0001-81
+    const RetornoAutorizacao r = ws->autorizar(xml);
+    EXPECT_EQ(r.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(r.cStat, 213);
+    EXPECT_EQ(amb.sim->pedidos().back().cnpjCertificado, "11222333000181");
+}
+
+TEST_F(Servicos, SavedMessagesAndEnvelopes) {
+    ws->Configuracoes.SalvarEnvelope = true;
+    amb.relogio.setWallStart(std::chrono::system_clock::now());
+    const RetornoStatus r = ws->StatusServico();
+    ASSERT_TRUE(r.ok()) << r.mensagem;
+    ASSERT_EQ(r.arquivos.size(), 4u);
+    const std::string prefixo = r.arquivos[0].filename().string().substr(0, 14);
+    std::vector<std::string> nomes;
+    for (const auto& a : r.arquivos)
+        nomes.push_back(a.filename().string());
+    EXPECT_EQ(nomes, (std::vector<std::string>{prefixo + "-ped-sta.xml", prefixo + "-ped-sta-soap.xml",
+                                               prefixo + "-sta-soap.xml", prefixo + "-sta.xml"}));
+    const std::string pedido = test::readFile(r.arquivos[0]);
+    EXPECT_EQ(pedido, "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                      "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ>");
+    // Layout 4.00: no header; the envelope of a message without a signed document is declared UTF-8.
+    const std::string envelope = test::readFile(r.arquivos[1]);
+    EXPECT_TRUE(envelope.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope ")) << envelope;
+    EXPECT_EQ(envelope.find("Header"), std::string::npos);
+    EXPECT_NE(envelope.find("<soap12:Body><nfeDadosMsg "
+                            "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><consStatServ"),
+              std::string::npos);
+    EXPECT_NE(test::readFile(r.arquivos[3]).find("<cStat>107</cStat>"), std::string::npos);
+}
+
+// TLS: the program trusts only what its trust store holds, and the server only client
+// certificates of its own CA.
+TEST(ServicosTls, ServerCertificateTheProgramMustNotTrust) {
+    OpcoesAmbiente o;
+    o.servidor = "servidor-estranho";
+    Ambiente amb(o);
+    nfe::TNFeComponent comp;
+    TConfiguracoesWebServices c;
+    amb.configurar(comp, c, 65);
+    TWebServices ws(comp, c, semObservador(), amb.relogio);
+    const RetornoStatus r = ws.StatusServico();
+    EXPECT_EQ(r.desfecho, Desfecho::Falha);
+    EXPECT_NE(
+        r.mensagem.find("O certificado do servidor 127.0.0.1:" + std::to_string(amb.sim->porta()) + " não é confiável"),
+        std::string::npos)
+        << r.mensagem;
+    EXPECT_NE(r.mensagem.find("Certificados/confiaveis"), std::string::npos) << r.mensagem;
+    EXPECT_TRUE(amb.sim->pedidos().empty());
+
+    // Trusted once the shop puts the CA in its folder.
+    test::writeFile(amb.home() / "Certificados/confiaveis/estranha.pem", test::readFile(pki() / "estranha-ca.pem"));
+    TWebServices depois(comp, c, semObservador(), amb.relogio);
+    EXPECT_EQ(depois.StatusServico().desfecho, Desfecho::Sucesso);
+}
+
+TEST(ServicosTls, ClientCertificateTheServerRefuses) {
+    Ambiente amb;
+    nfe::TNFeComponent comp;
+    TConfiguracoesWebServices c;
+    amb.configurar(comp, c, 65, pki() / "cliente-estranho.pfx");
+    TWebServices ws(comp, c, semObservador(), amb.relogio);
+    const RetornoStatus r = ws.StatusServico();
+    EXPECT_EQ(r.desfecho, Desfecho::Falha);
+    EXPECT_NE(r.mensagem.find("127.0.0.1:" + std::to_string(amb.sim->porta())), std::string::npos) << r.mensagem;
+    EXPECT_NE(r.mensagem.find("recusou o certificado digital do emitente"), std::string::npos) << r.mensagem;
+    EXPECT_TRUE(amb.sim->pedidos().empty());
+
+    // No certificate configured: nothing leaves the program.
+    amb.configurar(comp, c, 65);
+    comp.Configuracoes.ArquivoPFX.clear();
+    comp.SSL.DescarregarCertificado();
+    TWebServices semCertificado(comp, c, semObservador(), amb.relogio);
+    EXPECT_EQ(semCertificado.StatusServico().mensagem, "Certificado digital não informado");
+}
+
+// The server itself refuses a connection that brings no client certificate.
+TEST(ServicosTls, ServerRefusesAConnectionWithoutClientCertificate) {
+    Ambiente amb;
+    CURL* curl = curl_easy_init();
+    const std::string url = amb.sim->urlBase() + "/ws/NFeStatusServico4.asmx";
+    const std::string ca = (pki() / "ca.pem").string();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "<x/>");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    EXPECT_NE(rc, CURLE_OK);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(amb.sim->pedidos().empty());
 }
 } // namespace
 } // namespace quillet::sefaz::teste
