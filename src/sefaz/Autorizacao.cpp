@@ -191,9 +191,11 @@ RetornoAutorizacao TWebServices::enviarLote(std::string_view lote, bool sincrono
         r.mensagem = r.xMotivo;
         return r;
     }
-    if (r.nRec.empty()) {
+    if (r.nRec.empty() || !std::all_of(r.nRec.begin(), r.nRec.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        // The lot was received: its documents may be authorized whatever became of the receipt.
         r.desfecho = Desfecho::Incerto;
-        r.mensagem = std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem;
+        r.mensagem = r.nRec.empty() ? std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem
+                                    : "Número de recibo inválido: " + r.nRec;
         return r;
     }
     RetornoAutorizacao recibo = consultarRecibo(r.nRec, docs);
