@@ -133,6 +133,9 @@ const KeyDef kTable[] = {
     // program folder that moves keeps following its own Integrador folders.
     {Key::PastaInput, "Integrador", "PastaInput", T::Folder, "Integrador/Input", false, false, O::None, "Pasta de entrada do Integrador"},
     {Key::PastaOutput, "Integrador", "PastaOutput", T::Folder, "Integrador/Output", false, false, O::None, "Pasta de saída do Integrador"},
+    // The NFC-e reaches the tax authority through the Integrador instead of HTTPS. Off: the state
+    // that had the route (Ceará) switched its Integrador off in 2022.
+    {Key::NFCePeloIntegrador, "Integrador", "NFCePeloIntegrador", T::Boolean, "0", false, false, O::None, "NFC-e pelo Integrador"},
 
     // The index of a host of the mailing window's list, or a host the person typed, by name.
     {Key::edtServidor, "Email", "edtServidor", T::Text, "2", false, false, O::Mail, "Servidor / Host"},

@@ -113,6 +113,7 @@ enum class Key {
     // Integrador
     PastaInput,
     PastaOutput,
+    NFCePeloIntegrador,
     // Email
     edtServidor,
     edtUserName,

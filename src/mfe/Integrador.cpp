@@ -240,6 +240,34 @@ RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo, const
     return std::move(e.retorno);
 }
 
+std::optional<std::string> Integrador::tomarResposta(int identificador) {
+    std::error_code ec;
+    std::vector<std::pair<std::string, fs::path>> arquivos;
+    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
+        const std::string nome = entrada.path().filename().string();
+        if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
+        const auto id = identidadeDe(entrada.path());
+        if (!id) continue;
+        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == *id) continue;
+        arquivos.emplace_back(minusculas(nome), entrada.path());
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    for (const auto& [ordem, caminho] : arquivos) {
+        const auto r = RespostaIntegrador::ler(caminho);
+        if (!r || r->identificador() != identificador) continue;
+        std::string texto(base::trim(r->documento()));
+        fs::remove(caminho, ec);
+        return texto;
+    }
+    return std::nullopt;
+}
+
+void Integrador::regravar(const std::string& antigo, const std::string& novo, const std::string& bytes) {
+    std::error_code ec;
+    fs::remove(m_pastas.input / antigo, ec);
+    escrever(m_pastas.input / novo, bytes);
+}
+
 std::string Integrador::procurarRetorno(int identificador, int sessao) {
     std::vector<fs::path> arquivos;
     std::error_code ec;

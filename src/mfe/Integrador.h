@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,17 @@ public:
     // every response file whatever its time: how a request whose wait was cut short (a crash, a
     // time-out) finds its answer. Empty when there is none.
     [[nodiscard]] std::string procurarRetorno(int identificador, int sessao);
+
+    // Exchanges whose answer is the whole response document (the tax authority's route): one look
+    // at the output folder among the files new or changed since the request was written, for the
+    // response whose Identificador/Valor is `identificador`. Found: its text, trimmed, and the file
+    // is deleted. A file that cannot be read yet is looked at again on the next call. Never throws.
+    [[nodiscard]] std::optional<std::string> tomarResposta(int identificador);
+    // Replaces the request file `antigo` of the input folder, not taken by the Integrador, with the
+    // same bytes under `novo`, keeping what the output folder held when the request was first
+    // written as the files that are not its answer. Throws std::runtime_error when it cannot be
+    // written.
+    void regravar(const std::string& antigo, const std::string& novo, const std::string& bytes);
 
     // Copies of requests and responses are a trace for people: when one cannot be written (a
     // full disk) the exchange goes on, and `aviso` hears why.

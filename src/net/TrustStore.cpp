@@ -128,6 +128,12 @@ Result<void, std::string> TrustStore::configure(void* handle) const {
     return {};
 }
 
+bool TrustStore::addTo(void* sslCtx) const {
+    static const std::vector<X509*> none;
+    return addAnchors(nullptr, sslCtx, const_cast<std::vector<X509*>*>(m_anchors ? &m_anchors->certs : &none)) ==
+           CURLE_OK;
+}
+
 std::vector<std::string> TrustStore::fingerprints() const {
     std::vector<std::string> out;
     if (m_anchors) {

@@ -38,6 +38,12 @@ public:
     // TLS library under libcurl cannot take extra certificates: the caller must not go on.
     [[nodiscard]] Result<void, std::string> configure(void* curl) const;
 
+    // For a handle that needs more in each TLS context than the trusted certificates (a client
+    // certificate): call configure() first, then set the handle's own CURLOPT_SSL_CTX_FUNCTION,
+    // which must call this with the context (an SSL_CTX*) before adding its own. False when the
+    // context has no certificate store.
+    [[nodiscard]] bool addTo(void* sslCtx) const;
+
     // SHA-256 fingerprints ("6E:0B:...") of the certificates added to the system store, the
     // shipped root first.
     [[nodiscard]] std::vector<std::string> fingerprints() const;

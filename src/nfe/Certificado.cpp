@@ -12,6 +12,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/sha.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -123,6 +124,7 @@ std::string erroOpenSsl() {
 struct Certificado::Dados {
     X509Ptr cert;
     ChavePtr chave;
+    PilhaPtr cadeia; // the other certificates the PFX carried (its issuers), for TLS
     std::string cnpj, razaoSocial, numeroSerie, certificadora, derBase64;
     std::chrono::system_clock::time_point validade;
 };
@@ -164,6 +166,7 @@ Result<Certificado, std::string> Certificado::carregarPfxBytes(std::string_view 
     if ((ok != 1 || !d->cert) && !legadoCarregado.exchange(true) && carregarProvedorLegado()) ok = abrir();
     if (ok != 1 || !d->cert) return fail(std::string(textos::kPfxSenha) + std::string(nome));
     if (!d->chave) return fail(std::string(textos::kPfxSemChave) + std::string(nome));
+    d->cadeia = std::move(cadeiaDona);
 
     d->cnpj = cnpjDoCertificado(d->cert.get());
     const std::string cn = entradaDoNome(X509_get_subject_name(d->cert.get()), NID_commonName);
@@ -228,6 +231,25 @@ Result<std::string, std::string> Certificado::assinarSha1(std::string_view dados
     }
     assinatura.resize(tamanho);
     return assinatura;
+}
+
+Result<void, std::string> Certificado::configurarTls(void* sslCtx) const {
+    auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+    if (!ctx || SSL_CTX_use_certificate(ctx, m_d->cert.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(ctx, m_d->chave.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+        return fail(std::string(textos::kCertificadoTls) + erroOpenSsl());
+    }
+    // The issuers go along so a server that knows only the root can still build the path.
+    if (m_d->cadeia) {
+        for (int i = 0; i < sk_X509_num(m_d->cadeia.get()); ++i) {
+            X509* emissor = sk_X509_value(m_d->cadeia.get(), i);
+            if (X509_check_issued(emissor, emissor) == X509_V_OK) continue; // the root adds nothing
+            if (SSL_CTX_add1_chain_cert(ctx, emissor) != 1) {
+                return fail(std::string(textos::kCertificadoTls) + erroOpenSsl());
+            }
+        }
+    }
+    return {};
 }
 
 Result<bool, std::string> verificarAssinaturaSha1(std::string_view derCertificado, std::string_view dados,

@@ -42,6 +42,12 @@ public:
     // The certificate in DER form, Base64 on one line: the X509Certificate of a signature.
     [[nodiscard]] const std::string& derBase64() const;
 
+    // Puts the certificate, its private key and the issuers the PFX carried into an OpenSSL TLS
+    // context (`sslCtx`, an SSL_CTX*): the client certificate of a connection to the tax
+    // authority. The context takes its own references; the key is never copied out of OpenSSL's
+    // objects. Error (Portuguese) when OpenSSL refuses them.
+    [[nodiscard]] Result<void, std::string> configurarTls(void* sslCtx) const;
+
     // The RSA PKCS #1 v1.5 signature with SHA-1 of `dados`, as raw bytes.
     [[nodiscard]] Result<std::string, std::string> assinarSha1(std::string_view dados) const;
 

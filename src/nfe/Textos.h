@@ -26,6 +26,7 @@ inline constexpr std::string_view kPfxIlegivel = "Não foi possível ler o arqui
 inline constexpr std::string_view kPfxInvalido = "O arquivo não é um certificado PKCS#12 (PFX): ";
 inline constexpr std::string_view kPfxSenha = "Senha do certificado incorreta ou arquivo danificado: ";
 inline constexpr std::string_view kPfxSemChave = "O certificado não tem chave privada: ";
+inline constexpr std::string_view kCertificadoTls = "O certificado digital não pôde ser usado na conexão segura: ";
 
 // Verifying.
 inline constexpr std::string_view kSemAssinatura = "Nenhuma assinatura encontrada no XML";

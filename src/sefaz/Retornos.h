@@ -1,0 +1,106 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::sefaz {
+
+// How a call to the authority ended. Nothing here is an exception: every outcome is a value.
+enum class Desfecho {
+    // The authority answered and the service's rule held: 107 for the status, the document
+    // authorized (or denied: its number is used up), the document found, the event registered.
+    Sucesso,
+    // The authority answered and said no: a rejection, a service stopped, a key it does not have.
+    Recusado,
+    // The request went out whole and no judgement came back: a time-out, a dropped connection, an
+    // HTTP error, a SOAP fault, an answer that cannot be read, a lot still in processing after the
+    // last query. For an authorization or an event the authority may have acted: ask it by the
+    // key (consultarProtocolo) before anything else, and never issue the number again meanwhile.
+    Incerto,
+    // Nothing reached the authority, or the call could not be made: no endpoint, no certificate,
+    // no connection, the server's certificate refused, a document that is not signed.
+    Falha,
+};
+
+// "sucesso", "recusado", "incerto", "falha".
+[[nodiscard]] const char* nomeDesfecho(Desfecho d);
+
+// What every call gives back.
+struct Retorno {
+    Desfecho desfecho = Desfecho::Falha;
+    int cStat = 0;       // the answer's status (the document's protocol where the service says so)
+    std::string xMotivo; // its reason, as the authority wrote it
+    // What a person reads: the layer's error text on failure (the authority's reason, or the
+    // transport's error naming the host), the authority's reason on success.
+    std::string mensagem;
+    std::string dhRecbto;
+    std::string xmlRetorno;                      // the answer message (retConsStatServ, retEnviNFe...)
+    std::vector<std::filesystem::path> arquivos; // request, answer and envelope files written
+    std::vector<std::string> avisos;             // files that could not be written, and why
+
+    [[nodiscard]] bool ok() const { return desfecho == Desfecho::Sucesso; }
+};
+
+struct RetornoStatus : Retorno {
+    int tMed = 0; // the authority's average time, seconds
+    std::string dhRetorno, xObs;
+};
+
+// A document's authorization protocol (protNFe), as the authority wrote it.
+struct Protocolo {
+    int tpAmb = 0;
+    std::string verAplic, chNFe, dhRecbto, nProt, digVal;
+    int cStat = 0;
+    std::string xMotivo;
+    int cMsg = 0;
+    std::string xMsg;
+    std::string xml; // the protNFe element's bytes, as received
+};
+
+// One document of an authorization lot.
+struct DocumentoLote {
+    std::string chave;
+    std::optional<Protocolo> protocolo;
+    bool confirmado = false;       // protocol in the processed set: authorized, or use denied
+    std::string nfeProc;           // confirmed: the signed NFe and the protocol, bytes of both unchanged
+    std::filesystem::path arquivo; // where nfeProc was saved; empty when it was not
+};
+
+struct RetornoAutorizacao : Retorno {
+    std::string nRec; // the receipt of an asynchronous lot
+    int tMed = 0;
+    bool sincrono = true;                  // sent with indSinc 1
+    std::vector<DocumentoLote> documentos; // in lot order
+    // The first document's key and protocol number, for the flows to read.
+    std::string chNFe, nProt;
+};
+
+// A registered event as the authority answered it (retEvento).
+struct RetornoDoEvento {
+    int cStat = 0;
+    std::string xMotivo, chNFe, tpEvento, xEvento, nProt, dhRegEvento;
+    int nSeqEvento = 0;
+    bool registrado = false;       // 135, 136 or 155
+    std::string xml;               // the retEvento element's bytes
+    std::string procEventoNFe;     // registered: the signed event and the answer together
+    std::filesystem::path arquivo; // where procEventoNFe was saved
+};
+
+struct RetornoConsulta : Retorno {
+    std::string chNFe;
+    std::optional<Protocolo> protocolo;   // the authorization protocol, when the answer has one
+    std::vector<RetornoDoEvento> eventos; // the events the answer lists (procEventoNFe)
+    std::string nProt;                    // the protocol's number
+    bool confirmada = false;              // cStat in the processed set
+    bool cancelada = false;               // cStat in the cancelled set
+    std::filesystem::path arquivo;        // a loaded document updated and saved
+};
+
+struct RetornoEvento : Retorno {
+    std::string idLote;
+    std::vector<RetornoDoEvento> eventos; // one per event sent, in order
+};
+
+} // namespace quillet::sefaz

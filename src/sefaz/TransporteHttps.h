@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/Result.h"
+#include "net/TrustStore.h"
+#include "sefaz/Transporte.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quillet::nfe {
+class Certificado;
+}
+
+namespace quillet::sefaz {
+
+// HTTPS POST of SOAP 1.2 envelopes over libcurl: the taxpayer's certificate as client
+// certificate, TLS 1.2 or newer, and the server's certificate always verified, with its host
+// name, against the trust store (the system's CA store, the ICP-Brasil root shipped with the
+// program and the shop's Certificados/confiaveis). Only https endpoints are accepted. One request
+// at a time: a lock is held for the whole of each sending. The connection is kept for the next
+// call when the server allows it.
+class TransporteHttps final : public Transporte {
+public:
+    // `certificado` gives the client certificate for each sending (loaded on first use by the
+    // component); its error ends the sending before anything goes out.
+    using FonteCertificado = std::function<Result<const nfe::Certificado*, std::string>()>;
+    TransporteHttps(net::TrustStore confianca, FonteCertificado certificado);
+    ~TransporteHttps() override;
+    TransporteHttps(const TransporteHttps&) = delete;
+    TransporteHttps& operator=(const TransporteHttps&) = delete;
+
+    [[nodiscard]] Envio enviar(const Chamada& chamada) override;
+
+    [[nodiscard]] const net::TrustStore& confianca() const { return m_confianca; }
+
+private:
+    net::TrustStore m_confianca;
+    FonteCertificado m_certificado;
+    std::mutex m_mutex;
+    struct Curl;
+    std::unique_ptr<Curl> m_curl;
+    std::string m_serieAnterior; // the certificate of the kept connection
+};
+
+// The host (and port, when the address names one) of an address, for messages.
+[[nodiscard]] std::string hostDe(std::string_view url);
+
+} // namespace quillet::sefaz

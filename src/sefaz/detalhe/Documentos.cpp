@@ -1,0 +1,137 @@
+#include "sefaz/detalhe/Documentos.h"
+
+#include "base/TextHelpers.h"
+#include "nfe/ChaveAcesso.h"
+#include "sefaz/Servicos.h"
+#include "sefaz/Textos.h"
+
+#include <charconv>
+
+namespace quillet::sefaz::detalhe {
+
+int inteiro(const std::string& texto) {
+    const std::string_view t = base::trim(texto);
+    int v = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return erro == std::errc() && fim == t.data() + t.size() ? v : 0;
+}
+
+std::string nomeSeguro(std::string_view texto) {
+    std::string r;
+    for (const char c : texto.substr(0, 80)) {
+        const bool ok =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+        r += ok ? c : '_';
+    }
+    return r;
+}
+
+Result<NFeAssinada, std::string> lerNFeAssinada(std::string_view xml) {
+    const std::string_view texto = semDeclaracao(xml);
+    const auto t = trechoDoElemento(texto, "NFe");
+    if (!t) return fail(std::string("NFe não encontrada no XML"));
+    NFeAssinada a;
+    a.nfe = std::string(texto.substr(t->inicio, t->fim - t->inicio));
+    const auto doc = DocumentoXml::ler(a.nfe);
+    if (!doc || nomeLocal(doc->raiz()) != "NFe" || namespaceDe(doc->raiz()) != kNamespaceNFe)
+        return fail(std::string("NFe não encontrada no XML"));
+    const xmlNode* inf = filho(doc->raiz(), "infNFe");
+    const auto chave = nfe::ChaveAcesso::ler(atributo(inf, "Id"));
+    if (!chave) return fail(std::string(textos::kChaveInvalida) + atributo(inf, "Id"));
+    a.chave = chave->texto();
+    a.versao = atributo(inf, "versao");
+    a.dhEmi = textoEm(inf, "ide/dhEmi");
+    if (a.dhEmi.empty()) a.dhEmi = textoEm(inf, "ide/dEmi");
+    a.vNF = textoEm(inf, "total/ICMSTot/vNF");
+    a.nNF = inteiro(textoEm(inf, "ide/nNF"));
+    a.emitente = textoEm(inf, "emit/CNPJ");
+    if (a.emitente.empty()) a.emitente = textoEm(inf, "emit/CPF");
+    a.digest = std::string(base::trim(textoEm(filho(doc->raiz(), "Signature"), "SignedInfo/Reference/DigestValue")));
+    if (a.digest.empty()) return fail(std::string(textos::kNFeNaoAssinada) + a.chave);
+    return a;
+}
+
+Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml) {
+    Protocolo p;
+    const xmlNode* inf = filho(protNFe, "infProt");
+    p.tpAmb = inteiro(textoEm(inf, "tpAmb"));
+    p.verAplic = textoEm(inf, "verAplic");
+    p.chNFe = std::string(base::trim(textoEm(inf, "chNFe")));
+    p.dhRecbto = textoEm(inf, "dhRecbto");
+    p.nProt = std::string(base::trim(textoEm(inf, "nProt")));
+    p.digVal = std::string(base::trim(textoEm(inf, "digVal")));
+    p.cStat = inteiro(textoEm(inf, "cStat"));
+    p.xMotivo = textoEm(inf, "xMotivo");
+    p.cMsg = inteiro(textoEm(inf, "cMsg"));
+    p.xMsg = textoEm(inf, "xMsg");
+    p.xml = std::move(xml);
+    return p;
+}
+
+RetornoDoEvento lerRetornoDoEvento(const xmlNode* retEvento, std::string xml) {
+    RetornoDoEvento e;
+    const xmlNode* inf = filho(retEvento, "infEvento");
+    e.cStat = inteiro(textoEm(inf, "cStat"));
+    e.xMotivo = textoEm(inf, "xMotivo");
+    e.chNFe = std::string(base::trim(textoEm(inf, "chNFe")));
+    e.tpEvento = std::string(base::trim(textoEm(inf, "tpEvento")));
+    e.xEvento = textoEm(inf, "xEvento");
+    e.nSeqEvento = inteiro(textoEm(inf, "nSeqEvento"));
+    e.nProt = std::string(base::trim(textoEm(inf, "nProt")));
+    e.dhRegEvento = textoEm(inf, "dhRegEvento");
+    e.registrado = eventoRegistrado(e.cStat);
+    e.xml = std::move(xml);
+    return e;
+}
+
+std::vector<ElementoLido> elementos(const DocumentoXml& doc, std::string_view mensagem, std::string_view nome) {
+    std::vector<ElementoLido> r;
+    std::size_t desde = 0;
+    for (const xmlNode* no : filhos(doc.raiz(), nome)) {
+        std::string xml;
+        if (const auto t = trechoDoElemento(mensagem, nome, desde)) {
+            xml = std::string(mensagem.substr(t->inicio, t->fim - t->inicio));
+            desde = t->fim;
+        }
+        if (xml.empty()) xml = serializar(no);
+        r.push_back({no, std::move(xml)});
+    }
+    return r;
+}
+
+namespace {
+
+bool nfeProcValido(const std::string& proc, std::string_view chave) {
+    const auto doc = DocumentoXml::ler(proc);
+    if (!doc || nomeLocal(doc->raiz()) != "nfeProc") return false;
+    const xmlNode* nfe = filho(doc->raiz(), "NFe");
+    const xmlNode* prot = filho(doc->raiz(), "protNFe");
+    return nfe && prot && namespaceDe(nfe) == kNamespaceNFe && namespaceDe(prot) == kNamespaceNFe &&
+           base::trim(textoEm(prot, "infProt/chNFe")) == chave;
+}
+
+} // namespace
+
+Result<std::string, std::string> montarNfeProc(std::string_view nfe, const ElementoLido& protNFe,
+                                               std::string_view chave, std::string_view versao) {
+    const std::string abertura =
+        "<nfeProc xmlns=\"" + std::string(kNamespaceNFe) + "\" versao=\"" + std::string(versao) + "\">";
+    std::string proc = abertura + std::string(nfe) + protNFe.xml + "</nfeProc>";
+    if (nfeProcValido(proc, chave)) return proc;
+    proc = abertura + std::string(nfe) + serializar(protNFe.no) + "</nfeProc>";
+    if (nfeProcValido(proc, chave)) return proc;
+    return fail("O protocolo da SEFAZ não pôde ser juntado à NF-e " + std::string(chave));
+}
+
+std::optional<std::string> anexarAoNfeProc(std::string_view nfeProc, std::string_view elemento) {
+    if (nfeProc.find(elemento) != std::string_view::npos) return std::string(nfeProc);
+    const auto prot = trechoDoElemento(nfeProc, "protNFe");
+    if (!prot) return std::nullopt;
+    std::string r(nfeProc.substr(0, prot->fim));
+    r += elemento;
+    r += nfeProc.substr(prot->fim);
+    if (!DocumentoXml::ler(semDeclaracao(r))) return std::nullopt;
+    return r;
+}
+
+} // namespace quillet::sefaz::detalhe

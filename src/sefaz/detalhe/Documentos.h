@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/Result.h"
+#include "sefaz/Retornos.h"
+#include "sefaz/detalhe/Xml.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillet::sefaz::detalhe {
+
+// A signed document as it goes into a lot: the NFe element's bytes and what the lot needs of it.
+struct NFeAssinada {
+    std::string nfe;      // the signed NFe element, as signed
+    std::string chave;    // 44 characters, checked
+    std::string digest;   // the signature's DigestValue
+    std::string dhEmi;    // as written
+    std::string vNF;      // as written
+    std::string versao;   // infNFe/@versao
+    std::string emitente; // emit/CNPJ or emit/CPF
+    int nNF = 0;
+};
+
+// The NFe element of `xml` (an NFe, or an nfeProc holding one) with its key and signature digest.
+// Errors (Portuguese): no NFe, no valid key, no signature.
+[[nodiscard]] Result<NFeAssinada, std::string> lerNFeAssinada(std::string_view xml);
+
+// A protNFe element read: its fields and its bytes.
+[[nodiscard]] Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml);
+
+// A retEvento element read: its fields and its bytes.
+[[nodiscard]] RetornoDoEvento lerRetornoDoEvento(const xmlNode* retEvento, std::string xml);
+
+// Every element `nome` directly under the root of `mensagem`, with its bytes: the bytes as they
+// are in the message when they parse within it, else as libxml2 writes the node.
+struct ElementoLido {
+    const xmlNode* no;
+    std::string xml;
+};
+[[nodiscard]] std::vector<ElementoLido> elementos(const DocumentoXml& doc, std::string_view mensagem,
+                                                  std::string_view nome);
+
+// nfeProc of layout `versao` from the signed NFe bytes and a protNFe: both kept byte for byte. The
+// result is parsed back and checked (the protocol in the NF-e namespace, for `chave`); when the
+// protocol's own bytes cannot stand there, libxml2's writing of `protNFe` is used.
+[[nodiscard]] Result<std::string, std::string> montarNfeProc(std::string_view nfe, const ElementoLido& protNFe,
+                                                             std::string_view chave, std::string_view versao);
+
+// Adds `elemento` (a cancellation's retEvento) to an nfeProc, after protNFe, once.
+[[nodiscard]] std::optional<std::string> anexarAoNfeProc(std::string_view nfeProc, std::string_view elemento);
+
+// Integer of a text field; 0 when it is none.
+[[nodiscard]] int inteiro(const std::string& texto);
+
+// A text fit for a file name: letters, digits, "-" and "_" kept, anything else "_".
+[[nodiscard]] std::string nomeSeguro(std::string_view texto);
+
+} // namespace quillet::sefaz::detalhe

@@ -1,0 +1,130 @@
+#pragma once
+
+// The tax-authority simulator over real TLS, a program folder that trusts its CA and sends every
+// service of São Paulo (homologação) to it, and a component that signs with the test e-CNPJ.
+
+#include "SefazSimulator.h"
+#include "nfe/Apoio.h"
+#include "nfe/NotasFiscais.h"
+#include "sefaz/WebServices.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace quillet::sefaz::teste {
+
+using namespace std::chrono_literals;
+
+// The simulator's certificates, made by gerar-pki.sh once per test program.
+struct Pki {
+    std::filesystem::path pasta;
+    std::filesystem::path operator/(std::string_view nome) const { return pasta / nome; }
+};
+
+inline const Pki& pki() {
+    static test::TempDir pasta;
+    static const Pki p = [] {
+        const std::string comando = "sh '" + std::string(QUILLET_SEFAZ_PKI) + "' '" + pasta.path().string() + "'";
+        if (std::system((comando + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("gerar-pki.sh falhou");
+        return Pki{pasta.path()};
+    }();
+    return p;
+}
+
+// Records what the layer reports.
+class Registro final : public Observador {
+public:
+    void statusMudou(TStatusNFe s) override {
+        std::lock_guard t(m);
+        estados.push_back(s);
+    }
+    void aguardando(std::chrono::milliseconds p, int consulta, int maximo) override {
+        std::lock_guard t(m);
+        pausas.push_back(p);
+        ultimaConsulta = consulta;
+        maximoConsultas = maximo;
+    }
+    void registro(const std::string& linha) override {
+        std::lock_guard t(m);
+        linhas.push_back(linha);
+    }
+    void inicioEspera(const std::string&) override { ++esperas; }
+    void passoEspera() override { ++passos; }
+    void fimEspera() override { ++fins; }
+
+    std::mutex m;
+    std::vector<TStatusNFe> estados;
+    std::vector<std::chrono::milliseconds> pausas;
+    std::vector<std::string> linhas;
+    int ultimaConsulta = 0, maximoConsultas = 0;
+    std::atomic<int> esperas{0}, passos{0}, fins{0};
+};
+
+struct OpcoesAmbiente {
+    int digitosProtocolo = 15;
+    std::string servidor = "servidor"; // the TLS certificate the simulator serves
+};
+
+// One simulator and one program folder, for one test.
+class Ambiente {
+public:
+    explicit Ambiente(OpcoesAmbiente o = {}) {
+        sefazsim::OpcoesSefazSim s;
+        s.certificado = pki() / (o.servidor + ".pem");
+        s.chave = pki() / (o.servidor + ".key");
+        s.caClientes = nfe::teste::certificados().ca();
+        s.assinaturaCertificado = pki() / "assinatura.pem";
+        s.assinaturaChave = pki() / "assinatura.key";
+        s.schemas = QUILLET_SCHEMAS;
+        s.autorizados = dir / "sefaz-autorizados";
+        s.digitosProtocolo = o.digitosProtocolo;
+        sim = std::make_unique<sefazsim::SefazSimulator>(s);
+        sim->start();
+        test::writeFile(home() / "Certificados/confiaveis/sefaz-teste.pem", test::readFile(pki() / "ca.pem"));
+        test::writeFile(home() / "NFeServicos.ini", sim->servicosIni());
+    }
+
+    [[nodiscard]] std::filesystem::path home() const { return dir / "home"; }
+
+    // A component of `modelo` signing with `pfx`, saving into home/Notas, and its web services.
+    void configurar(nfe::TNFeComponent& c, TConfiguracoesWebServices& ws, int modelo,
+                    const std::filesystem::path& pfx = {}) const {
+        nfe::teste::configurar(c, modelo, home() / "Notas", pfx);
+        c.Relogio = &relogio;
+        ws.UF = "SP";
+        ws.PastaPrograma = home();
+        ws.TimeOut = 10000;
+        ws.AguardarConsultaRet = 500;
+        ws.IntervaloTentativas = 1000;
+        ws.Tentativas = 3;
+        ws.PathEvento = home() / "Eventos";
+    }
+
+    test::TempDir dir;
+    mutable test::FakeClock relogio;
+    std::unique_ptr<sefazsim::SefazSimulator> sim;
+};
+
+// A signed NFC-e (or NF-e) of number `nNF` from the document layer, as its XML.
+inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0) {
+    c.NotasFiscais.Clear();
+    nfe::NotaFiscal& n = c.NotasFiscais.Add();
+    if (c.Configuracoes.ModeloDF == 65) {
+        nfe::teste::preencherNFCe(n.NFe);
+    } else {
+        nfe::teste::preencherNFe(n.NFe);
+    }
+    n.NFe.Ide.nNF = nNF;
+    n.NFe.Ide.cNF = cNF != 0 ? cNF : (c.Configuracoes.ModeloDF == 65 ? nNF + 40000000 : 0);
+    if (auto r = n.Assinar(); !r) throw std::runtime_error(r.error());
+    if (auto r = n.Validar(); !r) throw std::runtime_error(r.error());
+    const std::string xml = n.XMLAssinado;
+    c.NotasFiscais.Clear();
+    return xml;
+}
+
+} // namespace quillet::sefaz::teste

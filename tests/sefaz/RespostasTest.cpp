@@ -1,0 +1,260 @@
+// The layer's own rules, with a transport that answers what each test scripts: envelopes, versions,
+// answers in other shapes, the lot rules and what the Integrador route is handed.
+#include "Apoio.h"
+
+#include "base/Base64.h"
+#include "sefaz/Envelope.h"
+
+#include <functional>
+
+namespace quillet::sefaz::teste {
+namespace {
+
+class TransporteRoteirizado final : public Transporte {
+public:
+    std::function<Envio(const Chamada&)> responder;
+    std::vector<Chamada> chamadas;
+
+    Envio enviar(const Chamada& c) override {
+        chamadas.push_back(c);
+        return responder(c);
+    }
+};
+
+Envio respondido(std::string corpo, long status = 200) {
+    Envio e;
+    e.estado = EstadoEnvio::Respondido;
+    e.statusHttp = status;
+    e.resposta = std::move(corpo);
+    return e;
+}
+
+std::string soap(std::string_view mensagem) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+           "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">" +
+           std::string(mensagem) + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+// An answer to a synchronous lot of one document: 104 and its protocol.
+std::string retEnvi(const std::string& chave, const std::string& digVal, int cStat = 100) {
+    return "<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+           "<verAplic>T</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+           "<dhRecbto>2026-12-15T10:15:01-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
+           "<verAplic>T</verAplic><chNFe>" +
+           chave + "</chNFe><dhRecbto>2026-12-15T10:15:01-03:00</dhRecbto><nProt>135260000000042</nProt><digVal>" +
+           digVal + "</digVal><cStat>" + std::to_string(cStat) +
+           "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retEnviNFe>";
+}
+
+class Respostas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nfe::teste::configurar(comp, 65, pasta / "Notas");
+        cfg.UF = "SP";
+        cfg.PastaPrograma = pasta / "home";
+        auto t = std::make_unique<TransporteRoteirizado>();
+        transporte = t.get();
+        ws = std::make_unique<TWebServices>(comp, cfg, registro, relogio);
+        ws->definirTransporte(std::move(t));
+    }
+
+    // The key and digest of a signed document put in the component's list.
+    std::pair<std::string, std::string> carregar(int nNF) {
+        const std::string xml = assinada(comp, nNF);
+        EXPECT_TRUE(comp.NotasFiscais.LoadFromString(xml).value());
+        const nfe::NotaFiscal& n = comp.NotasFiscais.Items(comp.NotasFiscais.Count() - 1);
+        return {n.NFe.infNFe.ID.substr(3), n.NFe.signature.DigestValue};
+    }
+
+    test::TempDir pasta;
+    test::FakeClock relogio;
+    Registro registro;
+    nfe::TNFeComponent comp;
+    TConfiguracoesWebServices cfg;
+    TransporteRoteirizado* transporte = nullptr;
+    std::unique_ptr<TWebServices> ws;
+};
+
+// Answers in the shapes authorities use: prefixes on every element, the message as escaped text
+// inside the wrapper, an older wrapper name, and no envelope at all.
+TEST_F(Respostas, AnswerMessageFoundWhateverItsShape) {
+    const std::string mensagem = "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                 "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>107</cStat><xMotivo>Servico em "
+                                 "Operacao</xMotivo><cUF>35</cUF><dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto>"
+                                 "<tMed>3</tMed></retConsStatServ>";
+    const std::string prefixado =
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><w:nfeResultMsg "
+        "xmlns:w=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><n:retConsStatServ "
+        "xmlns:n=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><n:tpAmb>2</n:tpAmb><n:verAplic>T</n:verAplic>"
+        "<n:cStat>107</n:cStat><n:xMotivo>Servico em Operacao</n:xMotivo><n:cUF>35</n:cUF>"
+        "<n:dhRecbto>2026-12-15T10:00:00-03:00</n:dhRecbto><n:tMed>3</n:tMed></n:retConsStatServ></w:nfeResultMsg>"
+        "</env:Body></env:Envelope>";
+    std::string escapado = mensagem;
+    for (std::size_t p = 0; (p = escapado.find('<', p)) != std::string::npos;)
+        escapado.replace(p, 1, "&lt;");
+    const std::string comoTexto = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                  "<soap:Body><nfeStatusServicoNF2Result xmlns=\"x\">" +
+                                  escapado + "</nfeStatusServicoNF2Result></soap:Body></soap:Envelope>";
+    for (const std::string& resposta : {soap(mensagem), prefixado, comoTexto, "<?xml version=\"1.0\"?>" + mensagem}) {
+        SCOPED_TRACE(resposta);
+        transporte->responder = [&](const Chamada&) { return respondido(resposta); };
+        const RetornoStatus r = ws->StatusServico();
+        EXPECT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+        EXPECT_EQ(r.cStat, 107);
+        EXPECT_EQ(r.tMed, 3);
+        EXPECT_NE(r.xmlRetorno.find("retConsStatServ"), std::string::npos);
+    }
+}
+
+// The envelope carries a header only up to layout 3.10; the service version comes from the
+// request's schema file, the authorization's Integrador data from the document.
+TEST_F(Respostas, EnvelopeHeaderVersionsAndIntegradorParameters) {
+    transporte->responder = [](const Chamada&) { return respondido("<x/>"); };
+    (void)ws->StatusServico();
+    ASSERT_EQ(transporte->chamadas.size(), 1u);
+    const Chamada& quatro = transporte->chamadas[0];
+    EXPECT_EQ(quatro.url, "https://homologacao.nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx");
+    EXPECT_EQ(quatro.soapAction, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF");
+    EXPECT_EQ(quatro.envelope.find("Header"), std::string::npos);
+    EXPECT_EQ(quatro.metodoIntegrador, "NfeStatusServico2Soap12");
+    EXPECT_EQ(quatro.parametrosIntegrador,
+              (std::vector<std::pair<std::string, std::string>>{{"versaoDados", "4.00"}, {"cUF", "35"}}));
+
+    // Layout 3.10 with a table whose SP section lists the service for 3.10 only: the 3.10 endpoint,
+    // and a header with the state and the version.
+    test::writeFile(cfg.PastaPrograma / "NFeServicos.ini",
+                    "[NFCe_SP_H]\r\nNfeStatusServico_3.10=https://sp.test/status310\r\n"
+                    "NfeStatusServico_4.00=\r\n");
+    ws->Configuracoes.PastaPrograma = cfg.PastaPrograma;
+    comp.Configuracoes.VersaoDF = base::Money::fromRaw(31000);
+    (void)ws->StatusServico();
+    const Chamada& tres = transporte->chamadas[1];
+    EXPECT_EQ(tres.url, "https://sp.test/status310");
+    EXPECT_NE(tres.envelope.find(
+                  "<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                  "NFeStatusServico4\"><cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"),
+              std::string::npos)
+        << tres.envelope;
+
+    // The authorization: the document's key, issue date-time and total, the layout's version.
+    comp.Configuracoes.VersaoDF = base::Money::fromRaw(40000);
+    std::filesystem::remove(cfg.PastaPrograma / "NFeServicos.ini");
+    const auto [chave, digest] = carregar(42);
+    (void)ws->Envia("1", true, false);
+    const Chamada& lote = transporte->chamadas.back();
+    EXPECT_EQ(lote.metodoIntegrador, "NfeAutorizacaoLote12");
+    EXPECT_EQ(lote.parametrosIntegrador,
+              (std::vector<std::pair<std::string, std::string>>{{"versaoDados", "4.00"},
+                                                                {"cUF", "35"},
+                                                                {"NumeroNFCe", chave},
+                                                                {"DataHoraNFCeGerado", "20261215101500"},
+                                                                {"ValorNFCe", "14.00"}}));
+    // A signed document's envelope has no declaration in front: its bytes are what was signed.
+    EXPECT_TRUE(lote.envelope.starts_with("<soap12:Envelope ")) << lote.envelope.substr(0, 60);
+}
+
+TEST_F(Respostas, ProtocolWithAnotherDigestIsNotTakenAsThisDocuments) {
+    ws->Configuracoes.ValidarDigest = true;
+    const auto [chave, digest] = carregar(42);
+    transporte->responder = [&](const Chamada&) {
+        return respondido(soap(retEnvi(chave, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=")));
+    };
+    const RetornoAutorizacao r = ws->Envia("1", true, false);
+    EXPECT_EQ(r.desfecho, Desfecho::Incerto);
+    EXPECT_EQ(r.mensagem, "DigestValue do documento " + chave + " não confere.");
+    EXPECT_TRUE(comp.NotasFiscais.Items(0).NFe.procNFe.nProt.empty());
+
+    transporte->responder = [&](const Chamada&) { return respondido(soap(retEnvi(chave, digest))); };
+    const RetornoAutorizacao ok = ws->Envia("1", true, false);
+    EXPECT_EQ(ok.desfecho, Desfecho::Sucesso) << ok.mensagem;
+    EXPECT_EQ(ok.nProt, "135260000000042");
+}
+
+TEST_F(Respostas, LotLimitsAndTheZippedLot) {
+    transporte->responder = [](const Chamada&) { return respondido("<x/>"); };
+    EXPECT_EQ(ws->Enviar("1", true, false).mensagem, "ERRO: Nenhuma NF-e adicionada ao Lote");
+    for (int i = 0; i < 51; ++i)
+        comp.NotasFiscais.Add();
+    EXPECT_EQ(ws->Enviar("1", true, false).mensagem,
+              "ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51");
+    EXPECT_TRUE(transporte->chamadas.empty());
+    comp.NotasFiscais.Clear();
+
+    // A document past 500 KB goes nowhere.
+    const auto [chave, digest] = carregar(42);
+    nfe::NotaFiscal& n = comp.NotasFiscais.Items(0);
+    n.XMLAssinado.insert(n.XMLAssinado.find("</infNFe>"), std::string(520000, ' '));
+    const RetornoAutorizacao grande = ws->Envia("1", true, false);
+    EXPECT_EQ(grande.desfecho, Desfecho::Falha);
+    EXPECT_TRUE(grande.mensagem.starts_with("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: 51"))
+        << grande.mensagem;
+    EXPECT_TRUE(transporte->chamadas.empty());
+
+    // Zipped: gzip in Base64 inside nfeDadosMsgZip, under the Zip operation.
+    comp.NotasFiscais.Clear();
+    (void)carregar(43);
+    (void)ws->Envia("7", true, true);
+    ASSERT_EQ(transporte->chamadas.size(), 1u);
+    const Chamada& c = transporte->chamadas[0];
+    EXPECT_EQ(c.soapAction, "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLoteZip");
+    const std::size_t a = c.envelope.find("<nfeDadosMsgZip ");
+    ASSERT_NE(a, std::string::npos);
+    const std::size_t ini = c.envelope.find('>', a) + 1;
+    const auto bytes = base::decodeBase64(c.envelope.substr(ini, c.envelope.find("</nfeDadosMsgZip>") - ini));
+    ASSERT_TRUE(bytes);
+    const auto xml = gunzip(*bytes);
+    ASSERT_TRUE(xml);
+    EXPECT_TRUE(xml->starts_with("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>7"
+                                 "</idLote><indSinc>1</indSinc><NFe "));
+}
+
+// A receipt number comes from outside: it names files only through safe characters, and a
+// non-numeric one is never sent back.
+TEST_F(Respostas, ReceiptFromTheAnswerCannotLeaveTheSaveFolder) {
+    comp.Configuracoes.ModeloDF = 55;
+    transporte->responder = [](const Chamada&) {
+        return respondido(soap("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+                               "</tpAmb><verAplic>T</verAplic><cStat>103</cStat><xMotivo>Lote recebido</xMotivo>"
+                               "<cUF>35</cUF><dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><infRec><nRec>../../x"
+                               "</nRec><tMed>1</tMed></infRec></retEnviNFe>"));
+    };
+    const std::string a = assinada(comp, 1);
+    const std::string b = assinada(comp, 2);
+    ASSERT_TRUE(comp.NotasFiscais.LoadFromString(a + b).value());
+    const RetornoAutorizacao r = ws->Envia("0", false, false);
+    EXPECT_EQ(r.desfecho, Desfecho::Incerto); // the lot was received
+    EXPECT_EQ(r.mensagem, "Número de recibo inválido: ../../x");
+    EXPECT_EQ(transporte->chamadas.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(pasta / "Notas/0-rec.xml"));
+    for (const auto& e : std::filesystem::directory_iterator(pasta.path()))
+        EXPECT_NE(e.path().filename(), "x-pro-rec.xml");
+}
+
+TEST_F(Respostas, StatusAdjustsTheFirstWaitAndContingencyPicksTheSvc) {
+    ws->Configuracoes.AjustaAguardaConsultaRet = true;
+    transporte->responder = [](const Chamada&) {
+        return respondido(soap("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                               "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
+                               "</xMotivo><cUF>35</cUF><dhRecbto>2026-12-15T10:00:00-03:00</dhRecbto><tMed>7</tMed>"
+                               "</retConsStatServ>"));
+    };
+    EXPECT_TRUE(ws->StatusServico().ok());
+    EXPECT_EQ(ws->Configuracoes.AguardarConsultaRet, 7000);
+
+    comp.Configuracoes.ModeloDF = 55;
+    comp.Configuracoes.FormaEmissao = 6;
+    EXPECT_EQ(ws->endereco(Servico::Autorizacao)->url,
+              "https://hom.sefazvirtual.fazenda.gov.br/NFeAutorizacao4/NFeAutorizacao4.asmx");
+    comp.Configuracoes.FormaEmissao = 7;
+    EXPECT_EQ(ws->endereco(Servico::Autorizacao)->secao, "NFe_SVC-RS_H");
+    // Layout 2.00 against a table of 4.00 services: the rule's own error, naming the section.
+    comp.Configuracoes.FormaEmissao = 1;
+    comp.Configuracoes.VersaoDF = base::Money::fromRaw(20000);
+    EXPECT_EQ(ws->StatusServico().mensagem, "URL para o serviço \"NfeStatusServico\" não encontrada na sessão "
+                                            "\"NFe_SP_H\" no arquivo \"NFeServicos.ini\"");
+    ws->Configuracoes.UF = "";
+    EXPECT_EQ(ws->StatusServico().mensagem, "URL não definida para: TNFeStatusServico");
+}
+
+} // namespace
+} // namespace quillet::sefaz::teste

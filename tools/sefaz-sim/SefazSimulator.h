@@ -1,0 +1,202 @@
+#pragma once
+
+#include "Verificacao.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quillet::sefazsim {
+
+// The five services of layout 4.00 the simulator serves.
+enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento };
+// "status", "autorizacao", "recibo", "consulta", "evento".
+[[nodiscard]] std::optional<ServicoSim> lerServico(std::string_view nome);
+[[nodiscard]] std::string_view nomeServico(ServicoSim s);
+
+// How the simulated authority misbehaves for a service:
+//   Lenta          the usual answer, after `atraso`;
+//   SemResposta    the request is processed (a document is authorized, an event registered) and
+//                  the connection is closed without an answer;
+//   Http500        HTTP 500 with an HTML page; nothing is processed;
+//   SoapFault      HTTP 500 with a SOAP 1.2 fault; nothing is processed;
+//   Lixo           the request is processed and the answer is bytes that are no XML;
+//   EmProcessamento the receipt query answers 105 "Lote em processamento" `vezes` times;
+//   Paralisado108, Paralisado109  the service answers 108 / 109 (service stopped);
+//   Rejeicao       the service's judgement is `cStat` with `xMotivo` (a document or event refused,
+//                  a status other than 107).
+enum class TipoFalha {
+    Nenhuma,
+    Lenta,
+    SemResposta,
+    Http500,
+    SoapFault,
+    Lixo,
+    EmProcessamento,
+    Paralisado108,
+    Paralisado109,
+    Rejeicao
+};
+// "none", "slow", "no-answer", "http500", "soap-fault", "garbage", "processing", "down-108",
+// "down-109", "reject".
+[[nodiscard]] std::optional<TipoFalha> lerTipoFalha(std::string_view nome);
+
+struct Falha {
+    TipoFalha tipo = TipoFalha::Nenhuma;
+    int vezes = 1; // how many calls it applies to; -1: every call until changed
+    std::chrono::milliseconds atraso{3000};
+    int cStat = 0;
+    std::string xMotivo;
+};
+
+[[nodiscard]] inline Falha falha(TipoFalha tipo, int vezes = 1) {
+    Falha f;
+    f.tipo = tipo;
+    f.vezes = vezes;
+    return f;
+}
+[[nodiscard]] inline Falha rejeicao(int cStat, std::string xMotivo, int vezes = 1) {
+    Falha f = falha(TipoFalha::Rejeicao, vezes);
+    f.cStat = cStat;
+    f.xMotivo = std::move(xMotivo);
+    return f;
+}
+
+struct OpcoesSefazSim {
+    std::string host = "127.0.0.1";
+    int porta = 0; // 0: any free port
+    // The server's TLS certificate (with its chain) and key, PEM.
+    std::filesystem::path certificado, chave;
+    // The CA certificates (PEM) of the client certificates it accepts; others are refused in the
+    // TLS handshake, as is a connection without one.
+    std::filesystem::path caClientes;
+    // The authority's signing certificate and key (PEM) for protNFe and retEvento; empty: a fresh
+    // key and certificate for the run.
+    std::filesystem::path assinaturaCertificado, assinaturaChave;
+    // The schema packages folder (PL_010d_v1.02 and Evento_Canc_v1.01 inside).
+    std::filesystem::path schemas;
+    // Where what it authorized is kept (<key>-procNFe.xml, <tpEvento><key><seq>-procEventoNFe.xml)
+    // and read back at start, so a duplicate is found after a restart too.
+    std::filesystem::path autorizados;
+    int cUF = 35;
+    int tpAmb = 2;
+    int digitosProtocolo = 15; // 15, or 17 as the newest layout allows
+    int tMed = 1;
+    std::string verAplic = "SEFAZ-SIM-4.00";
+};
+
+// What the simulator received and answered.
+struct PedidoRecebido {
+    ServicoSim servico = ServicoSim::Status;
+    std::string cnpjCertificado; // of the client certificate (empty through the Integrador)
+    int cStat = 0;               // the answer's (the first document's or event's when there is one)
+    std::string xMotivo;
+    std::string chave;
+    TipoFalha falha = TipoFalha::Nenhuma;
+};
+
+// A state tax authority over HTTPS with client-certificate authentication, for tests and the
+// demo. It checks what it receives as the authority does: the SOAP 1.2 envelope and its action,
+// the message against its schema, the signature of each document and event, the client
+// certificate's CNPJ root against the issuer's, the key's composition and check digit, the
+// environment and the state, a single-document lot sent asynchronously or a multi-document lot
+// sent synchronously (452), a key it already authorized (204, with the earlier protocol), the same
+// number under another key (539), a cancellation with another protocol (222) or of a cancelled
+// document (573). It answers with the layout's messages, protNFe and retEvento signed with its
+// own key. Requests are served on background threads; state is kept under a lock.
+class SefazSimulator {
+public:
+    explicit SefazSimulator(OpcoesSefazSim opcoes);
+    ~SefazSimulator();
+    SefazSimulator(const SefazSimulator&) = delete;
+    SefazSimulator& operator=(const SefazSimulator&) = delete;
+
+    // Binds and serves; returns the port. Throws std::runtime_error when it cannot.
+    int start();
+    void stop();
+    [[nodiscard]] int porta() const { return m_porta; }
+    // "https://127.0.0.1:PORT".
+    [[nodiscard]] std::string urlBase() const;
+    // The service table (NFeServicos.ini) that sends every service of both models of this state
+    // and environment here: the shop's override file of a test's program folder.
+    [[nodiscard]] std::string servicosIni() const;
+
+    void definirFalha(ServicoSim servico, Falha falha);
+    void limparFalhas();
+
+    // The answer to a request as HTTP would carry it.
+    struct Resposta {
+        int status = 200;
+        std::string contentType = "application/soap+xml; charset=utf-8";
+        std::string corpo;
+        bool fecharSemResponder = false;
+        std::chrono::milliseconds atraso{0};
+    };
+    // Handles one request (what both the HTTPS route and the Integrador front call).
+    [[nodiscard]] Resposta atender(std::string_view contentType, std::string_view corpo,
+                                   const std::string& cnpjCertificado);
+
+    [[nodiscard]] std::vector<PedidoRecebido> pedidos() const;
+    // The nfeProc of an authorized key; std::nullopt when it has none.
+    [[nodiscard]] std::optional<std::string> nfeProc(const std::string& chave) const;
+    [[nodiscard]] bool cancelada(const std::string& chave) const;
+    [[nodiscard]] std::size_t autorizadas() const;
+    [[nodiscard]] const OpcoesSefazSim& opcoes() const { return m_opcoes; }
+
+private:
+    struct Nota {
+        std::string chave, cnpj;
+        int modelo = 0, serie = 0, nNF = 0;
+        std::string nProt, dhRecbto, digVal;
+        std::string protNFe; // signed, as answered
+        std::string nfeProc;
+        std::string procEventoCancelamento;
+        std::string nProtCancelamento;
+    };
+    struct Recibo {
+        std::vector<std::string> protocolos;
+        int emProcessamento = 0;
+    };
+    struct Servidor;
+
+    Falha consumirFalha(ServicoSim s);
+    std::string status(xmlNode* msg, const Falha& f, PedidoRecebido& p);
+    std::string autorizacao(const std::string& mensagem, const std::string& cnpj, const Falha& f, PedidoRecebido& p);
+    std::string recibo(xmlNode* msg, const Falha& f, PedidoRecebido& p);
+    std::string consulta(xmlNode* msg, const Falha& f, PedidoRecebido& p);
+    std::string evento(const std::string& mensagem, const std::string& cnpj, const Falha& f, PedidoRecebido& p);
+    std::string julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe, const std::string& cnpj,
+                          const Falha& f, int& cStat, std::string& chave);
+    std::string protocolo(const std::string& chave, const std::string& digVal, int cStat, const std::string& xMotivo,
+                          const std::string& nProt, const std::string& dhRecbto) const;
+    std::string novoProtocolo();
+    std::string agora() const;
+    std::string cabecalho(int cStat, const std::string& xMotivo) const;
+    void guardar(const std::string& nome, const std::string& conteudo);
+    void carregarAutorizados();
+
+    OpcoesSefazSim m_opcoes;
+    std::unique_ptr<Assinante> m_assinante;
+    std::unique_ptr<Schemas> m_schemas;
+    std::unique_ptr<Schemas> m_schemasEvento; // the cancellation package, protocol widened to 17
+    std::filesystem::path m_pastaEvento;      // its temporary copy
+    std::unique_ptr<Servidor> m_servidor;
+    std::thread m_thread;
+    int m_porta = 0;
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Nota> m_notas;
+    std::map<std::string, Recibo> m_recibos;
+    std::map<ServicoSim, Falha> m_falhas;
+    std::vector<PedidoRecebido> m_pedidos;
+    long long m_sequencia = 0;
+};
+
+} // namespace quillet::sefazsim
