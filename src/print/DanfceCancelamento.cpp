@@ -86,7 +86,10 @@ Receipt danfceCancelamento(const nfe::TNFe& n, const DanfceConfig& c) {
         b.color = kVermelho;
         add(std::move(b));
     } else {
-        add(texto(formatarChave(chave(n)), kTexto));
+        TextBlock b = texto(formatarChave(chave(n)), kTexto);
+        b.shrinkToFit = true; // one line, also on a 58 mm roll
+        b.minPoints = 5;
+        add(std::move(b));
     }
     if (c.nfeCancelada) add(texto(std::string(kCancelada), kTexto));
     if (!base::trim(n.procNFe.xMsg).empty()) add(texto(std::string(base::trim(n.procNFe.xMsg)), kTexto));

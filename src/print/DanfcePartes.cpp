@@ -6,6 +6,8 @@
 #include "print/Formatos.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 namespace quillet::print::danfce {
@@ -66,7 +68,9 @@ std::string espacado(std::string_view texto, std::size_t n) {
 
 Receipt novoDanfce(const DanfceConfig& config, std::string titulo) {
     Receipt r;
-    r.widthMm = config.larguraPapelMm();
+    // PDF pages are whole points wide: the layout takes the width the page will really have, so
+    // that a line set against the right margin does not end past the paper's edge.
+    r.widthMm = std::round(config.larguraPapelMm() / 25.4 * 72) * 25.4 / 72;
     r.marginTopMm = config.margemSuperior;
     r.marginBottomMm = config.margemInferior;
     r.marginLeftMm = config.margemEsquerda;
@@ -124,7 +128,8 @@ std::string identificacaoConsumidor(const nfe::TDest& dest, std::string_view est
         return "CONSUMIDOR " + std::string(estrangeiro) + std::string(id);
     const std::string_view doc = base::trim(dest.CNPJCPF);
     if (doc.empty()) return std::string(kNaoIdentificado);
-    return doc.size() < 12 ? "CONSUMIDOR CPF: " + formatarCpf(doc) : "CONSUMIDOR CNPJ: " + formatarCnpj(doc);
+    const auto caracteres = std::count_if(doc.begin(), doc.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return caracteres < 12 ? "CONSUMIDOR CPF: " + formatarCpf(doc) : "CONSUMIDOR CNPJ: " + formatarCnpj(doc);
 }
 
 std::string descricaoTipoPagamento(std::string_view tPag, std::string_view xPag) {

@@ -230,7 +230,11 @@ private:
             b.color = kVermelho;
             m_r.blocks.emplace_back(std::move(b));
         } else {
-            m_r.blocks.emplace_back(texto(formatarChave(chave(m_n)), kTexto));
+            // The key keeps to one line, also on a 58 mm roll.
+            TextBlock b = texto(formatarChave(chave(m_n)), kTexto);
+            b.shrinkToFit = true;
+            b.minPoints = 5;
+            m_r.blocks.emplace_back(std::move(b));
         }
     }
 
