@@ -195,10 +195,9 @@ std::string formatarHora(base::DateTime dataHora) {
 std::string formatarCepNFe(int cep) {
     if (cep <= 0) return {};
     std::string d = std::to_string(cep);
-    if (d.size() < 5)
-        d = zeros(d, 5);
-    else if (d.size() == 5)
-        d.append(3, '0');
+    // A number shorter than five digits is a town's CEP that lost its leading zeros.
+    if (d.size() < 5) d = zeros(d, 5);
+    if (d.size() == 5) d.append(3, '0');
     d = zeros(d, 8);
     return d.substr(0, 5) + "-" + d.substr(5);
 }

@@ -60,9 +60,9 @@ struct CasasDecimais {
 [[nodiscard]] std::string formatarDataHoraNFe(base::DateTime dataHora);
 [[nodiscard]] std::string formatarData(base::DateTime dataHora);
 [[nodiscard]] std::string formatarHora(base::DateTime dataHora);
-// A CEP of the NF-e: fewer than five digits are zero-filled on the left to five, exactly five on
-// the right to eight (a five-digit CEP of a town), anything else on the left to eight; printed as
-// 99999-999. Empty for 0.
+// A CEP of the NF-e: fewer than five digits are zero-filled on the left to five; five digits (a
+// town's CEP) on the right to eight; anything else on the left to eight; printed as 99999-999.
+// Empty for 0.
 [[nodiscard]] std::string formatarCepNFe(int cep);
 // A CNPJ as 99.999.999/9999-99, zero-filled on the left to 14 characters (letters of an
 // alphanumeric CNPJ kept); a CPF as 999.999.999-99, zero-filled to 11. Masks in the text are

@@ -3,6 +3,7 @@
 #include "NotasDeTeste.h"
 #include "PdfReader.h"
 #include "print/Danfce.h"
+#include "print/DanfcePartes.h"
 #include "print/QtDanfePrinter.h"
 #include "print/ReceiptRenderer.h"
 #include "support/TempDir.h"
@@ -402,6 +403,44 @@ TEST_F(DanfcePdf, SemQRCodeNoDocumento) {
     const Simbolos s = simbolosPdf(arquivo);
     ASSERT_EQ(s.qr.size(), 1u);
     EXPECT_THAT(s.qr[0], HasSubstr("?p=" + n.procNFe.chNFe + "|2|2|1|"));
+}
+
+// Ten pixels a character, so that widths are counts.
+class MedidaFixa final : public TextMeasure {
+public:
+    double width(std::string_view text, const FontStyle&) const override {
+        return 10.0 * static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    }
+};
+
+TEST(DanfceTexto, EspacarPelosSeparadores) {
+    const MedidaFixa m;
+    const FontStyle f;
+    struct Caso {
+        const char* texto;
+        double largura;
+        const char* esperado;
+    } casos[] = {
+        {"#|a|b", 100, "#   a   b"},        // six blanks shared by two separators
+        {"#|a|b", 105, "#   a    b"},       // a seventh goes to the last separator
+        {"#|Cód|Descrição", 10, "# Cód Descrição"}, // never shorter than the text
+        {"sem separador", 150, "sem separador "},   // blank-filled on the right, narrower than 150
+        {"|2|UN X 3,50|7,00", 200, " 2  UN X 3,50  7,00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(danfce::espacar(c.texto, c.largura, f, m), c.esperado) << c.texto << " " << c.largura;
+}
+
+TEST(DanfceTexto, AjustarADescricaoALinha) {
+    const MedidaFixa m;
+    const FontStyle f;
+    // 300 pixels leave 260 for the line: 26 characters, 20 of them the description.
+    EXPECT_EQ(danfce::ajustarDescricao("001 [DesProd] X", "ABC", 300, f, m), "001 ABC                  X");
+    EXPECT_EQ(danfce::ajustarDescricao("001 [DesProd] X", "  ABCDEFGHIJKLMNOPQRSTUVWXYZ  ", 300, f, m),
+              "001 ABCDEFGHIJKLMNOPQRST X");
+    // Ten characters at least, however narrow the line.
+    EXPECT_EQ(danfce::ajustarDescricao("[DesProd]", "ÁGUA MINERAL SEM GÁS", 60, f, m), "ÁGUA MINER");
+    EXPECT_EQ(danfce::ajustarDescricao("[DesProd]", "ÁGUA", 40, f, m), "");
 }
 
 TEST_F(DanfcePdf, NFeModelo55NaoViraDanfce) {
