@@ -56,12 +56,14 @@ public:
     // The DANFCe of an NFC-e (model 65) on the roll: the sale receipt, full or summary by
     // `setup.resumido`, with its QR code (infNFeSupl/qrCode, v2 or v3 as it is).
     virtual void imprimirDANFCe(const TNFe& nfce, const DanfeSetup& setup) = 0;
-    // The cancellation receipt of an NFC-e (what printing its cancellation event gives).
+    // The cancellation receipt of an NFC-e: what printing an NFC-e's cancellation event gives.
     virtual void imprimirDANFCeCancelamento(const TNFe& nfce, const DanfeSetup& setup) = 0;
     // The A4 DANFE of an NF-e (model 55), on as many pages as its items need.
     virtual void imprimirDANFE(const TNFe& nfe, const DanfeSetup& setup) = 0;
-    // The A4 print of a registered event (cancellation, correction letter) of `nfe`.
-    // `eventoXml` is the processed event (procEventoNFe: evento with its retEvento) as saved.
+    // The A4 print of a registered event (cancellation, correction letter) of the NF-e `nfe`.
+    // `eventoXml` is the processed event (procEventoNFe: evento with its retEvento) as saved; a
+    // request without the authority's answer, an event it refused, or one of another document
+    // is refused.
     virtual void imprimirEvento(const TNFe& nfe, std::string_view eventoXml, const DanfeSetup& setup) = 0;
 };
 

@@ -51,8 +51,7 @@ ModuleGrid code128(std::string_view digits) {
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()), static_cast<int>(digits.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
-        throw std::runtime_error(std::string("Não foi possível gerar o código de barras: ") +
-                                 symbol->errtxt);
+        throw std::runtime_error(std::string("Não foi possível gerar o código de barras: ") + symbol->errtxt);
     }
     // The vector output is in module units; turn its bars back into one row of modules.
     ModuleGrid grid;

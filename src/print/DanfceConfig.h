@@ -31,10 +31,10 @@ struct DanfceConfig {
     int numCopias = 1;
     std::string nomeDocumento; // report title; empty: "<key>[-cancelado]-nfe.xml"
 
-    std::filesystem::path logo;     // picture file; empty or unreadable: no logo
-    bool expandeLogoMarca = false;  // the picture keeps its own size (within the box)
-    int tamanhoLogoWidth = 0;       // logo box; 0 by 0 lets the picture size itself, at
-    int tamanhoLogoHeight = 0;      // most a third of the width and 60 pixels high
+    std::filesystem::path logo;      // picture file; empty or unreadable: no logo
+    bool expandeLogoMarca = false;   // the picture keeps its own size (within the box)
+    int tamanhoLogoWidth = 0;        // logo box; 0 by 0 lets the picture size itself, at
+    int tamanhoLogoHeight = 0;       // most a third of the width and 60 pixels high
     bool imprimeLogoLateral = false; // logo left of the heading instead of above it
 
     bool imprimeQRCodeLateral = false; // consumer, number and protocol beside the QR code

@@ -128,7 +128,8 @@ std::string identificacaoConsumidor(const nfe::TDest& dest, std::string_view est
         return "CONSUMIDOR " + std::string(estrangeiro) + std::string(id);
     const std::string_view doc = base::trim(dest.CNPJCPF);
     if (doc.empty()) return std::string(kNaoIdentificado);
-    const auto caracteres = std::count_if(doc.begin(), doc.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    const auto caracteres =
+        std::count_if(doc.begin(), doc.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
     return caracteres < 12 ? "CONSUMIDOR CPF: " + formatarCpf(doc) : "CONSUMIDOR CNPJ: " + formatarCnpj(doc);
 }
 
@@ -164,8 +165,9 @@ std::string descricaoTipoPagamento(std::string_view tPag, std::string_view xPag)
 
 std::string descricaoPagamento(const nfe::TDetPag& pag, const DanfceConfig& config) {
     static constexpr std::pair<std::string_view, std::string_view> kBandeiras[] = {
-        {"01", "Visa"}, {"02", "MasterCard"}, {"03", "AmericanExpress"}, {"04", "Sorocred"}, {"05", "Diners Club"},
-        {"06", "Elo"},  {"07", "Hipercard"},  {"08", "Aura"},            {"09", "Cabal"},    {"99", "Outros"},
+        {"01", "Visa"},        {"02", "MasterCard"}, {"03", "AmericanExpress"}, {"04", "Sorocred"},
+        {"05", "Diners Club"}, {"06", "Elo"},        {"07", "Hipercard"},       {"08", "Aura"},
+        {"09", "Cabal"},       {"99", "Outros"},
     };
     std::string bandeira, autorizacao;
     const std::string_view tPag = base::trim(pag.tPag);
@@ -209,8 +211,8 @@ std::string espacar(std::string_view texto, double largura, const FontStyle& fon
     return espacado(texto, n);
 }
 
-std::string ajustarDescricao(std::string_view linha, std::string_view descricao, double largura,
-                             const FontStyle& fonte, const TextMeasure& medida) {
+std::string ajustarDescricao(std::string_view linha, std::string_view descricao, double largura, const FontStyle& fonte,
+                             const TextMeasure& medida) {
     constexpr std::string_view kMarca = "[DesProd]";
     if (largura - 40 <= 0) return {};
     const std::size_t p = linha.find(kMarca);

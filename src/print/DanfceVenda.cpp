@@ -92,9 +92,9 @@ public:
         m_r.blocks.emplace_back(texto("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA", px(7, true)));
         ambiente();
         if (!m_resumido) {
-            m_r.blocks.emplace_back(TextBlock{espacar("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total", m_largura - 10,
-                                                      kTextoNegrito, m_m),
-                                              kTextoNegrito, Align::Right});
+            m_r.blocks.emplace_back(
+                TextBlock{espacar("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total", m_largura - 10, kTextoNegrito, m_m),
+                          kTextoNegrito, Align::Right});
             for (const nfe::TDetCollectionItem& det : m_n.Det)
                 item(det);
             m_r.blocks.emplace_back(GapBlock{2});

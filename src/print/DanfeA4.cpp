@@ -83,7 +83,7 @@ public:
             y = transporte(q, y);
         }
         const bool continuacao = p.primeiraLinha < p.fimLinha;
-        const double fimItens = pagina == 0    ? m_h - kRodape - kTituloSecao - kAdicionais
+        const double fimItens = pagina == 0   ? m_h - kRodape - kTituloSecao - kAdicionais
                                 : continuacao ? y + alturaItens(p)
                                               : m_h - kRodape;
         if (pagina == 0 || p.primeiroItem < p.fimItem) y = itens(q, y, fimItens, p, pagina > 0);
@@ -155,8 +155,8 @@ private:
         const double topoN = blocoAvisos(q, cabecalho(q, 0, 1));
         const double fimN = m_h - kRodape;
         const double lh = q.alturaLinha(kTextoPequeno);
-        m_capacidade = static_cast<qsizetype>(
-            std::max(0.0, std::floor((kAdicionais - q.alturaLinha(kRotulo) - 4) / lh)));
+        m_capacidade =
+            static_cast<qsizetype>(std::max(0.0, std::floor((kAdicionais - q.alturaLinha(kRotulo) - 4) / lh)));
 
         m_paginas.push_back({});
         double y = topo1 + kTituloSecao + kTabelaTitulo;
@@ -310,8 +310,8 @@ private:
         y += q.alturaLinha(FontStyle{8, true, false});
         q.linha(qs("SÉRIE " + danfe::serie(m_n.Ide.serie)), FontStyle{8, true, false}, x, y, w, Align::Center);
         y += q.alturaLinha(FontStyle{8, true, false});
-        q.linha(qs("FOLHA " + std::to_string(pagina + 1) + "/" + std::to_string(m_paginas.size())), kValor, x, y,
-                w, Align::Center);
+        q.linha(qs("FOLHA " + std::to_string(pagina + 1) + "/" + std::to_string(m_paginas.size())), kValor, x, y, w,
+                Align::Center);
     }
 
     static std::vector<std::pair<std::string, bool>> avisos(const nfe::TNFe& n, const DanfeConfig& c) {
@@ -344,14 +344,14 @@ private:
         const nfe::TDest& d = m_n.Dest;
         const nfe::TEndereco& e = d.EnderDest;
         y += q.secao(0, y, "DESTINATÁRIO / REMETENTE");
-        const std::string documento =
-            !base::trim(d.idEstrangeiro).empty() ? std::string(base::trim(d.idEstrangeiro)) : formatarCnpjCpf(d.CNPJCPF);
-        linhaDeCampos(q, y,
-                      {{0.55, "NOME / RAZÃO SOCIAL", std::string(base::trim(d.xNome))},
-                       {0.25, "CNPJ / CPF", base::trim(d.CNPJCPF).empty() && base::trim(d.idEstrangeiro).empty()
-                                                ? std::string()
-                                                : documento},
-                       {0.20, "DATA DA EMISSÃO", formatarData(m_n.Ide.dhEmi)}});
+        const std::string documento = !base::trim(d.idEstrangeiro).empty() ? std::string(base::trim(d.idEstrangeiro))
+                                                                           : formatarCnpjCpf(d.CNPJCPF);
+        linhaDeCampos(
+            q, y,
+            {{0.55, "NOME / RAZÃO SOCIAL", std::string(base::trim(d.xNome))},
+             {0.25, "CNPJ / CPF",
+              base::trim(d.CNPJCPF).empty() && base::trim(d.idEstrangeiro).empty() ? std::string() : documento},
+             {0.20, "DATA DA EMISSÃO", formatarData(m_n.Ide.dhEmi)}});
         y += kLinha;
         linhaDeCampos(q, y,
                       {{0.45, "ENDEREÇO", danfe::logradouro(e)},
@@ -375,9 +375,9 @@ private:
         y += q.secao(0, y, "FATURA / DUPLICATAS");
         const double lh = q.alturaLinha(kTextoPequeno);
         if (temFatura) {
-            const std::string t = "FATURA: " + std::string(base::trim(c.Fat.nFat)) +
-                                  "    VALOR ORIGINAL: R$ " + formatarValor(c.Fat.vOrig) + "    DESCONTO: R$ " +
-                                  formatarValor(c.Fat.vDesc) + "    VALOR LÍQUIDO: R$ " + formatarValor(c.Fat.vLiq);
+            const std::string t = "FATURA: " + std::string(base::trim(c.Fat.nFat)) + "    VALOR ORIGINAL: R$ " +
+                                  formatarValor(c.Fat.vOrig) + "    DESCONTO: R$ " + formatarValor(c.Fat.vDesc) +
+                                  "    VALOR LÍQUIDO: R$ " + formatarValor(c.Fat.vLiq);
             q.caixa(QRectF(0, y, m_w, lh + 4));
             q.linha(qs(t), kTextoPequeno, kPad, y + 2, m_w - 2 * kPad, Align::Left);
             y += lh + 4;
@@ -391,8 +391,7 @@ private:
             q.caixa(QRectF(x, ty, w, h));
             q.linha(qs("Núm.: " + std::string(base::trim(d.nDup))), kTextoPequeno, x + kPad, ty + 2, w, Align::Left);
             q.linha(qs("Venc.: " + formatarData(d.dVenc)), kTextoPequeno, x + kPad, ty + 2 + lh, w, Align::Left);
-            q.linha(qs("Valor: R$ " + formatarValor(d.vDup)), kTextoPequeno, x + kPad, ty + 2 + 2 * lh, w,
-                    Align::Left);
+            q.linha(qs("Valor: R$ " + formatarValor(d.vDup)), kTextoPequeno, x + kPad, ty + 2 + 2 * lh, w, Align::Left);
         }
         const auto linhas = (c.Dup.size() + kPorLinha - 1) / kPorLinha;
         return y + static_cast<double>(linhas) * h;
@@ -468,7 +467,8 @@ private:
     }
 
     double itens(const Quadros& q, double y, double fim, const Pagina& p, bool continuacao) const {
-        y += q.secao(0, y, continuacao ? "DADOS DOS PRODUTOS / SERVIÇOS (CONTINUAÇÃO)" : "DADOS DOS PRODUTOS / SERVIÇOS");
+        y += q.secao(0, y,
+                     continuacao ? "DADOS DOS PRODUTOS / SERVIÇOS (CONTINUAÇÃO)" : "DADOS DOS PRODUTOS / SERVIÇOS");
         const QRectF area(0, y, m_w, fim - y);
         marcas(q, area);
         q.caixa(area);

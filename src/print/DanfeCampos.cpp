@@ -106,14 +106,30 @@ Protocolo protocolo(const nfe::TNFe& n) {
 std::string avisoContingencia(const nfe::TNFe& n) {
     std::string modalidade;
     switch (n.Ide.tpEmis) {
-    case 2: modalidade = "FS-IA"; break;
-    case 3: modalidade = "SCAN"; break;
-    case 4: modalidade = "EPEC"; break;
-    case 5: modalidade = "FS-DA"; break;
-    case 6: modalidade = "SVC-AN"; break;
-    case 7: modalidade = "SVC-RS"; break;
-    case 9: modalidade = "OFF-LINE"; break;
-    default: modalidade = "tpEmis " + std::to_string(n.Ide.tpEmis); break;
+    case 2:
+        modalidade = "FS-IA";
+        break;
+    case 3:
+        modalidade = "SCAN";
+        break;
+    case 4:
+        modalidade = "EPEC";
+        break;
+    case 5:
+        modalidade = "FS-DA";
+        break;
+    case 6:
+        modalidade = "SVC-AN";
+        break;
+    case 7:
+        modalidade = "SVC-RS";
+        break;
+    case 9:
+        modalidade = "OFF-LINE";
+        break;
+    default:
+        modalidade = "tpEmis " + std::to_string(n.Ide.tpEmis);
+        break;
     }
     std::string out = "EMITIDA EM CONTINGÊNCIA (" + modalidade + ")";
     if (base::trim(n.procNFe.nProt).empty()) out += " - Pendente de Autorização";
@@ -122,13 +138,20 @@ std::string avisoContingencia(const nfe::TNFe& n) {
 
 std::string modalidadeFrete(int m) {
     switch (m) {
-    case 0: return "0 - Remetente (CIF)";
-    case 1: return "1 - Destinatário (FOB)";
-    case 2: return "2 - Terceiros";
-    case 3: return "3 - Próprio Remetente";
-    case 4: return "4 - Próprio Destinatário";
-    case 9: return "9 - Sem Transporte";
-    default: return std::to_string(m);
+    case 0:
+        return "0 - Remetente (CIF)";
+    case 1:
+        return "1 - Destinatário (FOB)";
+    case 2:
+        return "2 - Terceiros";
+    case 3:
+        return "3 - Próprio Remetente";
+    case 4:
+        return "4 - Próprio Destinatário";
+    case 9:
+        return "9 - Sem Transporte";
+    default:
+        return std::to_string(m);
     }
 }
 
@@ -162,8 +185,8 @@ std::array<std::string, 15> valoresItem(const nfe::TDetCollectionItem& det, int 
         if (!base::trim(r.cAgreg).empty()) descricao += " Cód. Agreg.: " + aparado(r.cAgreg);
     }
     for (const nfe::TArma& a : p.arma) {
-        descricao += "\nArma: " + std::string(a.tpArma == 1 ? "Uso restrito" : "Uso permitido") +
-                     " Série: " + aparado(a.nSerie);
+        descricao +=
+            "\nArma: " + std::string(a.tpArma == 1 ? "Uso restrito" : "Uso permitido") + " Série: " + aparado(a.nSerie);
         if (numeroCano) descricao += " Cano: " + aparado(a.nCano);
         descricao += " " + aparado(a.descr);
     }

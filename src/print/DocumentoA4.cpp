@@ -28,7 +28,8 @@ void pintarTodas(const PaginasA4& paginas, QPainter& painter, const QPaintDevice
                  const std::function<bool()>& novaPagina) {
     const double escala = device.logicalDpiX() / 96.0;
     for (int i = 0; i < paginas.paginas(); ++i) {
-        if (i > 0 && !novaPagina()) throw std::runtime_error("Não foi possível iniciar a página " + std::to_string(i + 1));
+        if (i > 0 && !novaPagina())
+            throw std::runtime_error("Não foi possível iniciar a página " + std::to_string(i + 1));
         painter.save();
         painter.scale(escala, escala);
         paginas.pintar(painter, i);

@@ -66,8 +66,7 @@ std::string nomeDoEvento(const EventoNFe& e, int modelo) {
 
 class EventoPagina final : public PaginasA4 {
 public:
-    EventoPagina(const nfe::TNFe& n, const EventoNFe& e, const DanfeConfig& c, const QPaintDevice& device,
-                 QSizeF area)
+    EventoPagina(const nfe::TNFe& n, const EventoNFe& e, const DanfeConfig& c, const QPaintDevice& device, QSizeF area)
         : m_n(n), m_e(e), m_c(c), m_m(&device), m_w(area.width()), m_h(area.height()) {}
 
     int paginas() const override { return 1; }
@@ -100,8 +99,8 @@ private:
         if (m_e.tpAmb == 2 || m_n.Ide.tpAmb == 2) {
             const FontStyle f{9, true, false};
             q.caixa(QRectF(0, y + 2, m_w, q.alturaLinha(f) + 4), 0.9);
-            q.linha(QStringLiteral("EVENTO REGISTRADO EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"), f, 0, y + 4,
-                    m_w, Align::Center);
+            q.linha(QStringLiteral("EVENTO REGISTRADO EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"), f, 0, y + 4, m_w,
+                    Align::Center);
             y += q.alturaLinha(f) + 6;
         }
         return y;
@@ -133,8 +132,7 @@ private:
         y += q.secao(0, y, "EVENTO");
         const double w = m_w / 6;
         q.campo(QRectF(0, y, w, kLinha), "ÓRGÃO", std::to_string(e.cOrgao), Align::Center);
-        q.campo(QRectF(w, y, w, kLinha), "AMBIENTE", e.tpAmb == 1 ? "1 - Produção" : "2 - Homologação",
-                Align::Center);
+        q.campo(QRectF(w, y, w, kLinha), "AMBIENTE", e.tpAmb == 1 ? "1 - Produção" : "2 - Homologação", Align::Center);
         q.campo(QRectF(2 * w, y, w, kLinha), "DATA E HORA DO EVENTO", formatarDataHoraNFe(e.dhEvento), Align::Center);
         q.campo(QRectF(3 * w, y, w, kLinha), "TIPO DO EVENTO", e.tpEvento, Align::Center);
         q.campo(QRectF(4 * w, y, w, kLinha), "SEQUÊNCIA DO EVENTO", std::to_string(e.nSeqEvento), Align::Center);
@@ -146,8 +144,7 @@ private:
         y += kLinha;
         const double t = m_w / 3;
         q.campo(QRectF(0, y, t, kLinha), "PROTOCOLO DE REGISTRO DO EVENTO", e.nProt, Align::Center, kValorNegrito);
-        q.campo(QRectF(t, y, t, kLinha), "DATA E HORA DO REGISTRO", formatarDataHoraNFe(e.dhRegEvento),
-                Align::Center);
+        q.campo(QRectF(t, y, t, kLinha), "DATA E HORA DO REGISTRO", formatarDataHoraNFe(e.dhRegEvento), Align::Center);
         q.campo(QRectF(2 * t, y, m_w - 2 * t, kLinha), "PROTOCOLO DE AUTORIZAÇÃO DA NOTA",
                 e.nProtNFe.empty() ? std::string(base::trim(m_n.procNFe.nProt)) : e.nProtNFe, Align::Center);
         return y + kLinha;
@@ -175,8 +172,7 @@ private:
         const auto caixaDeTexto = [&](std::string_view titulo, std::string_view texto, double minimo) {
             y += q.secao(0, y, titulo);
             const double lh = q.alturaLinha(kValor);
-            const double h =
-                std::max(minimo, static_cast<double>(q.quebrar(texto, kValor, m_w - 8).size()) * lh + 8);
+            const double h = std::max(minimo, static_cast<double>(q.quebrar(texto, kValor, m_w - 8).size()) * lh + 8);
             q.caixa(QRectF(0, y, m_w, h));
             q.texto(texto, kValor, 4, y + 4, m_w - 8);
             y += h + 4;

@@ -45,7 +45,8 @@ void enviarParaImpressora(std::string_view pdf, const std::string& nome, const s
         cupsFinishDocument(CUPS_HTTP_DEFAULT, impressora.c_str());
         recusou(impressora, descricao);
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, impressora.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) recusou(impressora, descricao);
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, impressora.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        recusou(impressora, descricao);
 }
 
 } // namespace quillet::print

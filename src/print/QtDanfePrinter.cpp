@@ -53,10 +53,9 @@ DocumentoA4 QtDanfePrinter::montarDanfe(const nfe::TNFe& nfe, const DanfeConfig&
     exigirModelo(nfe, 55);
     auto nota = std::make_shared<const nfe::TNFe>(nfe);
     auto cfg = std::make_shared<const DanfeConfig>(config);
-    return DocumentoA4([nota, cfg](const QPaintDevice& device,
-                                   QSizeF area) { return paginasDanfe(*nota, *cfg, device, area); },
-                       config.margens, danfe::chave(nfe) + "-nfe.xml", danfe::chave(nfe),
-                       nomePelaChave(nfe, "-nfe.pdf"), "DANFE");
+    return DocumentoA4(
+        [nota, cfg](const QPaintDevice& device, QSizeF area) { return paginasDanfe(*nota, *cfg, device, area); },
+        config.margens, danfe::chave(nfe) + "-nfe.xml", danfe::chave(nfe), nomePelaChave(nfe, "-nfe.pdf"), "DANFE");
 }
 
 DocumentoA4 QtDanfePrinter::montarEvento(const nfe::TNFe& nfe, std::string_view eventoXml, const DanfeConfig& config) {

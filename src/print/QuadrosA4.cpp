@@ -110,8 +110,7 @@ void Quadros::codigoBarras(const QRectF& r, std::string_view texto) const {
         int fim = col;
         while (fim < g.width && g.at(fim, 0))
             ++fim;
-        m_p->fillRect(QRectF(r.left() + (kQuiet + col) * modulo, r.top(), (fim - col) * modulo, r.height()),
-                      Qt::black);
+        m_p->fillRect(QRectF(r.left() + (kQuiet + col) * modulo, r.top(), (fim - col) * modulo, r.height()), Qt::black);
         col = fim;
     }
 }

@@ -2,9 +2,9 @@
 
 #include "print/Barcodes.h"
 
+#include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QColor>
 #include <QPen>
 #include <QStringList>
 

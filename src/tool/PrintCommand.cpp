@@ -44,8 +44,8 @@ std::optional<Opcoes> lerOpcoes(std::span<const std::string_view> args, const Re
     Opcoes o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        const bool comValor = a == "--pdf" || a == "--impressora" || (a == "--largura" && regras.largura) ||
-                              regras.comValor.count(a) > 0;
+        const bool comValor =
+            a == "--pdf" || a == "--impressora" || (a == "--largura" && regras.largura) || regras.comValor.count(a) > 0;
         if (regras.chaves.count(a) > 0) {
             o.chaves.emplace(a);
         } else if (comValor) {
@@ -121,7 +121,8 @@ int danfce(const Opcoes& o, std::ostream& out) {
     print::DanfceConfig config;
     config.larguraBobina = o.largura > 0 ? o.largura : 302;
     config.resumido = o.chaves.count("--resumido") > 0;
-    if (o.chaves.count("--cancelado")) return emitir(print::QtDanfePrinter::montarDanfceCancelamento(nota, config), o, out);
+    if (o.chaves.count("--cancelado"))
+        return emitir(print::QtDanfePrinter::montarDanfceCancelamento(nota, config), o, out);
     return emitir(print::QtDanfePrinter::montarDanfce(nota, config), o, out);
 }
 

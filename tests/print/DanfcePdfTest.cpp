@@ -409,7 +409,8 @@ TEST_F(DanfcePdf, SemQRCodeNoDocumento) {
 class MedidaFixa final : public TextMeasure {
 public:
     double width(std::string_view text, const FontStyle&) const override {
-        return 10.0 * static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        return 10.0 *
+               static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
 };
 
@@ -421,8 +422,8 @@ TEST(DanfceTexto, EspacarPelosSeparadores) {
         double largura;
         const char* esperado;
     } casos[] = {
-        {"#|a|b", 100, "#   a   b"},        // six blanks shared by two separators
-        {"#|a|b", 105, "#   a    b"},       // a seventh goes to the last separator
+        {"#|a|b", 100, "#   a   b"},                // six blanks shared by two separators
+        {"#|a|b", 105, "#   a    b"},               // a seventh goes to the last separator
         {"#|Cód|Descrição", 10, "# Cód Descrição"}, // never shorter than the text
         {"sem separador", 150, "sem separador "},   // blank-filled on the right, narrower than 150
         {"|2|UN X 3,50|7,00", 200, " 2  UN X 3,50  7,00"},

@@ -40,8 +40,8 @@ protected:
     }
     static nfe::TNFe amostra() {
         nfe::TNFeComponent componente;
-        const auto lido = componente.NotasFiscais.LoadFromFile(std::string(QUILLET_TEST_DATA) +
-                                                               "/nfe/nfeProc-55-PR-hom-2017.xml");
+        const auto lido =
+            componente.NotasFiscais.LoadFromFile(std::string(QUILLET_TEST_DATA) + "/nfe/nfeProc-55-PR-hom-2017.xml");
         EXPECT_TRUE(lido && *lido);
         return componente.NotasFiscais.Items(0).NFe;
     }
@@ -104,16 +104,19 @@ TEST_F(DanfePdf, AmostraAutorizadaDoParana) {
         EXPECT_THAT(t, HasSubstr(trecho));
     }
     // The item's row: code, NCM, origin and CSOSN, CFOP, unit, quantity, prices.
-    const std::regex item("01042 +NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO.* 84714900 +0101 +6101 +LU +1,00 +84,90 +84,90");
+    const std::regex item(
+        "01042 +NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO.* 84714900 +0101 +6101 +LU +1,00 +84,90 +84,90");
     EXPECT_TRUE(std::regex_search(t, item)) << t;
     EXPECT_EQ(simbolosPdf(arquivo).code128, std::vector<std::string>{kChaveAmostra});
 }
 
 TEST_F(DanfePdf, CentoEVinteItensContinuamNasFolhasSeguintes) {
     const auto nota = nfe([](nfe::TConfiguracoesNFe&) {}, [](nfe::TNFe&) {}, {}, 120);
-    const auto arquivo = danfe(nota.nfe);
+    const DocumentoA4 doc = QtDanfePrinter::montarDanfe(nota.nfe, {});
+    const auto arquivo = pdf(doc);
     const int total = paginas(arquivo);
     ASSERT_GE(total, 2);
+    EXPECT_EQ(doc.paginas(), total);
     std::map<int, int> vistos; // item number, how many times
     const std::regex linha("\\bP([0-9]+) +Mercadoria numero ([0-9]+) +84713012 +000 +6102 +UN +1,00 +100,00 +100,00");
     for (int p = 1; p <= total; ++p) {
@@ -155,13 +158,22 @@ TEST_F(DanfePdf, AvisosECarimbos) {
     };
     const std::string homologacao = "NF-e EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
     const Caso casos[] = {
-        {"autorizada em produção", 1, false, 100, false, {"PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {"autorizada em produção",
+         1,
+         false,
+         100,
+         false,
+         {"PROTOCOLO DE AUTORIZAÇÃO DE USO"},
          {"HOMOLOGAÇÃO", "CANCELADA", "DENEGADO"}},
         {"homologação", 2, false, 100, false, {homologacao}, {"CANCELADA"}},
         {"marcada cancelada", 1, true, 100, false, {"NF-e CANCELADA"}, {"HOMOLOGAÇÃO"}},
         {"cancelamento no XML", 1, false, 100, true, {"NF-e CANCELADA"}, {}},
         {"protocolo de cancelada", 1, false, 101, false, {"NF-e CANCELADA"}, {}},
-        {"uso denegado", 1, false, 302, false,
+        {"uso denegado",
+         1,
+         false,
+         302,
+         false,
          {"PROTOCOLO DE DENEGAÇÃO DE USO", "USO DENEGADO - Uso Denegado: Irregularidade fiscal do destinatario"},
          {"NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"}},
     };
@@ -216,8 +228,8 @@ TEST_F(DanfePdf, DadosAdicionaisQueNaoCabemContinuam) {
         observacoes += (i > 1 ? ";" : "") + std::string("Observacao numero ") + std::to_string(i) + " do pedido";
     for (const int itens : {1, 120}) {
         SCOPED_TRACE(itens);
-        const auto nota = nfe([](nfe::TConfiguracoesNFe&) {},
-                              [&](nfe::TNFe& n) { n.InfAdic.infCpl = observacoes; }, {}, itens);
+        const auto nota =
+            nfe([](nfe::TConfiguracoesNFe&) {}, [&](nfe::TNFe& n) { n.InfAdic.infCpl = observacoes; }, {}, itens);
         const auto arquivo = danfe(nota.nfe);
         const std::string t = textoPdf(arquivo);
         EXPECT_THAT(t, HasSubstr("DADOS ADICIONAIS (CONTINUAÇÃO)"));
@@ -225,8 +237,8 @@ TEST_F(DanfePdf, DadosAdicionaisQueNaoCabemContinuam) {
             EXPECT_THAT(t, HasSubstr("Observacao numero " + std::to_string(i) + " do pedido"));
         const int total = paginas(arquivo);
         EXPECT_THAT(textoPagina(arquivo, total), HasSubstr("Observacao numero 60 do pedido"));
-        EXPECT_THAT(textoPagina(arquivo, total), HasSubstr("FOLHA " + std::to_string(total) + "/" +
-                                                           std::to_string(total)));
+        EXPECT_THAT(textoPagina(arquivo, total),
+                    HasSubstr("FOLHA " + std::to_string(total) + "/" + std::to_string(total)));
     }
 }
 
@@ -278,11 +290,11 @@ TEST_F(DanfePdf, ImpressaoDoEventoDeCancelamento) {
     const auto arquivo = pdf(QtDanfePrinter::montarEvento(nota.nfe, eventoCancelamento(nota.chave), {}), "evento.pdf");
     EXPECT_EQ(paginas(arquivo), 1);
     const std::string t = textoPdf(arquivo);
-    for (const char* trecho : {"CANCELAMENTO DE NF-e", "EVENTO REGISTRADO EM AMBIENTE DE HOMOLOGAÇÃO",
-                               "15/12/2026 10:20:00", "110111", "135 - Evento registrado e vinculado a NF-e",
-                               "135260000999999", "15/12/2026 10:21:00", "135260000000001", "EMPRESA TESTE LTDA",
-                               "CLIENTE CONTRIBUINTE SA", "JUSTIFICATIVA",
-                               "Cancelamento por erro de digitacao do operador"}) {
+    for (const char* trecho :
+         {"CANCELAMENTO DE NF-e", "EVENTO REGISTRADO EM AMBIENTE DE HOMOLOGAÇÃO", "15/12/2026 10:20:00", "110111",
+          "135 - Evento registrado e vinculado a NF-e", "135260000999999", "15/12/2026 10:21:00", "135260000000001",
+          "EMPRESA TESTE LTDA", "CLIENTE CONTRIBUINTE SA", "JUSTIFICATIVA",
+          "Cancelamento por erro de digitacao do operador"}) {
         EXPECT_THAT(t, HasSubstr(trecho));
     }
     EXPECT_THAT(t, HasSubstr(formatarChave(nota.chave)));

@@ -31,8 +31,8 @@ inline std::string comProtocolo(const std::string& assinado, const std::string& 
     if (p.nProt.empty()) return assinado;
     const std::string dh = p.dhRecbto.toIso() + "-03:00";
     return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinado +
-           "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" +
-           chave + "</chNFe><dhRecbto>" + dh + "</dhRecbto><nProt>" + p.nProt +
+           "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>" + chave +
+           "</chNFe><dhRecbto>" + dh + "</dhRecbto><nProt>" + p.nProt +
            "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>" + std::to_string(p.cStat) +
            "</cStat><xMotivo>" + p.xMotivo + "</xMotivo></infProt></protNFe></nfeProc>";
 }

@@ -21,8 +21,7 @@ using ::testing::Not;
 class ImpressoraDeNotas : public ComQt {
 protected:
     QtDanfePrinter impressoraComPreview() {
-        return QtDanfePrinter({}, {},
-                              PdfPreview(m_home.path(), [this](const std::string& l) { m_log.push_back(l); }));
+        return QtDanfePrinter({}, {}, PdfPreview(m_home.path(), [this](const std::string& l) { m_log.push_back(l); }));
     }
     std::vector<std::string> arquivos() const {
         std::vector<std::string> nomes;
