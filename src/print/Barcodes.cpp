@@ -21,14 +21,14 @@ struct ZintFree {
 
 } // namespace
 
-ModuleGrid qrCode(std::string_view utf8) {
+ModuleGrid qrCode(std::string_view utf8, bool bom) {
     // Readers take the byte-order mark as the sign that the bytes are UTF-8 and not Latin-1.
-    std::string bytes = "\xEF\xBB\xBF";
+    std::string bytes = bom ? "\xEF\xBB\xBF" : "";
     bytes.append(utf8);
     // encodeData keeps every byte in 8-bit mode, never switching to numeric or alphanumeric.
     std::unique_ptr<QRcode, QrFree> code(QRcode_encodeData(
         static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L));
-    if (!code) throw std::runtime_error("Não foi possível gerar o QR Code do extrato: texto longo demais");
+    if (!code) throw std::runtime_error("Não foi possível gerar o QR Code: texto longo demais");
     constexpr int kQuiet = 1;
     ModuleGrid grid;
     grid.width = grid.height = code->width + 2 * kQuiet;
@@ -44,15 +44,14 @@ ModuleGrid qrCode(std::string_view utf8) {
 
 ModuleGrid code128(std::string_view digits) {
     std::unique_ptr<zint_symbol, ZintFree> symbol(ZBarcode_Create());
-    if (!symbol) throw std::runtime_error("Não foi possível gerar o código de barras do extrato");
+    if (!symbol) throw std::runtime_error("Não foi possível gerar o código de barras");
     symbol->symbology = BARCODE_CODE128;
     symbol->show_hrt = 0;
     symbol->input_mode = DATA_MODE;
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()), static_cast<int>(digits.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
-        throw std::runtime_error(std::string("Não foi possível gerar o código de barras do extrato: ") +
-                                 symbol->errtxt);
+        throw std::runtime_error(std::string("Não foi possível gerar o código de barras: ") + symbol->errtxt);
     }
     // The vector output is in module units; turn its bars back into one row of modules.
     ModuleGrid grid;

@@ -1,6 +1,6 @@
 #include "print/ExtratoDocument.h"
 
-#include "base/FileIO.h"
+#include "base/TextHelpers.h"
 #include "print/ReceiptRenderer.h"
 
 #include <QBuffer>
@@ -26,6 +26,15 @@ QPageLayout roll(const Receipt& r, const ReceiptRenderer& renderer) {
 
 } // namespace
 
+ExtratoDocument::ExtratoDocument(Receipt receipt, std::string chave)
+    : m_receipt(std::move(receipt)), m_chave(std::move(chave)), m_descricao("extrato") {
+    if (base::isChaveAcesso(m_chave)) m_nomeArquivo = m_chave + ".pdf";
+}
+
+ExtratoDocument::ExtratoDocument(Receipt receipt, std::string chave, std::string nomeArquivo, std::string descricao)
+    : m_receipt(std::move(receipt)), m_chave(std::move(chave)), m_nomeArquivo(std::move(nomeArquivo)),
+      m_descricao(std::move(descricao)) {}
+
 QByteArray ExtratoDocument::pdf() const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -38,23 +47,14 @@ QByteArray ExtratoDocument::pdf() const {
         writer.setTitle(QString::fromStdString(title()));
         const ReceiptRenderer renderer(m_receipt, writer);
         if (!writer.setPageLayout(roll(m_receipt, renderer))) {
-            throw std::runtime_error("Tamanho de página inválido para o extrato");
+            throw std::runtime_error("Tamanho de página inválido para o " + m_descricao);
         }
         QPainter painter;
-        if (!painter.begin(&writer)) throw std::runtime_error("Não foi possível gerar o PDF do extrato");
+        if (!painter.begin(&writer)) throw std::runtime_error("Não foi possível gerar o PDF do " + m_descricao);
         renderer.paint(painter);
         painter.end();
     }
     return bytes;
-}
-
-void ExtratoDocument::writePdf(const std::filesystem::path& path) const {
-    const QByteArray bytes = pdf();
-    try {
-        base::writeFileAtomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    } catch (const base::FileError& e) {
-        throw std::runtime_error(e.what());
-    }
 }
 
 void ExtratoDocument::print(QPrinter& printer) const {
@@ -64,14 +64,14 @@ void ExtratoDocument::print(QPrinter& printer) const {
     printer.setPageLayout(roll(m_receipt, renderer));
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw std::runtime_error("Não foi possível iniciar a impressão do extrato na impressora \"" +
+        throw std::runtime_error("Não foi possível iniciar a impressão do " + m_descricao + " na impressora \"" +
                                  printer.printerName().toStdString() + "\"");
     }
     renderer.paint(painter);
     const bool ended = painter.end();
     if (!ended || printer.printerState() == QPrinter::Error) {
-        throw std::runtime_error("Falha ao imprimir o extrato na impressora \"" + printer.printerName().toStdString() +
-                                 "\"");
+        throw std::runtime_error("Falha ao imprimir o " + m_descricao + " na impressora \"" +
+                                 printer.printerName().toStdString() + "\"");
     }
 }
 

@@ -1,41 +1,40 @@
 #pragma once
 
+#include "print/DocumentoImpresso.h"
 #include "print/Receipt.h"
-
-#include <QByteArray>
 
 #include <filesystem>
 #include <string>
 
-class QPrinter;
-
 namespace quillet::print {
 
-// One laid-out extrato, ready to be drawn on any paged device: a PDF, a printer, or the printer a
-// preview dialog hands over. Painting needs a QGuiApplication (see QtRuntime.h).
-class ExtratoDocument {
+// One laid-out roll receipt (a CF-e extrato or a DANFCe), a single page exactly as long as its
+// content.
+class ExtratoDocument final : public DocumentoImpresso {
 public:
-    ExtratoDocument(Receipt receipt, std::string chave) : m_receipt(std::move(receipt)), m_chave(std::move(chave)) {}
+    // A CF-e extrato: its PDF is named "<key>.pdf" when `chave` is 44 digits.
+    ExtratoDocument(Receipt receipt, std::string chave);
+    // Another roll paper: `nomeArquivo` is its PDF's name, already made from a checked key (or
+    // empty), `descricao` what it is ("DANFCe").
+    ExtratoDocument(Receipt receipt, std::string chave, std::string nomeArquivo, std::string descricao);
 
     [[nodiscard]] const Receipt& receipt() const { return m_receipt; }
-    // "CFe-3515_0708_..." or "CFeCan-...": the report title, also the PDF title and job name.
-    [[nodiscard]] const std::string& title() const { return m_receipt.title; }
-    // The key of the document printed (of the cancellation, for a cancellation extrato), as the
-    // document holds it: check it with base::isChaveAcesso before it names anything.
-    [[nodiscard]] const std::string& chave() const { return m_chave; }
+    // "CFe-3515_0708_..." or "CFeCan-...", or "<key>-nfe.xml" for a DANFCe.
+    [[nodiscard]] const std::string& title() const override { return m_receipt.title; }
+    [[nodiscard]] const std::string& chave() const override { return m_chave; }
+    [[nodiscard]] std::string nomeArquivo() const override { return m_nomeArquivo; }
+    [[nodiscard]] const std::string& descricao() const override { return m_descricao; }
 
-    // A one-page PDF exactly as long as the receipt. Throws std::runtime_error (Portuguese).
-    [[nodiscard]] QByteArray pdf() const;
-    // The PDF written to `path` atomically: the old file stays whole when anything fails.
-    // Throws std::runtime_error (Portuguese) naming the file.
-    void writePdf(const std::filesystem::path& path) const;
+    // A one-page PDF exactly as long as the receipt.
+    [[nodiscard]] QByteArray pdf() const override;
     // Draws the receipt on `printer` with the roll's paper size and margins, as one page.
-    // Throws std::runtime_error (Portuguese) when the printer cannot start or fails the job.
-    void print(QPrinter& printer) const;
+    void print(QPrinter& printer) const override;
 
 private:
     Receipt m_receipt;
     std::string m_chave;
+    std::string m_nomeArquivo;
+    std::string m_descricao;
 };
 
 } // namespace quillet::print

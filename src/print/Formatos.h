@@ -54,4 +54,35 @@ struct CasasDecimais {
 // A CEP as 99999-999 (zero-filled to eight digits).
 [[nodiscard]] std::string formatarCep(int cep);
 
+// The NF-e papers' formats.
+// "DD/MM/YYYY hh:nn:ss"; empty for a date-time that is not set. formatarData: "DD/MM/YYYY";
+// formatarHora: "hh:nn:ss".
+[[nodiscard]] std::string formatarDataHoraNFe(base::DateTime dataHora);
+[[nodiscard]] std::string formatarData(base::DateTime dataHora);
+[[nodiscard]] std::string formatarHora(base::DateTime dataHora);
+// A CEP of the NF-e: fewer than five digits are zero-filled on the left to five; five digits (a
+// town's CEP) on the right to eight; anything else on the left to eight; printed as 99999-999.
+// Empty for 0.
+[[nodiscard]] std::string formatarCepNFe(int cep);
+// A CNPJ as 99.999.999/9999-99, zero-filled on the left to 14 characters (letters of an
+// alphanumeric CNPJ kept); a CPF as 999.999.999-99, zero-filled to 11. Masks in the text are
+// dropped first; a text that is not a CNPJ (or CPF) comes back trimmed.
+[[nodiscard]] std::string formatarCnpj(std::string_view cnpj);
+[[nodiscard]] std::string formatarCpf(std::string_view cpf);
+// A document number of up to 11 characters as a CPF, longer as a CNPJ.
+[[nodiscard]] std::string formatarCnpjCpf(std::string_view documento);
+// `valor` through a mask whose "9"s each take one character, filled from the right: "9"s left
+// over print "0", characters of the value beyond the mask's places (on the left) are dropped,
+// other mask characters print as they are. aplicarMascara("4431414900", "(99)9999-9999") gives
+// "(44)3141-4900".
+[[nodiscard]] std::string aplicarMascara(std::string_view valor, std::string_view mascara);
+// A phone number: its digits without leading zeros, masked by their count (8 "9999-9999" up to
+// 13 "+99(99)99999-9999"; 0800-style numbers "0800-123-4567"). Empty for no number or 0.
+[[nodiscard]] std::string formatarTelefone(std::string_view fone);
+// A state registration through the mask of the issuer's state; "ISENTO" as it stands.
+[[nodiscard]] std::string formatarIE(std::string_view ie, std::string_view uf);
+// A number with exactly `casas` decimals in the Brazilian way ("1.234,50").
+[[nodiscard]] std::string formatarDecimais(base::Money valor, int casas);
+[[nodiscard]] std::string formatarDecimais(double valor, int casas);
+
 } // namespace quillet::print

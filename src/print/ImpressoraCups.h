@@ -10,7 +10,9 @@ namespace quillet::print {
 // printer. Throws std::runtime_error (Portuguese):
 //   "Impressora \"X\" não encontrada" when the service does not know the name or is not running;
 //   "Nenhuma impressora padrão definida no sistema";
-//   "A impressora \"X\" recusou o extrato: <reason>" when the service refuses or drops the job.
-void enviarParaImpressora(std::string_view pdf, const std::string& nome, const std::string& titulo, int copias = 1);
+//   "A impressora \"X\" recusou o <descricao>: <reason>" when the service refuses or drops the job
+//   (`descricao` names the paper: "extrato", "DANFCe", "DANFE").
+void enviarParaImpressora(std::string_view pdf, const std::string& nome, const std::string& titulo, int copias = 1,
+                          const std::string& descricao = "extrato");
 
 } // namespace quillet::print

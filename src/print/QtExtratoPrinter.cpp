@@ -1,7 +1,6 @@
 #include "print/QtExtratoPrinter.h"
 
 #include "print/Extrato.h"
-#include "print/ImpressoraCups.h"
 #include "print/ReceiptRenderer.h"
 
 #include <stdexcept>
@@ -41,12 +40,6 @@ void QtExtratoPrinter::emitir(const ExtratoDocument& doc, const ExtratoConfig& c
         return;
     }
     imprimirNaImpressora(doc, config.impressora, config.numCopias);
-}
-
-void imprimirNaImpressora(const ExtratoDocument& doc, const std::string& nome, int copias) {
-    const QByteArray pdf = doc.pdf();
-    enviarParaImpressora(std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), nome, doc.title(),
-                         copias);
 }
 
 } // namespace quillet::print

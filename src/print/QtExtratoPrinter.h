@@ -44,9 +44,4 @@ private:
     PreviewHandler m_preview;
 };
 
-// Prints on the printer called `nome` (the default printer when empty) of the system's print
-// service, as a one-page PDF job. Throws std::runtime_error as enviarParaImpressora does
-// (ImpressoraCups.h): unknown printer, no default printer, a job the service refuses.
-void imprimirNaImpressora(const ExtratoDocument& doc, const std::string& nome, int copias = 1);
-
 } // namespace quillet::print

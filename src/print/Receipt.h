@@ -16,18 +16,30 @@ struct FontStyle {
     double points = 7;
     bool bold = false;
     bool mono = false;
+    bool italic = false;
     friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
+
+// A font size given as the reference layouts give it, in pixels of a 96 dpi report.
+[[nodiscard]] constexpr double pontosDePixels(double pixels) {
+    return pixels * 72.0 / 96.0;
+}
 
 enum class Align { Left, Center, Right };
 
 // Text wrapped to the width at blanks; "\n" breaks a line. With `shrinkToFit` a text too wide for
-// one line first goes down one point at a time, to 6 points at least, before it wraps.
+// one line first goes down one point at a time, to `minPoints` at least, before it wraps.
+// `shaded` lays a light grey band behind the block; `padRight` keeps that many pixels free at the
+// right end of its lines.
 struct TextBlock {
     std::string text;
     FontStyle font;
     Align align = Align::Left;
     bool shrinkToFit = false;
+    double minPoints = 6;
+    unsigned color = 0x000000; // RGB
+    bool shaded = false;
+    double padRight = 0;
 };
 
 // A label and a value on one line, the label in its font and the value in its own right after
@@ -56,8 +68,11 @@ struct ItemBlock {
     FontStyle font;
 };
 
+// A horizontal line across the width, centred in a strip of `strip` pixels.
 struct RuleBlock {
     bool dotted = false;
+    double thickness = 0.75;
+    double strip = 5;
 };
 
 struct GapBlock {
@@ -76,15 +91,17 @@ using PanelLine = std::variant<TextBlock, PairBlock>;
 // the right half, `top` lines from its top and `bottom` lines against its bottom; otherwise the
 // code is centred across the width and the panel lines are not used.
 struct QrBlock {
-    std::string text; // encoded as UTF-8 after a byte-order mark, byte mode, level L
+    std::string text; // encoded as UTF-8 (after a byte-order mark with `bom`), byte mode, level L
     double size = 135;
     bool lateral = false;
     std::vector<PanelLine> top;
     std::vector<PanelLine> bottom;
+    bool bom = true;
 };
 
 // The logo, when its file loads, beside (`lateral`) or above the heading lines; a logo that is
-// missing or does not load leaves the heading alone.
+// missing or does not load leaves the heading alone. A box of 0 by 0 takes the picture's
+// proportions, at most a third of the width and 60 pixels high.
 struct HeaderBlock {
     std::filesystem::path logo;
     double logoWidth = 77;
@@ -92,6 +109,7 @@ struct HeaderBlock {
     bool stretch = true; // fill the box, ignoring the picture's proportions
     bool center = true;  // centre an unstretched picture in its box
     bool lateral = true;
+    bool leftWhenLogo = false; // the lines are left-aligned when the logo shows
     std::vector<TextBlock> lines;
 };
 

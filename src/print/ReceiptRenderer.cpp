@@ -2,6 +2,7 @@
 
 #include "print/Barcodes.h"
 
+#include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -22,7 +23,7 @@ namespace {
 constexpr double kReportDpi = 96;
 
 int cacheKey(const FontStyle& f) {
-    return static_cast<int>(std::lround(f.points * 10)) * 4 + (f.bold ? 1 : 0) + (f.mono ? 2 : 0);
+    return static_cast<int>(std::lround(f.points * 10)) * 8 + (f.bold ? 1 : 0) + (f.mono ? 2 : 0) + (f.italic ? 4 : 0);
 }
 
 QString qs(std::string_view s) {
@@ -62,6 +63,7 @@ const QFont& QtTextMeasure::font(const FontStyle& style) const {
         f.setHintingPreference(QFont::PreferNoHinting);
         f.setPointSizeF(style.points * m_fontScale);
         f.setBold(style.bold);
+        f.setItalic(style.italic);
         slot = std::unique_ptr<Entry>(new Entry{f, QFontMetricsF(f, m_device)});
     }
     return slot->font;
@@ -88,6 +90,49 @@ ItemColumns itemColumns(const TextMeasure& measure, const FontStyle& font, doubl
     return c;
 }
 
+QStringList quebrarLinhas(const QtTextMeasure& measure, const QString& text, const FontStyle& f, double width) {
+    QStringList lines;
+    const auto& fm = measure.metrics(f);
+    QString clean = text;
+    clean.remove(QChar('\r'));
+    for (const QString& paragraph : clean.split(QChar('\n'))) {
+        if (fm.horizontalAdvance(rightTrimmed(paragraph)) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        qsizetype i = 0;
+        while (i < paragraph.size()) {
+            qsizetype j = i;
+            while (j < paragraph.size() && paragraph[j].isSpace())
+                ++j;
+            while (j < paragraph.size() && !paragraph[j].isSpace())
+                ++j;
+            const QString token = paragraph.mid(i, j - i);
+            const QString candidate = line + token;
+            if (fm.horizontalAdvance(rightTrimmed(candidate)) <= width) {
+                line = candidate;
+            } else if (!rightTrimmed(line).isEmpty()) {
+                lines << rightTrimmed(line);
+                line = token.trimmed();
+                // The word alone may still be too wide: fall through to cutting it.
+            } else {
+                line = candidate.trimmed();
+            }
+            while (fm.horizontalAdvance(line) > width && line.size() > 1) {
+                qsizetype fit = 1;
+                while (fit < line.size() && fm.horizontalAdvance(line.left(fit + 1)) <= width)
+                    ++fit;
+                lines << line.left(fit);
+                line = line.mid(fit);
+            }
+            i = j;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
 namespace {
 
 // One pass over the blocks: measures each, and paints it when a painter is given.
@@ -96,73 +141,38 @@ public:
     Pass(const QtTextMeasure& m, QPainter* p, const std::map<std::filesystem::path, QImage>& logos)
         : m_m(m), m_p(p), m_logos(logos) {}
 
-    // Lines of `text` that fit `width`: broken at "\n" and at blanks; a word wider than the
-    // whole width is cut between characters.
     QStringList wrap(const QString& text, const FontStyle& f, double width) const {
-        QStringList lines;
-        const auto& fm = m_m.metrics(f);
-        QString clean = text;
-        clean.remove(QChar('\r'));
-        for (const QString& paragraph : clean.split(QChar('\n'))) {
-            if (fm.horizontalAdvance(rightTrimmed(paragraph)) <= width) {
-                lines << paragraph;
-                continue;
-            }
-            QString line;
-            qsizetype i = 0;
-            while (i < paragraph.size()) {
-                qsizetype j = i;
-                while (j < paragraph.size() && paragraph[j].isSpace())
-                    ++j;
-                while (j < paragraph.size() && !paragraph[j].isSpace())
-                    ++j;
-                const QString token = paragraph.mid(i, j - i);
-                const QString candidate = line + token;
-                if (fm.horizontalAdvance(rightTrimmed(candidate)) <= width) {
-                    line = candidate;
-                } else if (!rightTrimmed(line).isEmpty()) {
-                    lines << rightTrimmed(line);
-                    line = token.trimmed();
-                    // The word alone may still be too wide: fall through to cutting it.
-                } else {
-                    line = candidate.trimmed();
-                }
-                while (fm.horizontalAdvance(line) > width && line.size() > 1) {
-                    qsizetype fit = 1;
-                    while (fit < line.size() && fm.horizontalAdvance(line.left(fit + 1)) <= width)
-                        ++fit;
-                    lines << line.left(fit);
-                    line = line.mid(fit);
-                }
-                i = j;
-            }
-            lines << line;
-        }
-        return lines;
+        return quebrarLinhas(m_m, text, f, width);
     }
 
     double lineHeight(const FontStyle& f) const { return m_m.metrics(f).lineSpacing(); }
 
-    void drawLine(const QString& s, const FontStyle& f, double x, double y, double width, Align a) const {
+    void drawLine(const QString& s, const FontStyle& f, double x, double y, double width, Align a,
+                  unsigned color = 0) const {
         if (!m_p) return;
         const QString shown = rightTrimmed(s);
         const double w = m_m.width(shown, f);
         const double dx = a == Align::Left ? 0 : a == Align::Center ? (width - w) / 2 : width - w;
         m_p->setFont(m_m.font(f));
+        if (color != 0) m_p->setPen(QColor::fromRgb(color));
         m_p->drawText(QPointF(x + dx, y + m_m.metrics(f).ascent()), shown);
+        if (color != 0) m_p->setPen(Qt::black);
     }
 
     double text(const TextBlock& b, double x, double y, double width) const {
         FontStyle f = b.font;
         const QString s = qs(b.text);
+        const double room = std::max(1.0, width - b.padRight);
         if (b.shrinkToFit) {
-            while (f.points > 6 && m_m.width(s, f) > width)
-                f.points = std::max(6.0, f.points - 1);
+            while (f.points > b.minPoints && m_m.width(s, f) > room)
+                f.points = std::max(b.minPoints, f.points - 1);
         }
-        const QStringList lines = wrap(s, f, width);
+        const QStringList lines = wrap(s, f, room);
+        const double total = lineHeight(f) * static_cast<double>(lines.size());
+        if (b.shaded && m_p) m_p->fillRect(QRectF(x, y, width, total), QColor(0xD8, 0xD8, 0xD8));
         double h = 0;
         for (const QString& l : lines) {
-            drawLine(l, f, x, y + h, width, b.align);
+            drawLine(l, f, x, y + h, room, b.align, b.color);
             h += lineHeight(f);
         }
         return h;
@@ -204,12 +214,12 @@ public:
 
     double rule(const RuleBlock& b, double x, double y, double width) const {
         if (m_p) {
-            QPen pen(Qt::black, 0.75, b.dotted ? Qt::DotLine : Qt::SolidLine);
+            QPen pen(Qt::black, b.thickness, b.dotted ? Qt::DotLine : Qt::SolidLine);
             m_p->setPen(pen);
-            m_p->drawLine(QPointF(x, y + 2.5), QPointF(x + width, y + 2.5));
+            m_p->drawLine(QPointF(x, y + b.strip / 2), QPointF(x + width, y + b.strip / 2));
             m_p->setPen(Qt::black);
         }
-        return 5;
+        return b.strip;
     }
 
     // Dark runs of one row of modules as filled rectangles, so neighbouring modules leave no
@@ -256,7 +266,7 @@ public:
         }
         const double height = std::max(b.size, top + bottom + 4);
         if (m_p) {
-            const ModuleGrid g = qrCode(b.text);
+            const ModuleGrid g = qrCode(b.text, b.bom);
             const double side = std::min(b.size, box);
             const double module = side / g.width;
             const double left = x + (box - side) / 2, upper = y + (b.size - side) / 2;
@@ -275,7 +285,13 @@ public:
     double header(const HeaderBlock& b, double x, double y, double width) const {
         const auto logo = b.logo.empty() ? m_logos.end() : m_logos.find(b.logo);
         const bool hasLogo = logo != m_logos.end() && !logo->second.isNull();
-        const double lw = std::min(b.logoWidth, width / 2), lh = b.logoHeight;
+        double lw = std::min(b.logoWidth, width / 2), lh = b.logoHeight;
+        if (hasLogo && (lw <= 0 || lh <= 0)) {
+            QSizeF size = logo->second.size();
+            size.scale(QSizeF(width / 3, 60), Qt::KeepAspectRatio);
+            lw = size.width();
+            lh = size.height();
+        }
         double tx = x, tw = width, ty = y;
         QRectF boxRect;
         if (hasLogo && b.lateral) {
@@ -287,8 +303,15 @@ public:
             ty = y + lh + 2;
         }
         double h = 0;
-        for (const auto& line : b.lines)
-            h += text(line, tx, ty + h, tw);
+        for (const auto& line : b.lines) {
+            if (hasLogo && b.leftWhenLogo) {
+                TextBlock left = line;
+                left.align = Align::Left;
+                h += text(left, tx, ty + h, tw);
+            } else {
+                h += text(line, tx, ty + h, tw);
+            }
+        }
         if (hasLogo && m_p) {
             const QImage& img = logo->second;
             QRectF target = boxRect;

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -36,6 +37,11 @@ private:
     double m_fontScale = 1;
     mutable std::map<int, std::unique_ptr<Entry>> m_cache;
 };
+
+// Lines of `text` that fit `width` in `font`: broken at "\n" and at blanks; a word wider than the
+// whole width is cut between characters.
+[[nodiscard]] QStringList quebrarLinhas(const QtTextMeasure& measure, const QString& text, const FontStyle& font,
+                                        double width);
 
 // Lays a receipt out for one device and paints it. The layout pass and the painting pass run
 // the same code, so the page length computed first is exactly what is drawn.

@@ -78,5 +78,76 @@ TEST(Formatos, SoChaveDeQuarentaEQuatroDigitosNomeiaArquivo) {
     }
 }
 
+TEST(Formatos, TelefoneDaNFe) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"04431414900", "(44)3141-4900"}, // a trunk zero dropped
+        {"1133334444", "(11)3333-4444"},
+        {"11987654321", "(11)98765-4321"},
+        {"33334444", "3333-4444"},
+        {"987654321", "98765-4321"},
+        {"12345", "0001-2345"},           // fewer than eight digits: the mask's places print 0
+        {"08001234567", "0800-123-4567"}, // a free-call number written with its zero
+        {"551133334444", "+55(11)3333-4444"},
+        {"5511987654321", "+55(11)98765-4321"},
+        {"55011987654321", "+55(11)98765-4321"}, // the trunk zero after the country code
+        {"(44) 3141-4900", "(44)3141-4900"},
+        {"", ""},
+        {"0", ""},
+        {"000", ""},
+    };
+    for (const auto& [fone, esperado] : casos)
+        EXPECT_EQ(formatarTelefone(fone), esperado) << fone;
+}
+
+TEST(Formatos, InscricaoEstadualPelaMascaraDaUF) {
+    struct Caso {
+        const char* ie;
+        const char* uf;
+        const char* esperado;
+    } casos[] = {
+        {"111222333444", "SP", "111.222.333.444"},
+        {"P011004243002", "SP", "P-01100424.3/002"},
+        {"9032000301", "PR", "903.20003-01"},
+        {"0623079040081", "MG", "062.307.904/0081"},
+        {"1234567", "PE", "0012345-67"},
+        {"18100100000049", "PE", "18.1.001.0000004-9"},
+        {"123456789", "RN", "12.345.678-9"},
+        {"1234567890", "RN", "12.3.456.789-0"},
+        {"12345678901", "TO", "12.34.567890-1"},
+        {"123456789", "TO", "12.345.678-9"},
+        {"0240004150", "RS", "024/0004150"},
+        {"ISENTO", "SP", "ISENTO"},
+        {" isento ", "RJ", "isento"},
+        {"123.456.789", "CE", "12345678-9"}, // masks in the value go
+        {"ABC123", "EX", "ABC123"},
+        {"", "SP", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(formatarIE(c.ie, c.uf), c.esperado) << c.ie << " " << c.uf;
+}
+
+TEST(Formatos, CepCnpjCpfEDatasDaNFe) {
+    EXPECT_EQ(formatarCepNFe(87704030), "87704-030");
+    EXPECT_EQ(formatarCepNFe(1001000), "01001-000");
+    EXPECT_EQ(formatarCepNFe(12345), "12345-000"); // five digits: a town's CEP
+    EXPECT_EQ(formatarCepNFe(1001), "01001-000");  // a town's CEP without its leading zero
+    EXPECT_EQ(formatarCepNFe(0), "");
+    EXPECT_EQ(formatarCnpj("6117473000150"), "06.117.473/0001-50");
+    EXPECT_EQ(formatarCnpj("12ABC34501DE35"), "12.ABC.345/01DE-35"); // alphanumeric CNPJ
+    EXPECT_EQ(formatarCpf("2345678909"), "023.456.789-09");
+    EXPECT_EQ(formatarCnpjCpf("12345678909"), "123.456.789-09");
+    EXPECT_EQ(formatarCnpjCpf("123.456.789-09"), "123.456.789-09");
+    EXPECT_EQ(formatarCnpjCpf("11222333000181"), "11.222.333/0001-81");
+    EXPECT_EQ(formatarCnpjCpf("123456789012345"), "123456789012345"); // no mask fits: as it stands
+    const DateTime t = *DateTime::fromParts({2026, 12, 15, 9, 5, 3});
+    EXPECT_EQ(formatarDataHoraNFe(t), "15/12/2026 09:05:03");
+    EXPECT_EQ(formatarData(t), "15/12/2026");
+    EXPECT_EQ(formatarHora(t), "09:05:03");
+    EXPECT_EQ(formatarDataHoraNFe(DateTime{}), "");
+    EXPECT_EQ(aplicarMascara("4431414900", "(99)9999-9999"), "(44)3141-4900");
+    EXPECT_EQ(aplicarMascara("123456789012", "99-99"), "90-12"); // what passes the mask's places is dropped
+    EXPECT_EQ(formatarDecimais(m(1234.5678), 3), "1.234,568");
+}
+
 } // namespace
 } // namespace quillet::print

@@ -63,6 +63,12 @@ inline std::string textoPdf(const std::filesystem::path& pdf) {
     return executar("pdftotext -layout -enc UTF-8 " + aspas(pdf) + " -");
 }
 
+// The text of one page (from 1).
+inline std::string textoPagina(const std::filesystem::path& pdf, int pagina) {
+    const std::string n = std::to_string(pagina);
+    return executar("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " " + aspas(pdf) + " -");
+}
+
 inline std::string infoPdf(const std::filesystem::path& pdf) {
     return executar("pdfinfo " + aspas(pdf));
 }
@@ -80,16 +86,17 @@ inline std::vector<std::string> linhas(const std::string& texto) {
     return out;
 }
 
-// The symbols of the first page at 300 dpi: QR codes as their raw bytes (a byte-order mark
+// The symbols of a page (the first by default) at 300 dpi: QR codes as their raw bytes (a byte-order mark
 // included), Code 128 as their digits; sorted, since zbar reports them in no fixed order.
 struct Simbolos {
     std::vector<std::string> qr;
     std::vector<std::string> code128;
 };
 
-inline Simbolos simbolosPdf(const std::filesystem::path& pdf) {
+inline Simbolos simbolosPdf(const std::filesystem::path& pdf, int pagina = 1) {
     const std::filesystem::path png = pdf.parent_path() / (pdf.stem().string() + "-raster");
-    executar("pdftoppm -r 300 -png -singlefile " + aspas(pdf) + " " + aspas(png));
+    const std::string n = std::to_string(pagina);
+    executar("pdftoppm -r 300 -png -singlefile -f " + n + " -l " + n + " " + aspas(pdf) + " " + aspas(png));
     const std::string imagem = aspas(png.string() + ".png");
     Simbolos s;
     s.qr = linhas(executar("zbarimg -q --raw -Sdisable -Sqrcode.enable -Sqrcode.binary " + imagem, true));

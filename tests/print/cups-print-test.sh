@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quillet-tool prints an extrato through a private CUPS scheduler: a raw queue whose backend
+# quillet-tool prints an extrato and a DANFE through a private CUPS scheduler: a raw queue whose backend
 # keeps each job as a file, read back with pdftotext. Then a printer refusing jobs, a printer the
 # scheduler does not know and a scheduler that is gone must each fail at once with a clear
 # message, never report success or hang.
@@ -89,6 +89,27 @@ grep -q "EXTRATO N° 000215 do CUPOM FISCAL ELETRÔNICO - SAT" <<<"$text" || fai
 grep -q "123.456.789-09 - MARIA" <<<"$text" || fail "the job lacks the consumer"
 pdfinfo "$job" | grep -q "CFe-3520_0108_7232" || fail "the job lacks its title"
 
+# The A4 DANFE goes through the same service, as one job with its title.
+lpadmin -p Laser -E -v "capture:$dir/out" -m raw 2>/dev/null
+rm -f "$dir"/out/job-*.out
+timeout 60 "$tool" print danfe "$data/../nfe/nfeProc-55-PR-hom-2017.xml" --impressora Laser >/dev/null \
+  || fail "printing the DANFE on Laser failed"
+job=""
+for _ in $(seq 200); do
+  job=$(find "$dir/out" -name 'job-*.out' -size +0 | head -n 1)
+  [ -n "$job" ] && break
+  sleep 0.1
+done
+[ -n "$job" ] || fail "no DANFE job reached the printer"
+text=$(pdftotext -layout -enc UTF-8 "$job" -)
+grep -q "Nº 000.046.320" <<<"$text" || fail "the job is not the DANFE"
+grep -q "4117 0706 1174 7300 0150 5500 1000 0463 2026 1275 6525" <<<"$text" || fail "the DANFE lacks its key"
+pdfinfo "$job" | grep -q "41170706117473000150550010000463202612756525-nfe.xml" || fail "the DANFE job lacks its title"
+cupsreject Laser
+err=$(timeout 20 "$tool" print danfe "$data/../nfe/nfeProc-55-PR-hom-2017.xml" --impressora Laser 2>&1 >/dev/null) \
+  && fail "a refused DANFE reported success"
+grep -qF 'A impressora "Laser" recusou o DANFE' <<<"$err" || fail "refused DANFE: message was: $err"
+
 expect_error() { # printer, what the message must say
   local err status=0
   err=$(timeout 20 "$tool" print extrato "$data/cfe-autorizado-007-tres-itens.xml" --impressora "$1" 2>&1 >/dev/null) \
@@ -102,4 +123,4 @@ cupsaccept Bobina
 expect_error "Nao Existe" 'Impressora "Nao Existe" não encontrada'
 kill "$cupsd_pid"; wait "$cupsd_pid" 2>/dev/null || true; cupsd_pid=""
 expect_error "Bobina" 'Impressora "Bobina" não encontrada'
-echo "cups-print-test: the extrato went through CUPS; refused jobs and unknown printers fail at once"
+echo "cups-print-test: the extrato and the DANFE went through CUPS; refused jobs and unknown printers fail at once"
