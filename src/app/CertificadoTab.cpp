@@ -49,15 +49,14 @@ QWidget* buildCertificadoTab(TabContext& ctx) {
     });
     f.addRow(left, Key::NumSerie, serieButton);
     f.addRow(left, Key::Senha);
-    // The security libraries are applied to the NF-e component, which may adjust one to another's
-    // choice and so refreshes the four lists; that component comes with the NF-e signing. Until
-    // then a choice stands as made.
+    // Signing and TLS are libxml2's, OpenSSL's and libcurl's whatever the first four name, so a
+    // choice stands as made; SSLType sets the lowest TLS version (never below 1.2).
     for (Key k : {Key::SSLLib, Key::CryptLib, Key::HttpLib, Key::XmlSignLib, Key::SSLType})
         f.addRow(left, k);
 
     auto* status = new QPushButton(QString::fromUtf8(" Status de Serviço"));
     status->setObjectName(QStringLiteral("btnStatusServico"));
-    left->addRow(comingLater(
+    left->addRow(acaoDaNota(
         status, QString::fromUtf8(
                     "Consulta o status do serviço da SEFAZ pelo componente NFC-e, com \"Habilitar Cupom Fiscal NFCe\" "
                     "marcado, ou pelo componente NF-e")));

@@ -14,9 +14,9 @@ namespace quillet::app {
 
 using config::Key;
 
-QWidget* comingLater(QWidget* button, const QString& whatItWillDo) {
+QWidget* acaoDaNota(QWidget* button, const QString& whatItDoes) {
     button->setEnabled(false);
-    button->setToolTip(whatItWillDo + QString::fromUtf8(" (disponível em uma próxima versão)"));
+    button->setToolTip(whatItDoes);
     return button;
 }
 
@@ -59,13 +59,13 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     auto* buttons = new QHBoxLayout;
     auto* cancelar = new QPushButton(QStringLiteral("Cancelar Nfe"));
     cancelar->setObjectName(QStringLiteral("btnCancelarNfe"));
-    buttons->addWidget(comingLater(
+    buttons->addWidget(acaoDaNota(
         cancelar,
         QString::fromUtf8(
             "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo número da venda, e envia o resultado ao ERP")));
     auto* evento = new QPushButton(QStringLiteral("Imprimir Evento"));
     evento->setObjectName(QStringLiteral("btnImprimirEvento"));
-    buttons->addWidget(comingLater(evento, QString::fromUtf8("Imprime o evento de cancelamento de uma NF-e")));
+    buttons->addWidget(acaoDaNota(evento, QString::fromUtf8("Imprime o evento de cancelamento de uma NF-e")));
     buttons->addStretch(1);
     layout->addLayout(buttons);
 

@@ -164,11 +164,20 @@ engine::Resposta GuiPort::question(const std::string& text, const std::string& t
 }
 
 void GuiPort::previewExtrato(const print::ExtratoDocument& document) {
-    ask<bool>(false, [this, &document](std::function<void(bool)> done) -> QDialog* {
+    previewDocumento(document);
+}
+
+void GuiPort::previewDocumento(const print::DocumentoImpresso& document) {
+    const bool extrato = document.descricao() == "extrato";
+    ask<bool>(false, [this, &document, extrato](std::function<void(bool)> done) -> QDialog* {
         auto* dialog = new QPrintPreviewDialog(m_parent);
         dialog->setObjectName(QStringLiteral("PreviewExtrato"));
-        dialog->setWindowTitle(QString::fromStdString("Extrato " + document.title()));
-        dialog->resize(420, 700);
+        dialog->setWindowTitle(
+            QString::fromStdString((extrato ? "Extrato " : document.descricao() + " ") + document.title()));
+        if (extrato || document.descricao() == "DANFCe")
+            dialog->resize(420, 700);
+        else
+            dialog->resize(820, 900);
         connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                 [&document](QPrinter* printer) { document.print(*printer); });
         connect(dialog, &QDialog::finished, dialog, [done](int) { done(true); });
@@ -262,6 +271,10 @@ void GuiPort::housekeeping(bool active) {
 void GuiPort::saleChanged(const sale::SaleTables& snapshot) {
     // A copy taken on the engine's thread, while the engine waits for this call to return.
     if (!closed()) emit saleShown(std::make_shared<const sale::SaleTables>(snapshot));
+}
+
+void GuiPort::settingWritten(config::Key key, const std::string& value) {
+    if (!closed()) emit settingChanged(key, QString::fromStdString(value));
 }
 
 } // namespace quillet::app

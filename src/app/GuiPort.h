@@ -22,8 +22,9 @@ class WaitWindow;
 } // namespace quillet::app
 
 namespace quillet::print {
+class DocumentoImpresso;
 class ExtratoDocument;
-}
+} // namespace quillet::print
 
 namespace quillet::app {
 
@@ -51,6 +52,8 @@ public:
 
     // The preview of a receipt on screen; blocks the calling (engine) thread until it closes.
     void previewExtrato(const print::ExtratoDocument& document);
+    // The same for any paper: a DANFCe, an A4 DANFE, an event print.
+    void previewDocumento(const print::DocumentoImpresso& document);
 
     [[nodiscard]] StatusWindow& statusWindow() { return *m_status; }
     [[nodiscard]] WaitWindow& waitWindow() { return *m_wait; }
@@ -74,6 +77,7 @@ public:
     void pollingChanged(bool active) override;
     void housekeeping(bool active) override;
     void saleChanged(const sale::SaleTables& snapshot) override;
+    void settingWritten(config::Key key, const std::string& value) override;
 
 signals:
     void logPaneChanged(const QStringList& lines);
@@ -82,6 +86,7 @@ signals:
     void pollingSwitched(bool active);
     void housekeepingTicked(bool active);
     void saleShown(quillet::app::SaleSnapshot snapshot);
+    void settingChanged(quillet::config::Key key, const QString& value);
 
 private:
     struct Waits;

@@ -66,6 +66,8 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
     connect(&m_port, &GuiPort::pollingSwitched, m_registros, &RegistrosPage::setPollingActive);
     connect(&m_port, &GuiPort::logPaneChanged, m_registros, &RegistrosPage::setLog);
     connect(&m_port, &GuiPort::saleShown, m_registros, &RegistrosPage::showSale);
+    connect(&m_port, &GuiPort::settingChanged, m_configuracoes,
+            [this](config::Key key, const QString& value) { m_configuracoes->valorGravado(key, value.toStdString()); });
     // A cycle that wants attention shows a hidden window; a shown one keeps the person's focus.
     connect(&m_port, &GuiPort::mainWindowWanted, this, [this] {
         if (isHidden() || isMinimized()) abreJanela();
@@ -86,6 +88,22 @@ MainWindow::MainWindow(engine::Engine& engine, GuiPort& port, const config::Sett
 
 MainWindow::~MainWindow() {
     m_port.setDialogParent(nullptr);
+}
+
+void MainWindow::setAcoesNota(const AcoesNota& acoes) {
+    const std::pair<const char*, const std::function<void(engine::WorkflowContext&)>*> botoes[] = {
+        {"btnCancelarNfe", &acoes.cancelarNfe},
+        {"btnImprimirEvento", &acoes.imprimirEvento},
+        {"btnImprimirDanfe", &acoes.imprimirDanfe},
+        {"btnStatusServico", &acoes.statusServico},
+    };
+    for (const auto& [nome, acao] : botoes) {
+        auto* botao = findChild<QPushButton*>(QString::fromLatin1(nome));
+        if (!botao || !*acao) continue;
+        botao->disconnect(this);
+        botao->setEnabled(true);
+        connect(botao, &QPushButton::clicked, this, [this, a = *acao] { m_engine.enqueueManual(a); });
+    }
 }
 
 QWidget* MainWindow::buildLeftPanel() {

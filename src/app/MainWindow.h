@@ -69,6 +69,17 @@ public:
     // What "Imprimir Cupom" runs on the engine's thread: the document workflows' manual reprint.
     void setManualReprint(std::function<void(engine::WorkflowContext&)> reprint) { m_reprint = std::move(reprint); }
 
+    // What the NF-e buttons run on the engine's thread: "Cancelar Nfe" and "Imprimir Evento"
+    // (tab "Diversos"), "Imprimir Danfe" (page "Registros"), " Status de Serviço" (tab
+    // "Certificado"). A button whose action is empty stays disabled.
+    struct AcoesNota {
+        std::function<void(engine::WorkflowContext&)> cancelarNfe;
+        std::function<void(engine::WorkflowContext&)> imprimirEvento;
+        std::function<void(engine::WorkflowContext&)> imprimirDanfe;
+        std::function<void(engine::WorkflowContext&)> statusServico;
+    };
+    void setAcoesNota(const AcoesNota& acoes);
+
 signals:
     // The program should end (the application's event loop quits on it).
     void quitRequested();

@@ -31,9 +31,7 @@ RegistrosPage::RegistrosPage(QWidget* parent) : QWidget(parent), m_picture(new Q
     auto* imprimirDanfe = new QPushButton(QStringLiteral("Imprimir Danfe"));
     imprimirDanfe->setObjectName(QStringLiteral("btnImprimirDanfe"));
     imprimirDanfe->setEnabled(false);
-    imprimirDanfe->setToolTip(
-        QString::fromUtf8("Reimprime o DANFE de uma NF-e já autorizada, pelo número da venda ou pelo XML escolhido. "
-                          "Chega com a emissão de NF-e, em uma próxima versão."));
+    imprimirDanfe->setToolTip(QString::fromUtf8("Imprimir Cupom já Gerado e Salvo na pasta"));
 
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setFixedSize(160, 48);

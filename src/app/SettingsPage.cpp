@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -65,6 +66,16 @@ SettingsPage::SettingsPage(config::Settings settings, const config::SecretBox* b
     layout->addLayout(buttons);
 
     m_form.load(m_settings);
+}
+
+void SettingsPage::valorGravado(config::Key key, const std::string& value) {
+    QLineEdit* edit = m_form.edit(key);
+    const bool intocado = edit && edit->text().toStdString() == m_settings.text(key);
+    m_settings.set(key, value);
+    if (intocado) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::fromStdString(value));
+    }
 }
 
 bool SettingsPage::save() {

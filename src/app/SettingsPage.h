@@ -34,6 +34,9 @@ public:
     bool save();
 
     [[nodiscard]] const config::Settings& settings() const { return m_settings; }
+    // A workflow wrote `key` (the next NFC-e or NF-e number): the page shows it, unless the person
+    // is typing another value there, which "Salvar Configurações" then writes as typed.
+    void valorGravado(config::Key key, const std::string& value);
     [[nodiscard]] SettingsForm& form() { return m_form; }
     [[nodiscard]] QPushButton* retornar() const { return m_retornar; }
 

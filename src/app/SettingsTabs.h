@@ -23,8 +23,8 @@ struct TabContext {
 [[nodiscard]] QWidget* buildVinculacaoTab(TabContext& ctx);
 [[nodiscard]] QWidget* buildDiversosTab(TabContext& ctx);
 
-// A button laid out for a workflow that a later version brings: disabled, its tooltip saying
-// what it will do.
-QWidget* comingLater(QWidget* button, const QString& whatItWillDo);
+// A button of the NF-e workflows, its tooltip saying what it does: disabled until the main window
+// is given the workflow it runs (MainWindow::setAcoesNota).
+QWidget* acaoDaNota(QWidget* button, const QString& whatItDoes);
 
 } // namespace quillet::app

@@ -10,9 +10,12 @@
 #include "config/SecretBox.h"
 #include "config/Settings.h"
 #include "core/Info.h"
+#include "dfe/NfceWorkflows.h"
+#include "dfe/NfeWorkflows.h"
 #include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
+#include "print/QtDanfePrinter.h"
 #include "print/QtExtratoPrinter.h"
 
 #include <QApplication>
@@ -83,12 +86,21 @@ int main(int argc, char** argv) {
     // Receipts are previewed on screen (Impressao "Tela") or sent to the chosen printer.
     print::QtExtratoPrinter extratoPrinter({},
                                            [&port](const print::ExtratoDocument& doc) { port.previewExtrato(doc); });
-    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
+    print::QtDanfePrinter danfePrinter({}, {},
+                                       [&port](const print::DocumentoImpresso& doc) { port.previewDocumento(doc); });
+    // Coupons are CF-e through the MF-e, or NFC-e with "Habilitar Cupom Fiscal NFCe"; a sale whose
+    // customer asks for one gets an NF-e.
     mfe::CfeWorkflows cfe(&extratoPrinter);
-    emissao::DocumentWorkflows workflows(&cfe);
+    dfe::NfceWorkflows nfce(&danfePrinter);
+    dfe::NfeWorkflows nfe(&danfePrinter);
+    emissao::DocumentWorkflows workflows(&cfe, &nfce, &nfe);
     engine::Engine engine(settings, port, workflows);
     app::MainWindow window(engine, port, settings, boxPtr);
     window.setManualReprint([&cfe](engine::WorkflowContext& ctx) { cfe.imprimirCupomManual(ctx); });
+    window.setAcoesNota({.cancelarNfe = [&nfe](engine::WorkflowContext& ctx) { nfe.cancelarArquivo(ctx); },
+                         .imprimirEvento = [&nfe](engine::WorkflowContext& ctx) { nfe.imprimirEvento(ctx); },
+                         .imprimirDanfe = [&nfe](engine::WorkflowContext& ctx) { nfe.imprimirDanfe(ctx); },
+                         .statusServico = &dfe::NfeWorkflows::statusServico});
     QObject::connect(&window, &app::MainWindow::quitRequested, &application, &QApplication::quit, Qt::QueuedConnection);
     for (config::Key key : settings.unreadableSecrets()) {
         port.event(std::string("aviso: o valor protegido de ") + std::string(config::keyDef(key).name) +

@@ -6,10 +6,13 @@
 #include "config/Settings.h"
 #include "core/Info.h"
 #include "daemon/HeadlessUi.h"
+#include "dfe/NfceWorkflows.h"
+#include "dfe/NfeWorkflows.h"
 #include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
 #include "print/PdfPreview.h"
+#include "print/QtDanfePrinter.h"
 #include "print/QtExtratoPrinter.h"
 #include "print/QtRuntime.h"
 
@@ -133,9 +136,13 @@ int main(int argc, char** argv) {
     // preview becomes a PDF under "pdf" in the program folder.
     print::garantirAplicacaoQt();
     print::QtExtratoPrinter extratoPrinter({}, print::PdfPreview(*folder, [&ui](const std::string& l) { ui.line(l); }));
-    // Coupons are CF-e through the MF-e; the document kinds not built yet answer with a failure.
+    print::QtDanfePrinter danfePrinter({}, {}, print::PdfPreview(*folder, [&ui](const std::string& l) { ui.line(l); }));
+    // Coupons are CF-e through the MF-e, or NFC-e with "Habilitar Cupom Fiscal NFCe"; a sale whose
+    // customer asks for one gets an NF-e.
     mfe::CfeWorkflows cfe(&extratoPrinter);
-    emissao::DocumentWorkflows workflows(&cfe);
+    dfe::NfceWorkflows nfce(&danfePrinter);
+    dfe::NfeWorkflows nfe(&danfePrinter);
+    emissao::DocumentWorkflows workflows(&cfe, &nfce, &nfe);
     engine::Engine engine(settings, ui, workflows);
     engine.windowShown();
 

@@ -49,7 +49,8 @@ TEST_F(WindowFixture, EveryScreenKeyHasItsControlAndSecretsAreMasked) {
             EXPECT_EQ(list->count(), static_cast<int>(def.items.size()));
         }
     }
-    // Buttons whose workflows come later are there, disabled, saying what they will do.
+    // The NF-e buttons are there saying what they do, disabled until the window is given their
+    // workflows.
     for (const char* name : {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico"}) {
         SCOPED_TRACE(name);
         auto* button = find<QPushButton>(name);

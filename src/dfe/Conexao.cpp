@@ -1,0 +1,52 @@
+#include "dfe/Conexao.h"
+
+#include "config/ProgramFolder.h"
+#include "config/Settings.h"
+#include "dfe/MontagemNota.h"
+#include "engine/UiPort.h"
+#include "engine/Workflows.h"
+
+namespace quillet::dfe {
+
+namespace {
+
+using config::Key;
+
+sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int modelo,
+                                               nfe::TNFeComponent& componente) {
+    sefaz::TConfiguracoesWebServices ws;
+    sefaz::configurarDeSettings(s, modelo, componente, ws);
+    // The document's own settings (CSC, QR-code version, issue form) as the builders apply them.
+    if (modelo == 65) {
+        carregaDadosNFCe(componente, s);
+    } else {
+        carregaDadosNFe(componente, s);
+    }
+    return ws;
+}
+
+} // namespace
+
+Conexao::Conexao(engine::WorkflowContext& ctx, const config::Settings& settings, int modelo)
+    : observador(ctx.ui()), ws(componente, configuracoes(settings, modelo, componente), observador, ctx.clock()) {}
+
+std::filesystem::path pastaDosXml(const config::Settings& s, int modelo) {
+    const std::string texto = s.text(modelo == 65 ? Key::PathSalvarNFCe : Key::PathSalvarNFe);
+    if (texto.empty()) return config::resolvePath(s.home(), modelo == 65 ? "Notas/NFCe/Emitidas" : "Notas/NFe/Emitidas");
+    const std::filesystem::path p(texto);
+    return p.is_absolute() ? p : config::resolvePath(s.home(), texto);
+}
+
+nfe::DanfeSetup danfeSetupDe(const config::Settings& s, int modelo) {
+    nfe::DanfeSetup setup;
+    setup.larguraBobina = s.larguraBobina();
+    setup.preview = s.impressao() == 0;
+    setup.impressora = modelo == 65 ? s.text(Key::CaminhoImpressora) : std::string();
+    setup.resumido = modelo == 65 && s.modeloImp() != 0;
+    const std::string logo = s.text(Key::LogoMarca);
+    if (!logo.empty()) setup.logo = logo;
+    if (modelo == 55) setup.margensA4 = {5, 5, 7, 7};
+    return setup;
+}
+
+} // namespace quillet::dfe

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dfe/ObservadorTela.h"
+#include "nfe/DanfePrinter.h"
+#include "nfe/NotasFiscais.h"
+#include "sefaz/WebServices.h"
+
+namespace quillet::config {
+class Settings;
+}
+namespace quillet::engine {
+class WorkflowContext;
+}
+
+namespace quillet::dfe {
+
+// One operation's document component and web services, made from the settings of the moment:
+// the certificate is loaded afresh, so a new PFX or password takes effect with the next sale.
+class Conexao {
+public:
+    // `modelo` 65 (NFC-e) or 55 (NF-e).
+    Conexao(engine::WorkflowContext& ctx, const config::Settings& settings, int modelo);
+
+    nfe::TNFeComponent componente;
+    ObservadorTela observador;
+    sefaz::TWebServices ws;
+};
+
+// How the settings want a model's paper: the roll's width, the printer, the logo, preview or
+// printer, the summary layout and the firearm detail.
+[[nodiscard]] nfe::DanfeSetup danfeSetupDe(const config::Settings& settings, int modelo);
+
+// The folder a model's documents are saved in and read back from (edtPathLogsNFCe, edtPathLogs).
+[[nodiscard]] std::filesystem::path pastaDosXml(const config::Settings& settings, int modelo);
+
+} // namespace quillet::dfe

@@ -1,0 +1,220 @@
+#include "dfe/Emissao.h"
+
+#include "base/LocalTime.h"
+#include "base/PontoDeParada.h"
+#include "base/TextHelpers.h"
+#include "config/ProgramFolder.h"
+#include "config/Settings.h"
+#include "dfe/Numeracao.h"
+#include "dfe/Textos.h"
+#include "engine/UiPort.h"
+#include "engine/Workflows.h"
+#include "nfe/ChaveAcesso.h"
+#include "nfe/NotasFiscais.h"
+#include "sefaz/WebServices.h"
+
+#include <fstream>
+
+namespace quillet::dfe {
+
+using emissao::CampoRegistro;
+using emissao::RegistroVenda;
+
+namespace {
+
+bool autorizado(int cStat) { return cStat == 100 || cStat == 150; }
+bool denegado(int cStat) { return cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303; }
+bool cancelado(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
+
+// The authority's "not in our base": it never took the document.
+constexpr int kNaoConsta = 217;
+constexpr int kDuplicidade = 204;
+constexpr int kOutraChave = 539;
+
+// The key an answer names ("... [chNFe: 3526...]" or "[chNFe:3526...]").
+std::string chaveNoTexto(const std::string& texto) {
+    const auto p = texto.find("chNFe:");
+    if (p == std::string::npos) return {};
+    std::size_t i = p + 6;
+    while (i < texto.size() && texto[i] == ' ')
+        ++i;
+    const std::string chave = texto.substr(i, 44);
+    return nfe::ChaveAcesso::ler(chave) && chave.size() == 44 ? chave : std::string();
+}
+
+std::string motivoDe(const sefaz::Retorno& r) {
+    if (r.cStat != 0 && !r.xMotivo.empty()) return comCodigo(r.cStat, r.xMotivo);
+    return r.mensagem.empty() ? r.xMotivo : r.mensagem;
+}
+
+} // namespace
+
+std::string comCodigo(int cStat, const std::string& texto) {
+    return cStat == 0 ? texto : std::to_string(cStat) + " - " + texto;
+}
+
+const Modelo& modeloNfce() {
+    static const Modelo m{65,
+                          emissao::TipoRegistro::NFCe,
+                          config::Key::edtSeqNfce,
+                          "NFC-e",
+                          "Notas/NFCe/Inutiliza",
+                          textos::kNfceEmitida.data(),
+                          true};
+    return m;
+}
+
+const Modelo& modeloNfe() {
+    static const Modelo m{55,
+                          emissao::TipoRegistro::NFe,
+                          config::Key::edtSeqNfe,
+                          "NF-e",
+                          "Notas/NFe/Inutiliza",
+                          textos::kNfeEmitida.data(),
+                          false};
+    return m;
+}
+
+Result<void, std::string> Emissao::reservar(const Documento& d) {
+    RegistroVenda marca = RegistroVenda::pendenteNovo(m_modelo.registro, d.venda);
+    marca.escrever(CampoRegistro::Numero, std::to_string(d.numero));
+    marca.escrever(CampoRegistro::Chave, d.chave);
+    marca.escrever(CampoRegistro::DataPedido,
+                   base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
+    marca.escrever(CampoRegistro::XML, d.xml);
+    if (auto w = marca.gravar(m_ctx.home()); !w) return fail(textos::naoGuardado(m_modelo.nome, w.error()));
+    base::pontoDeParada("marca-gravada");
+    if (auto n = Numeracao(m_ctx, m_modelo.numeracao).reservar(d.numero); !n) {
+        (void)marca.apagar(m_ctx.home());
+        return fail(textos::naoGuardado(m_modelo.nome, n.error()));
+    }
+    base::pontoDeParada("numero-reservado");
+    return {};
+}
+
+Resultado Emissao::deAutorizacao(Documento& d, const sefaz::RetornoAutorizacao& r) {
+    if (r.documentos.empty() || !r.documentos[0].protocolo) {
+        return {Situacao::Incerta, r.cStat, motivoDe(r)};
+    }
+    const auto& doc = r.documentos[0];
+    const sefaz::Protocolo& p = *doc.protocolo;
+    if (doc.confirmado && !doc.nfeProc.empty() && (autorizado(p.cStat) || denegado(p.cStat))) {
+        d.xml = doc.nfeProc;
+        d.nProt = p.nProt;
+        return {autorizado(p.cStat) ? Situacao::Autorizada : Situacao::Denegada, p.cStat,
+                comCodigo(p.cStat, p.xMotivo)};
+    }
+    return {Situacao::Incerta, p.cStat, comCodigo(p.cStat, p.xMotivo)};
+}
+
+Resultado Emissao::enviar(Documento& d) {
+    const sefaz::RetornoAutorizacao r = m_ws.autorizar(d.xml);
+    base::pontoDeParada("documento-enviado");
+    switch (r.desfecho) {
+    case sefaz::Desfecho::Sucesso:
+        return deAutorizacao(d, r);
+    case sefaz::Desfecho::Recusado: {
+        const int cStat = r.documentos.empty() || !r.documentos[0].protocolo ? r.cStat
+                                                                              : r.documentos[0].protocolo->cStat;
+        const std::string motivo = motivoDe(r);
+        if (cStat == kDuplicidade) {
+            // The authority holds this very key already: its protocol is the answer.
+            m_ctx.ui().event(std::string(m_modelo.nome) + " " + d.chave + ": duplicidade; consultando a chave");
+            return consultar(d);
+        }
+        if (cStat == kOutraChave) {
+            const std::string outra = chaveNoTexto(r.xMotivo + " " + r.mensagem);
+            if (outra == d.chave) return consultar(d);
+            return {Situacao::NumeroUsado, cStat, motivo};
+        }
+        return {Situacao::Rejeitada, cStat, motivo};
+    }
+    case sefaz::Desfecho::Incerto: {
+        // The authority may have it: only its own answer by key settles it.
+        m_ctx.ui().event(std::string(m_modelo.nome) + " " + d.chave + ": sem resposta clara (" + motivoDe(r) +
+                         "); consultando a chave");
+        Resultado q = consultar(d);
+        if (q.situacao == Situacao::Incerta) q.motivo = motivoDe(r) + "; " + q.motivo;
+        return q;
+    }
+    case sefaz::Desfecho::Falha:
+        break;
+    }
+    return {Situacao::NaoEnviada, r.cStat, motivoDe(r)};
+}
+
+Resultado Emissao::consultar(Documento& d) {
+    // The signed document in the list takes the protocol the answer carries.
+    m_componente.NotasFiscais.Clear();
+    (void)m_componente.NotasFiscais.LoadFromString(d.xml);
+    const sefaz::RetornoConsulta q = m_ws.consultarProtocolo(d.chave);
+    base::pontoDeParada("chave-consultada");
+    const std::string motivo = motivoDe(q);
+    if (q.desfecho == sefaz::Desfecho::Recusado && q.cStat == kNaoConsta) {
+        return {Situacao::Rejeitada, q.cStat, motivo};
+    }
+    if (q.desfecho != sefaz::Desfecho::Sucesso) return {Situacao::Incerta, q.cStat, motivo};
+    const int cStat = q.protocolo ? q.protocolo->cStat : q.cStat;
+    std::string xml;
+    if (m_componente.NotasFiscais.Count() > 0) xml = m_componente.NotasFiscais.Items(0).XMLOriginal;
+    const bool processado = xml.find("<protNFe") != std::string::npos;
+    if (q.cancelada || cancelado(q.cStat)) {
+        if (processado) d.xml = xml;
+        d.nProt = q.nProt;
+        return {Situacao::Cancelada, q.cStat, motivo};
+    }
+    if (!processado) {
+        // Confirmed at the authority, but its protocol could not be joined to this document.
+        return {Situacao::Incerta, q.cStat, motivo};
+    }
+    d.xml = xml;
+    d.nProt = q.nProt;
+    if (autorizado(cStat)) return {Situacao::Autorizada, cStat, motivo};
+    if (denegado(cStat)) return {Situacao::Denegada, cStat, motivo};
+    return {Situacao::Incerta, cStat, motivo};
+}
+
+void Emissao::liberar(const Documento& d, const std::string& motivo) {
+    if (auto marca = RegistroVenda::carregar(m_ctx.home(), m_modelo.registro, d.venda)) {
+        (void)marca->apagar(m_ctx.home());
+    }
+    const auto devolvido = Numeracao(m_ctx, m_modelo.numeracao).devolver(d.numero);
+    if (devolvido && *devolvido) return;
+    registrarLacuna(d, devolvido ? motivo : motivo + "; " + devolvido.error());
+}
+
+void Emissao::descartar(const Documento& d, const std::string& motivo) {
+    if (auto marca = RegistroVenda::carregar(m_ctx.home(), m_modelo.registro, d.venda)) {
+        (void)marca->apagar(m_ctx.home());
+    }
+    m_ctx.ui().event(std::string(m_modelo.nome) + " número " + std::to_string(d.numero) + ": " + motivo);
+}
+
+void Emissao::registrarLacuna(const Documento& d, const std::string& motivo) {
+    const std::string texto = textos::numeroParaInutilizar(m_modelo.nome, d.numero, d.venda, motivo);
+    const auto pasta = config::resolvePath(m_ctx.home(), m_modelo.pastaInutiliza);
+    std::error_code ec;
+    std::filesystem::create_directories(pasta, ec);
+    std::ofstream lista(pasta / "NumerosAInutilizar.txt", std::ios::app | std::ios::binary);
+    lista << base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S") << ";" << d.numero << ";"
+          << d.venda << ";" << d.chave << ";" << motivo << "\r\n";
+    m_ctx.ui().event(texto);
+    m_ctx.ui().avisoBox(texto, "Aviso", engine::Icone::Aviso);
+}
+
+Result<Documento, std::string> Emissao::pendente(engine::WorkflowContext& ctx, const Modelo& modelo, int venda) {
+    const auto marca = RegistroVenda::carregar(ctx.home(), modelo.registro, venda);
+    if (!marca) return fail(marca.error());
+    Documento d;
+    d.venda = venda;
+    const auto numero = base::parseInteger(base::trim(marca->ler(CampoRegistro::Numero)));
+    d.numero = numero.value_or(0);
+    d.chave = std::string(base::trim(marca->ler(CampoRegistro::Chave)));
+    d.xml = marca->ler(CampoRegistro::XML);
+    if (d.numero <= 0 || d.chave.size() != 44 || !nfe::ChaveAcesso::ler(d.chave) || d.xml.empty()) {
+        return fail(textos::marcaIncompleta(modelo.nome, venda));
+    }
+    return d;
+}
+
+} // namespace quillet::dfe

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "base/Result.h"
+#include "emissao/RegistroVenda.h"
+
+#include <string>
+
+namespace quillet::config {
+enum class Key;
+}
+namespace quillet::engine {
+class WorkflowContext;
+}
+namespace quillet::nfe {
+class TNFeComponent;
+}
+namespace quillet::sefaz {
+class TWebServices;
+struct RetornoAutorizacao;
+struct RetornoConsulta;
+} // namespace quillet::sefaz
+
+// The road of one signed NFC-e or NF-e to the tax authority, shared by both models, built so that
+// no crash, time-out or lost answer gives a sale two documents or loses a number:
+//
+//   1. the sale's record is written as a pending mark holding the number, the key and the signed
+//      XML, and then the number is reserved in CFe.ini;
+//   2. the document goes to the authority; whatever comes back unclear (no answer, a time-out, a
+//      duplicate) is asked again by its key;
+//   3. the workflow then turns the mark into the record of an authorized (or denied) document, or
+//      removes it and gives the number back when the authority never took the document.
+//
+// A mark left by a crash is found by the same question at start-up, or when its sale comes again.
+namespace quillet::dfe {
+
+// What tells the two models apart here.
+struct Modelo {
+    int mod;                       // 65, 55
+    emissao::TipoRegistro registro; // the per-sale record's kind
+    config::Key numeracao;          // edtSeqNfce, edtSeqNfe
+    const char* nome;               // "NFC-e", "NF-e"
+    const char* pastaInutiliza;     // where numbers to void are listed
+    const char* emitida;            // the result line of an issue
+    bool xmlNoRegistro;             // the record keeps the XML (the NFC-e's does)
+};
+
+[[nodiscard]] const Modelo& modeloNfce();
+[[nodiscard]] const Modelo& modeloNfe();
+
+// A signed document of a sale.
+struct Documento {
+    int venda = 0;
+    int numero = 0;
+    std::string chave;
+    std::string xml; // the signed NFe; the nfeProc once the authority confirmed it
+    std::string nProt;
+};
+
+// Where a document stands with the authority.
+enum class Situacao {
+    Autorizada,  // it covers the sale; `xml` is the nfeProc
+    Denegada,    // use denied: the number is gone and the sale has no document
+    Cancelada,   // the authority holds it cancelled
+    Rejeitada,   // answered no, or not known there: the number may go to another document
+    NumeroUsado, // the number belongs to another key at the authority
+    Incerta,     // no judgement: the document may exist; its number stays reserved
+    NaoEnviada,  // nothing reached the authority: the number may go to another document
+};
+
+struct Resultado {
+    Situacao situacao = Situacao::NaoEnviada;
+    int cStat = 0;
+    std::string motivo; // what a person reads: the authority's reason, or the error
+};
+
+class Emissao {
+public:
+    Emissao(engine::WorkflowContext& ctx, const Modelo& modelo, nfe::TNFeComponent& componente,
+            sefaz::TWebServices& ws)
+        : m_ctx(ctx), m_modelo(modelo), m_componente(componente), m_ws(ws) {}
+
+    // The pending mark, then the number: nothing goes out when either cannot be written.
+    [[nodiscard]] Result<void, std::string> reservar(const Documento& d);
+    // Sends a reserved document and finds out what became of it.
+    [[nodiscard]] Resultado enviar(Documento& d);
+    // Asks the authority what it has under the document's key.
+    [[nodiscard]] Resultado consultar(Documento& d);
+    // The document never reached the authority (or was refused): its mark goes and its number
+    // comes back when no later one went out; otherwise the number is a gap, kept in the model's
+    // voiding folder and shown, for the shop to void.
+    void liberar(const Documento& d, const std::string& motivo);
+    // A number the authority gave to another key: kept as used, the mark goes.
+    void descartar(const Documento& d, const std::string& motivo);
+
+    // The document a pending mark holds; an error when the mark lacks what is needed to ask.
+    [[nodiscard]] static Result<Documento, std::string> pendente(engine::WorkflowContext& ctx, const Modelo& modelo,
+                                                                 int venda);
+
+private:
+    [[nodiscard]] Resultado deAutorizacao(Documento& d, const sefaz::RetornoAutorizacao& r);
+    void registrarLacuna(const Documento& d, const std::string& motivo);
+
+    engine::WorkflowContext& m_ctx;
+    const Modelo& m_modelo;
+    nfe::TNFeComponent& m_componente;
+    sefaz::TWebServices& m_ws;
+};
+
+// "cStat - xMotivo", or the text alone when there is no code.
+[[nodiscard]] std::string comCodigo(int cStat, const std::string& texto);
+
+} // namespace quillet::dfe

@@ -1,0 +1,407 @@
+#include "dfe/NfeWorkflows.h"
+
+#include "base/AtomicFile.h"
+#include "base/FileIO.h"
+#include "base/LocalTime.h"
+#include "base/PontoDeParada.h"
+#include "base/TextHelpers.h"
+#include "config/Settings.h"
+#include "dfe/Conexao.h"
+#include "dfe/MontagemNota.h"
+#include "dfe/Numeracao.h"
+#include "dfe/Textos.h"
+#include "engine/UiPort.h"
+#include "nfe/ChaveAcesso.h"
+#include "sale/Pedido.h"
+#include "sale/SaleTables.h"
+
+namespace quillet::dfe {
+
+namespace {
+
+using emissao::CampoRegistro;
+using emissao::EstadoRegistro;
+using emissao::RegistroVenda;
+using emissao::TipoRegistro;
+using engine::ResultLine;
+using engine::WorkflowOutcome;
+
+constexpr int kModelo = 55;
+constexpr int kEventoDuplicado = 573;
+constexpr int kDestinatarioBloqueado = 305;
+constexpr const char* kFiltroXml = "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
+
+std::string chaveDe(const nfe::NotaFiscal& n) {
+    const std::string& id = n.NFe.infNFe.ID;
+    return id.size() > 3 ? id.substr(3) : id;
+}
+
+// A failure whose line says `linha` while the person reads `mensagem`.
+WorkflowOutcome falhaComLinha(const std::string& mensagem, const std::string& linha, const std::string& autorizacao) {
+    return WorkflowOutcome::failed(mensagem, ResultLine::failure(linha, autorizacao), true);
+}
+
+// A cancellation as the authority settled it.
+struct Cancelamento {
+    bool confirmado = false;
+    bool incerto = false;
+    std::string protocolo, xmlEvento, motivo;
+};
+
+// The cancellation event of a key; an event already registered (573) or an answer lost is
+// settled by the key's situation.
+Cancelamento cancelarNaSefaz(Conexao& c, const std::string& chave, const std::string& nProt,
+                             const std::string& justificativa) {
+    Cancelamento resultado;
+    const sefaz::RetornoEvento r = c.ws.cancelar(chave, nProt, justificativa, 1);
+    base::pontoDeParada("cancelamento-enviado");
+    const sefaz::RetornoDoEvento* evento = r.eventos.empty() ? nullptr : &r.eventos[0];
+    if (evento && evento->registrado) {
+        resultado.confirmado = true;
+        resultado.protocolo = evento->nProt;
+        resultado.xmlEvento = evento->procEventoNFe;
+        return resultado;
+    }
+    resultado.motivo = evento ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
+    if ((evento && evento->cStat == kEventoDuplicado) || r.desfecho == sefaz::Desfecho::Incerto) {
+        const sefaz::RetornoConsulta q = c.ws.consultarProtocolo(chave);
+        if (q.ok() && q.cancelada) {
+            resultado.confirmado = true;
+            for (const auto& e : q.eventos) {
+                if (e.tpEvento == "110111" && e.registrado) {
+                    resultado.protocolo = e.nProt;
+                    resultado.xmlEvento = e.procEventoNFe.empty() ? e.xml : e.procEventoNFe;
+                }
+            }
+        } else {
+            resultado.incerto = r.desfecho == sefaz::Desfecho::Incerto;
+        }
+    }
+    return resultado;
+}
+
+} // namespace
+
+WorkflowOutcome NfeWorkflows::executar(engine::WorkflowContext& ctx, const sale::StatusNfe& status) {
+    switch (status.operacao()) {
+    case sale::StatusNfe::Operacao::Reimprimir:
+        return reimprimir(ctx);
+    case sale::StatusNfe::Operacao::Cancelar:
+        return cancelar(ctx);
+    default:
+        return emitir(ctx, status);
+    }
+}
+
+WorkflowOutcome NfeWorkflows::emitir(engine::WorkflowContext& ctx, const sale::StatusNfe& status) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    const Modelo& modelo = modeloNfe();
+
+    switch (RegistroVenda::estado(ctx.home(), TipoRegistro::NFe, venda.venda)) {
+    case EstadoRegistro::Pendente: {
+        WorkflowOutcome desfecho;
+        if (resolverPendente(ctx, venda.venda, false, desfecho) != Pendencia::Resolvida) return desfecho;
+        break;
+    }
+    case EstadoRegistro::Emitido:
+    case EstadoRegistro::Cancelado: {
+        // This sale has its NF-e already: a second one would document it twice. Its line is
+        // posted again (the first may have been lost), nothing is issued or printed.
+        const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+        if (!r) return falha(ctx, r.error());
+        const std::string chave(base::trim(r->ler(CampoRegistro::Chave)));
+        if (chave.size() != 44 || !nfe::ChaveAcesso::ler(chave)) return falha(ctx, textos::chaveInvalida(chave));
+        std::string xml;
+        try {
+            xml = base::readFileBytes(arquivoDoXml(ctx, chave));
+        } catch (const base::FileError& e) {
+            return falha(ctx, textos::arquivoAusente(arquivoDoXml(ctx, chave).string(), e.what()));
+        }
+        return WorkflowOutcome::done({.numero = r->ler(CampoRegistro::Numero),
+                                      .chave = chave,
+                                      .xml = comCrLf(xml),
+                                      .autorizacao = {},
+                                      .mensagem = std::string(textos::kNfeEmitida)});
+    }
+    case EstadoRegistro::Denegado: {
+        const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+        return falha(ctx, textos::denegada(modelo.nome, r ? r->ler(CampoRegistro::Motivo) : r.error()),
+                     WorkflowOutcome::Kind::Refused);
+    }
+    case EstadoRegistro::Ausente:
+        break;
+    }
+
+    const auto ultimo = Numeracao(ctx, modelo.numeracao).ultimo();
+    if (!ultimo) return falha(ctx, ultimo.error());
+    config::Settings s = ctx.settings();
+    s.setInteger(config::Key::edtSeqNfe, *ultimo);
+
+    Conexao c(ctx, s, kModelo);
+    if (auto montada =
+            dadosdaNotaFiscal(c.componente, ctx.tables(), s, status, base::localDateTime(ctx.clock().wallNow()));
+        !montada) {
+        const std::string mensagem = "Erro ao montar dados na Nota em \r" + montada.error();
+        ctx.ui().messageBox(mensagem);
+        return falhaComLinha(mensagem, std::string(textos::kErroMontagem), venda.autorizacao);
+    }
+    nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
+    nota.GerarXML();
+    if (auto a = nota.Assinar(); !a) return falha(ctx, a.error());
+    if (auto v = nota.Validar(); !v) {
+        ctx.appendLogPane({v.error()});
+        salvarLog(ctx, "Método_Validar-Erro", v.error());
+        return falhaComLinha(v.error(), std::string(textos::kErroValidacao), venda.autorizacao);
+    }
+    Documento d;
+    d.venda = venda.venda;
+    d.numero = nota.NFe.Ide.nNF;
+    d.chave = chaveDe(nota);
+    d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
+
+    Emissao emissao(ctx, modelo, c.componente, c.ws);
+    if (auto r = emissao.reservar(d); !r) return falha(ctx, r.error());
+    const Resultado r = emissao.enviar(d);
+    if (r.situacao == Situacao::Rejeitada || r.situacao == Situacao::NaoEnviada) {
+        // The authority's reason reaches the ERP; the number goes back for the next NF-e.
+        const std::string mensagem =
+            r.cStat == kDestinatarioBloqueado ? std::string(textos::kDestinatarioBloqueado) : r.motivo;
+        ctx.appendLogPane({mensagem});
+        salvarLog(ctx, "Métudo_Enviar-Erro", mensagem);
+    }
+    WorkflowOutcome o = depoisDoEnvio(ctx, emissao, d, r);
+    if (!o.ok() && r.cStat == kDestinatarioBloqueado) {
+        o.message = std::string(textos::kDestinatarioBloqueado);
+        o.line = ResultLine::failure(o.message, venda.autorizacao);
+    }
+    return o;
+}
+
+WorkflowOutcome NfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    const auto estado = RegistroVenda::estado(ctx.home(), TipoRegistro::NFe, venda.venda);
+    // No line either way: the ERP does not wait for one on a reprint.
+    auto semLinha = [](std::string mensagem) {
+        WorkflowOutcome o = WorkflowOutcome::failed(std::move(mensagem), std::nullopt);
+        return o;
+    };
+    if (estado != EstadoRegistro::Emitido && estado != EstadoRegistro::Cancelado)
+        return semLinha(textos::semRegistro(modeloNfe().nome));
+    const auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+    if (!registro) return semLinha(registro.error());
+    const std::string chave(base::trim(registro->ler(CampoRegistro::Chave, venda.chave)));
+    if (chave.size() != 44 || !nfe::ChaveAcesso::ler(chave)) return semLinha(textos::chaveInvalida(chave));
+    std::string xml;
+    try {
+        xml = base::readFileBytes(arquivoDoXml(ctx, chave));
+    } catch (const base::FileError& e) {
+        return semLinha(textos::arquivoAusente(arquivoDoXml(ctx, chave).string(), e.what()));
+    }
+    imprimir(ctx, xml, estado == EstadoRegistro::Cancelado);
+    return WorkflowOutcome{};
+}
+
+WorkflowOutcome NfeWorkflows::cancelar(engine::WorkflowContext& ctx) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    const auto estado = RegistroVenda::estado(ctx.home(), TipoRegistro::NFe, venda.venda);
+    if (estado != EstadoRegistro::Emitido && estado != EstadoRegistro::Cancelado)
+        return WorkflowOutcome::failed(textos::semRegistro(modeloNfe().nome), std::nullopt);
+    auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+    if (!registro) return falha(ctx, registro.error());
+    const std::string chave(base::trim(registro->ler(CampoRegistro::Chave, venda.chave)));
+    if (chave.size() != 44 || !nfe::ChaveAcesso::ler(chave)) return falha(ctx, textos::chaveInvalida(chave));
+    std::string xml;
+    try {
+        xml = base::readFileBytes(arquivoDoXml(ctx, chave));
+    } catch (const base::FileError& e) {
+        return falha(ctx, textos::arquivoAusente(arquivoDoXml(ctx, chave).string(), e.what()));
+    }
+    Conexao c(ctx, ctx.settings(), kModelo);
+    c.componente.NotasFiscais.Clear();
+    (void)c.componente.NotasFiscais.LoadFromString(xml);
+    std::string nProt, numero;
+    if (c.componente.NotasFiscais.Count() > 0) {
+        const nfe::TNFe& n = c.componente.NotasFiscais.Items(0).NFe;
+        nProt = n.procNFe.nProt;
+        numero = std::to_string(n.Ide.nNF);
+    }
+    const auto linhaCancelada = [&] {
+        return WorkflowOutcome::done({.numero = numero,
+                                      .chave = {},
+                                      .xml = comCrLf(xml),
+                                      .autorizacao = nProt,
+                                      .mensagem = std::string(textos::kCancelado)});
+    };
+    if (estado == EstadoRegistro::Cancelado) return linhaCancelada(); // its line may have been lost
+
+    const Cancelamento cancelamento = cancelarNaSefaz(c, chave, nProt, std::string(textos::kJustificativaNfe));
+    if (!cancelamento.confirmado) {
+        const std::string mensagem = cancelamento.incerto ? textos::cancelamentoIncerto(cancelamento.motivo)
+                                                          : textos::cancelamentoRecusado(cancelamento.motivo);
+        return WorkflowOutcome::failed(mensagem, ResultLine::failure(mensagem, venda.autorizacao), true,
+                                       WorkflowOutcome::Kind::Refused);
+    }
+    registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
+    registro->escrever(CampoRegistro::Status, "2");
+    if (auto w = registro->gravar(ctx.home()); !w) ctx.ui().messageBox(textos::naoGuardado("NF-e", w.error()));
+    return linhaCancelada();
+}
+
+void NfeWorkflows::imprimirDocumento(engine::WorkflowContext& ctx, const std::string& xml) {
+    imprimir(ctx, xml, false);
+}
+
+void NfeWorkflows::imprimir(engine::WorkflowContext& ctx, const std::string& xml, bool cancelada) {
+    auto& ui = ctx.ui();
+    const engine::StatusShown status(ui, std::string(textos::kImprimindoDanfe));
+    try {
+        if (!m_printer) throw std::runtime_error("impressão do DANFE não disponível nesta versão do Quillet");
+        nfe::TNFeComponent leitor;
+        const auto lido = leitor.NotasFiscais.LoadFromString(xml);
+        if (!lido || !*lido) throw std::runtime_error(lido ? "XML sem NF-e" : lido.error());
+        nfe::DanfeSetup setup = danfeSetupDe(ctx.settings(), kModelo);
+        setup.cancelada = cancelada;
+        m_printer->imprimirDANFE(leitor.NotasFiscais.Items(0).NFe, setup);
+    } catch (const std::exception& e) {
+        ui.event(std::string("falha ao imprimir o DANFE: ") + e.what());
+    }
+}
+
+void NfeWorkflows::salvarLog(engine::WorkflowContext& ctx, const std::string& nome, const std::string& texto) {
+    const int venda = vendaCarregada(ctx, 0).venda;
+    (void)base::writeFileAtomically(ctx.home() / (nome + "-Venda-" + std::to_string(venda) + ".txt"),
+                                    texto + "\r\n", false);
+}
+
+void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
+    auto& ui = ctx.ui();
+    const auto escolhido = ui.chooseFile({.title = "Selecione a NFE",
+                                          .initialFolder = pastaDosXml(ctx.settings(), kModelo),
+                                          .filter = "Arquivos NFE (*-nfe.XML)|*-nfe.XML|" + std::string(kFiltroXml),
+                                          .defaultExtension = "*-nfe.XML"});
+    if (!escolhido) return;
+    const sale::Venda& venda = vendaCarregada(ctx, 0);
+    auto erro = [&](const std::string& mensagem) {
+        try {
+            ctx.guardarLinha(venda.venda, ResultLine::failure(mensagem, venda.autorizacao));
+        } catch (const std::exception& e) {
+            ui.event(std::string("linha não guardada: ") + e.what());
+        }
+        ui.messageBox(mensagem);
+        ui.showMainWindow();
+    };
+    std::string xml;
+    try {
+        xml = base::readFileBytes(*escolhido);
+    } catch (const base::FileError& e) {
+        return erro(e.what());
+    }
+    Conexao c(ctx, ctx.settings(), kModelo);
+    c.componente.NotasFiscais.Clear();
+    const auto lido = c.componente.NotasFiscais.LoadFromString(xml);
+    if (!lido || !*lido) return erro(lido ? std::string("XML sem NF-e: ") + escolhido->string() : lido.error());
+    const nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
+    const std::string chave = chaveDe(nota);
+    const std::string nProt = nota.NFe.procNFe.nProt;
+    const std::string numero = std::to_string(nota.NFe.Ide.nNF);
+    const Cancelamento cancelamento = cancelarNaSefaz(c, chave, nProt, std::string(textos::kJustificativaBotao));
+    if (!cancelamento.confirmado) {
+        return erro(cancelamento.incerto ? textos::cancelamentoIncerto(cancelamento.motivo)
+                                         : textos::cancelamentoRecusado(cancelamento.motivo));
+    }
+    // The sale's record, when this NF-e is one of the program's, says it is cancelled.
+    if (auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+        venda.venda != 0 && registro && base::trim(registro->ler(CampoRegistro::Chave)) == chave) {
+        registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
+        registro->escrever(CampoRegistro::Status, "2");
+        (void)registro->gravar(ctx.home());
+    }
+    imprimir(ctx, xml, true);
+    try {
+        ctx.guardarLinha(venda.venda, {.numero = numero,
+                                       .chave = {},
+                                       .xml = comCrLf(xml),
+                                       .autorizacao = nProt,
+                                       .mensagem = std::string(textos::kCancelado)});
+    } catch (const std::exception& e) {
+        ui.event(std::string("linha não guardada: ") + e.what());
+    }
+}
+
+void NfeWorkflows::imprimirEvento(engine::WorkflowContext& ctx) {
+    auto& ui = ctx.ui();
+    const auto pasta = pastaDosXml(ctx.settings(), kModelo);
+    const auto arquivoNfe =
+        ui.chooseFile({.title = "Selecione a NFE", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});
+    if (!arquivoNfe) return;
+    const auto arquivoEvento = ui.chooseFile(
+        {.title = "Selecione o Evento", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});
+    if (!arquivoEvento) return;
+    try {
+        if (!m_printer) throw std::runtime_error("impressão do evento não disponível nesta versão do Quillet");
+        nfe::TNFeComponent leitor;
+        const auto lido = leitor.NotasFiscais.LoadFromFile(*arquivoNfe);
+        if (!lido || !*lido) throw std::runtime_error(lido ? "XML sem NF-e: " + arquivoNfe->string() : lido.error());
+        const std::string evento = base::readFileBytes(*arquivoEvento);
+        m_printer->imprimirEvento(leitor.NotasFiscais.Items(0).NFe, evento, danfeSetupDe(ctx.settings(), kModelo));
+    } catch (const std::exception& e) {
+        ui.messageBox(e.what());
+    }
+}
+
+void NfeWorkflows::imprimirDanfe(engine::WorkflowContext& ctx) {
+    auto& ui = ctx.ui();
+    const auto numero = ui.textInput("Impressão de Danfe", "Número da Venda");
+    const std::string venda = numero ? std::string(base::trim(*numero)) : std::string();
+    if (!venda.empty()) {
+        const auto n = base::parseInteger(venda);
+        if (!n || !RegistroVenda::existe(ctx.home(), TipoRegistro::NFe, *n)) {
+            ui.messageBox("Não há venda registrada com este Número\rInforme o número corretamente ou deixa em brando "
+                          "para abrir opção de escolha do xml");
+            return;
+        }
+        const auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, *n);
+        const std::string chave = registro ? std::string(base::trim(registro->ler(CampoRegistro::Chave))) : "";
+        if (chave.size() != 44 || !nfe::ChaveAcesso::ler(chave)) {
+            ui.messageBox(textos::chaveInvalida(chave));
+            return;
+        }
+        try {
+            imprimir(ctx, base::readFileBytes(arquivoDoXml(ctx, chave)),
+                     registro->estado() == EstadoRegistro::Cancelado);
+        } catch (const base::FileError& e) {
+            ui.messageBox(e.what());
+        }
+        return;
+    }
+    const auto escolhido = ui.chooseFile({.title = "Selecione a NFE",
+                                          .initialFolder = pastaDosXml(ctx.settings(), kModelo),
+                                          .filter = kFiltroXml,
+                                          .defaultExtension = "*.XML"});
+    if (!escolhido) return;
+    std::string xml;
+    nfe::TNFeComponent leitor;
+    try {
+        xml = base::readFileBytes(*escolhido);
+        const auto lido = leitor.NotasFiscais.LoadFromString(xml);
+        if (!lido || !*lido) throw std::runtime_error(lido ? "XML sem NF-e: " + escolhido->string() : lido.error());
+    } catch (const std::exception& e) {
+        ui.messageBox(e.what());
+        return;
+    }
+    const std::string nNF = std::to_string(leitor.NotasFiscais.Items(0).NFe.Ide.nNF);
+    if (ui.question("Deseja Reimprimir o Danfe de Nº: " + nNF + ".?", "Reimpressão", false) == engine::Resposta::Sim)
+        imprimir(ctx, xml, false);
+}
+
+void NfeWorkflows::statusServico(engine::WorkflowContext& ctx) {
+    const int modelo = ctx.settings().nfceEnabled() ? 65 : 55;
+    Conexao c(ctx, ctx.settings(), modelo);
+    const sefaz::RetornoStatus r = c.ws.status();
+    const std::string texto = comCodigo(r.cStat, r.mensagem.empty() ? r.xMotivo : r.mensagem);
+    ctx.ui().event("status do serviço (" + std::string(modelo == 65 ? "NFC-e" : "NF-e") + "): " + texto);
+    if (!r.ok()) throw std::runtime_error(texto);
+    ctx.ui().messageBox("SEFAZ em operação: " + texto);
+}
+
+} // namespace quillet::dfe

@@ -1,0 +1,382 @@
+// The NFC-e and NF-e workflows from a loaded sale to the tax-authority simulator over real TLS:
+// issue, the number in CFe.ini, the record, the XML file, the line; rejection, denial, a lost
+// answer, a duplicate, cancellation, reprint and the offline queue.
+#include "../nfe/Apoio.h"
+#include "../sefaz/Apoio.h"
+#include "SefazSimulator.h"
+#include "base/FileIO.h"
+#include "config/IniFile.h"
+#include "config/Settings.h"
+#include "dfe/FilaContingencia.h"
+#include "dfe/NfceWorkflows.h"
+#include "dfe/NfeWorkflows.h"
+#include "emissao/RegistroVenda.h"
+#include "nfe/DanfePrinter.h"
+#include "sale/SaleLoader.h"
+#include "support/FakeContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+using emissao::CampoRegistro;
+using emissao::EstadoRegistro;
+using emissao::RegistroVenda;
+using emissao::TipoRegistro;
+using engine::WorkflowOutcome;
+using sefazsim::ServicoSim;
+using sefazsim::TipoFalha;
+
+namespace {
+
+// Keeps what the workflows asked to print.
+class Impressora final : public nfe::DanfePrinter {
+public:
+    void imprimirDANFCe(const nfe::TNFe& n, const nfe::DanfeSetup&) override { impressos.push_back("danfce " + id(n)); }
+    void imprimirDANFCeCancelamento(const nfe::TNFe& n, const nfe::DanfeSetup&) override {
+        impressos.push_back("cancelamento " + id(n));
+    }
+    void imprimirDANFE(const nfe::TNFe& n, const nfe::DanfeSetup& s) override {
+        impressos.push_back(std::string(s.cancelada ? "danfe cancelada " : "danfe ") + id(n));
+    }
+    void imprimirEvento(const nfe::TNFe& n, std::string_view, const nfe::DanfeSetup&) override {
+        impressos.push_back("evento " + id(n));
+    }
+    std::vector<std::string> impressos;
+
+private:
+    static std::string id(const nfe::TNFe& n) {
+        return std::to_string(n.Ide.nNF) + (n.procNFe.nProt.empty() ? " sem protocolo" : "");
+    }
+};
+
+constexpr const char* kItem = "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;";
+
+// A sale request; a cancellation (kind 2) names the coupon's key.
+std::string cupom(int venda, int tipo = 0, const std::string& chave = "0") {
+    return "V;" + std::to_string(venda) + ";" + std::to_string(tipo) +
+           ";1;0;;MARIA SILVA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;" + chave + ";\r\n" + kItem;
+}
+
+std::string nota(int venda, const std::string& status) {
+    return "V;" + std::to_string(venda) + ";0;1;0;;CLIENTE TESTE;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n" + status +
+           ";CLIENTE TESTE;11.222.333/0001-81;;Rua A;12;;Cidade;SP;Centro;01001-000;50308;1058;;\r\n" + kItem;
+}
+
+// A shop in São Paulo, homologação, whose NFeServicos.ini sends everything to the simulator.
+struct Fluxos : ::testing::Test {
+    Fluxos() {
+        sefazsim::OpcoesSefazSim o;
+        o.certificado = sefaz::teste::pki() / "servidor.pem";
+        o.chave = sefaz::teste::pki() / "servidor.key";
+        o.caClientes = nfe::teste::certificados().ca();
+        o.assinaturaCertificado = sefaz::teste::pki() / "assinatura.pem";
+        o.assinaturaChave = sefaz::teste::pki() / "assinatura.key";
+        o.schemas = QUILLET_SCHEMAS;
+        o.autorizados = ctx.dir().path() / "sefaz-autorizados";
+        sim = std::make_unique<sefazsim::SefazSimulator>(o);
+        sim->start();
+        test::writeFile(home() / "Certificados/confiaveis/sefaz-teste.pem",
+                        test::readFile(sefaz::teste::pki() / "ca.pem"));
+        test::writeFile(home() / "NFeServicos.ini", sim->servicosIni());
+        test::writeFile(home() / "CFe.ini", "[Geral]\r\nedtSeqNfce=41\r\nedtSeqNfe=99\r\n");
+
+        config::Settings& s = ctx.mutableSettings();
+        s.set(config::Key::edtEmitCNPJ, "12.345.678/0001-95"); // the test certificate's
+        s.set(config::Key::edtEmitIE, "111.222.333.444");
+        s.set(config::Key::RazaoSocial, "Padaria São João Ltda");
+        s.set(config::Key::Fone, "(11) 3333-4444");
+        s.set(config::Key::CEP, "01001-000");
+        s.set(config::Key::Logradouro, "Rua das Flores");
+        s.set(config::Key::Numero, "100");
+        s.set(config::Key::Bairro, "Centro");
+        s.set(config::Key::CodCidade, "3550308");
+        s.set(config::Key::Cidade, "Sao Paulo");
+        s.set(config::Key::Estado, "SP");
+        s.setInteger(config::Key::Ambiente, 1);
+        s.setInteger(config::Key::edtSeqNfce, 41);
+        s.setInteger(config::Key::edtSeqNfe, 99);
+        s.set(config::Key::Caminho, nfe::teste::certificados().aes().string());
+        s.set(config::Key::Senha, nfe::teste::kSenha);
+        s.set(config::Key::edtCodToken, "000001");
+        s.set(config::Key::edtNumToken, "123456789012345678901234567890123456");
+        s.set(config::Key::PathSchemasNFe, QUILLET_SCHEMAS);
+        s.setFlag(config::Key::cbNFCe, true);
+        s.set(config::Key::TimeOut, "5000");
+        nfce.setIntervalos(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        nfe.setIntervaloConsulta(std::chrono::milliseconds(0));
+    }
+    ~Fluxos() override { sim->stop(); }
+
+    [[nodiscard]] std::filesystem::path home() { return ctx.home(); }
+
+    void carregar(const std::string& mensagem, bool ehNota = false) {
+        sale::LoadOptions o;
+        o.nfe = ehNota;
+        const auto r = sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), o, ctx.tables());
+        ASSERT_TRUE(r) << r.error().message;
+    }
+    [[nodiscard]] std::string seq(const char* chave) {
+        const auto ini = config::IniFile::load(home() / "CFe.ini");
+        return ini ? ini->read("Geral", chave).value_or("") : "";
+    }
+    [[nodiscard]] std::string campo(TipoRegistro tipo, int venda, CampoRegistro c) {
+        const auto r = RegistroVenda::carregar(home(), tipo, venda);
+        return r ? r->ler(c) : "(sem registro)";
+    }
+    [[nodiscard]] std::size_t pedidos(ServicoSim s) const {
+        std::size_t n = 0;
+        for (const auto& p : sim->pedidos())
+            n += p.servico == s ? 1 : 0;
+        return n;
+    }
+
+    test::FakeContext ctx;
+    std::unique_ptr<sefazsim::SefazSimulator> sim;
+    Impressora impressora;
+    dfe::NfceWorkflows nfce{&impressora};
+    dfe::NfeWorkflows nfe{&impressora};
+};
+
+} // namespace
+
+TEST_F(Fluxos, AnNfceIsAuthorizedRecordedSavedPrintedAndAnswered) {
+    carregar(cupom(501));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "NFCe emitido com sucesso");
+    EXPECT_EQ(o.line->numero, "42");
+    const std::string chave = o.line->chave;
+    ASSERT_EQ(chave.size(), 44u);
+    EXPECT_EQ(chave.substr(20, 2), "65");
+    EXPECT_NE(o.line->xml.find("<protNFe"), std::string::npos) << "the line carries the authorized nfeProc";
+    EXPECT_EQ(seq("edtSeqNfce"), "42");
+    EXPECT_EQ(ctx.settings().integer(config::Key::edtSeqNfce), 42);
+
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 501), EstadoRegistro::Emitido);
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 501, CampoRegistro::Numero), "42");
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 501, CampoRegistro::Chave), chave);
+    EXPECT_FALSE(campo(TipoRegistro::NFCe, 501, CampoRegistro::Protocolo).empty());
+    const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml"));
+    EXPECT_NE(arquivo.find("<nfeProc"), std::string::npos);
+    EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfce 42"});
+    EXPECT_TRUE(nfce.registrado(ctx));
+
+    // Offered again, it is not issued again: the reprint gives the same document.
+    const WorkflowOutcome r = nfce.reimprimir(ctx);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.line->mensagem, "Reimpresso com Sucesso");
+    EXPECT_EQ(r.line->chave, chave);
+    EXPECT_EQ(impressora.impressos.size(), 2u);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+}
+
+TEST_F(Fluxos, ARejectedNfceLeavesNoRecordAndGivesItsNumberBack) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(225, "Rejeicao: Falha no Schema XML da NFe"));
+    carregar(cupom(502));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_NE(o.message.find("225"), std::string::npos) << o.message;
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 502), EstadoRegistro::Ausente);
+    EXPECT_EQ(seq("edtSeqNfce"), "41");
+    EXPECT_TRUE(impressora.impressos.empty());
+
+    // The next try uses the same number and is authorized.
+    const WorkflowOutcome de_novo = nfce.gerar(ctx);
+    ASSERT_TRUE(de_novo.ok()) << de_novo.message;
+    EXPECT_EQ(de_novo.line->numero, "42");
+}
+
+// The authority authorized it and the answer never came: the key is asked before anything else,
+// and the sale gets the NFC-e that exists, never a second one.
+TEST_F(Fluxos, ALostAnswerIsSettledByAskingForTheKey) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    carregar(cupom(503));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "NFCe emitido com sucesso");
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_GE(pedidos(ServicoSim::Consulta), 1u);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 503), EstadoRegistro::Emitido);
+}
+
+TEST_F(Fluxos, AnUnsettledNfceStaysPendingAndIsSettledWhenTheSaleComesAgain) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+    carregar(cupom(504));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 504), EstadoRegistro::Pendente);
+    EXPECT_EQ(seq("edtSeqNfce"), "42") << "the number stays reserved while its fate is unknown";
+    EXPECT_TRUE(impressora.impressos.empty());
+
+    // Offered again while the authority still cannot say: nothing new is sent.
+    const WorkflowOutcome espera = nfce.gerar(ctx);
+    EXPECT_FALSE(espera.ok());
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 1u);
+
+    sim->limparFalhas();
+    const WorkflowOutcome o2 = nfce.gerar(ctx);
+    ASSERT_TRUE(o2.ok()) << o2.message;
+    EXPECT_EQ(o2.line->numero, "42");
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 1u);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_EQ(seq("edtSeqNfce"), "42");
+}
+
+// At start-up, with no sale loaded, a pending NFC-e the authority holds is recorded and its line
+// kept in the outbox for its sale.
+TEST_F(Fluxos, StartUpSettlesEveryPendingNfce) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+    carregar(cupom(505));
+    ASSERT_FALSE(nfce.gerar(ctx).ok());
+    sim->limparFalhas();
+
+    dfe::NfceWorkflows depois(&impressora);
+    const auto achadas = depois.recuperarPendentes(ctx, engine::Workflows::Busca::Completa);
+    ASSERT_EQ(achadas.size(), 1u);
+    EXPECT_EQ(achadas[0].venda, 505);
+    ASSERT_EQ(ctx.guardadas.size(), 1u);
+    EXPECT_EQ(ctx.guardadas[0].first, 505);
+    EXPECT_NE(ctx.guardadas[0].second.find("NFCe emitido com sucesso"), std::string::npos);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 505), EstadoRegistro::Emitido);
+}
+
+// A number the authority already used under another key (539) is never a success.
+TEST_F(Fluxos, ANumberUsedByAnotherDocumentIsRefusedNotTakenAsAuthorized) {
+    sim->definirFalha(ServicoSim::Autorizacao,
+                      sefazsim::rejeicao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso"));
+    carregar(cupom(506));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_NE(o.message.find("539"), std::string::npos) << o.message;
+    EXPECT_NE(RegistroVenda::estado(home(), TipoRegistro::NFCe, 506), EstadoRegistro::Emitido);
+    EXPECT_TRUE(impressora.impressos.empty());
+}
+
+TEST_F(Fluxos, CancellingAnNfceRegistersTheEventAndMarksTheRecord) {
+    carregar(cupom(507));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+
+    carregar(cupom(507, 2, chave));
+    const WorkflowOutcome c = nfce.cancelar(ctx);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
+    EXPECT_EQ(c.line->chave, chave);
+    EXPECT_NE(c.line->xml.find("110111"), std::string::npos) << "the line carries the cancellation event";
+    EXPECT_TRUE(sim->cancelada(chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 507), EstadoRegistro::Cancelado);
+    EXPECT_EQ(impressora.impressos.back(), "cancelamento 42");
+
+    // The authority refuses a second cancellation; the record stays as it is.
+    const WorkflowOutcome de_novo = nfce.cancelar(ctx);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 507), EstadoRegistro::Cancelado);
+    if (de_novo.ok()) {
+        EXPECT_EQ(de_novo.line->mensagem, "Cancelado com Sucesso");
+    }
+}
+
+TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {
+    carregar(cupom(508));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    sim->definirFalha(ServicoSim::Evento, sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"));
+    carregar(cupom(508, 2, o.line->chave));
+    const WorkflowOutcome c = nfce.cancelar(ctx);
+    EXPECT_FALSE(c.ok());
+    EXPECT_NE(c.message.find("501"), std::string::npos) << c.message;
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 508), EstadoRegistro::Emitido);
+}
+
+// Offline (tpEmis 9): printed and answered at once, queued, and sent when the authority is back.
+TEST_F(Fluxos, AnOfflineNfceIsQueuedAndTransmittedLater) {
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    sim->definirFalha(ServicoSim::Status, sefazsim::falha(TipoFalha::Http500, -1));
+    carregar(cupom(509));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "NFCe emitido com sucesso");
+    EXPECT_EQ(sim->autorizadas(), 0u);
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 509, CampoRegistro::Contingencia), "1");
+    EXPECT_EQ(dfe::FilaContingencia::daNfce(home()).itens().size(), 1u);
+    EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfce 42 sem protocolo"});
+
+    nfce.manutencao(ctx); // the service is down: nothing goes
+    EXPECT_EQ(sim->autorizadas(), 0u);
+    EXPECT_EQ(dfe::FilaContingencia::daNfce(home()).itens().size(), 1u);
+
+    sim->limparFalhas();
+    nfce.manutencao(ctx);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).itens().empty());
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 509, CampoRegistro::Contingencia), "");
+    EXPECT_FALSE(campo(TipoRegistro::NFCe, 509, CampoRegistro::Protocolo).empty());
+}
+
+TEST_F(Fluxos, AnNfeIsAuthorizedWithItsDanfeAndCancelledFromTheSale) {
+    carregar(nota(601, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "Danfe emitido com sucesso");
+    EXPECT_EQ(o.line->numero, "100");
+    EXPECT_EQ(o.line->chave.substr(20, 2), "55");
+    EXPECT_EQ(seq("edtSeqNfe"), "100");
+    EXPECT_EQ(seq("edtSeqNfce"), "41");
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Emitido);
+    EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfe 100"});
+
+    // Offered again with "2": the same NF-e's line, not a second NF-e.
+    const WorkflowOutcome outra = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_EQ(seq("edtSeqNfe"), "100");
+    if (outra.line) {
+        EXPECT_EQ(outra.line->chave, o.line->chave);
+    }
+
+    carregar(nota(601, "3"), true);
+    const WorkflowOutcome r = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(impressora.impressos.back(), "danfe 100");
+
+    carregar(nota(601, "4"), true);
+    const WorkflowOutcome c = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
+    EXPECT_TRUE(sim->cancelada(o.line->chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Cancelado);
+}
+
+// Denied (302): the number is used up, the sale has no document, nothing prints as valid.
+TEST_F(Fluxos, ADeniedNfeIsRecordedAsDeniedAndReportedAsAFailure) {
+    sim->definirFalha(ServicoSim::Autorizacao,
+                      sefazsim::rejeicao(302, "Uso Denegado: Irregularidade fiscal do destinatario"));
+    carregar(nota(602, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(o.ok());
+    EXPECT_NE(o.message.find("Irregularidade fiscal do destinatario"), std::string::npos) << o.message;
+    ASSERT_TRUE(o.line);
+    EXPECT_NE(o.line->mensagem, "Danfe emitido com sucesso");
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 602), EstadoRegistro::Denegado);
+    EXPECT_EQ(seq("edtSeqNfe"), "100") << "a denied number is used up";
+    EXPECT_TRUE(impressora.impressos.empty());
+
+    // Offered again: refused without a second document.
+    sim->limparFalhas();
+    const WorkflowOutcome de_novo = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(de_novo.ok());
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 1u);
+}
+
+TEST_F(Fluxos, TheServiceStatusButtonAsksTheAuthority) {
+    ctx.mutableSettings().setFlag(config::Key::cbNFCe, false);
+    dfe::NfeWorkflows::statusServico(ctx);
+    EXPECT_EQ(pedidos(ServicoSim::Status), 1u);
+    ASSERT_EQ(ctx.scripted().messageBoxes.size(), 1u);
+    EXPECT_NE(ctx.scripted().messageBoxes[0].find("107"), std::string::npos) << ctx.scripted().messageBoxes[0];
+
+    // A stopped service is an error for the engine's error box.
+    sim->definirFalha(ServicoSim::Status, sefazsim::falha(TipoFalha::Paralisado108));
+    EXPECT_THROW(dfe::NfeWorkflows::statusServico(ctx), std::runtime_error);
+}
