@@ -12,8 +12,7 @@ namespace {
 
 using config::Key;
 
-sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int modelo,
-                                               nfe::TNFeComponent& componente) {
+sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int modelo, nfe::TNFeComponent& componente) {
     sefaz::TConfiguracoesWebServices ws;
     sefaz::configurarDeSettings(s, modelo, componente, ws);
     // The document's own settings (CSC, QR-code version, issue form) as the builders apply them.
@@ -32,7 +31,8 @@ Conexao::Conexao(engine::WorkflowContext& ctx, const config::Settings& settings,
 
 std::filesystem::path pastaDosXml(const config::Settings& s, int modelo) {
     const std::string texto = s.text(modelo == 65 ? Key::PathSalvarNFCe : Key::PathSalvarNFe);
-    if (texto.empty()) return config::resolvePath(s.home(), modelo == 65 ? "Notas/NFCe/Emitidas" : "Notas/NFe/Emitidas");
+    if (texto.empty())
+        return config::resolvePath(s.home(), modelo == 65 ? "Notas/NFCe/Emitidas" : "Notas/NFe/Emitidas");
     const std::filesystem::path p(texto);
     return p.is_absolute() ? p : config::resolvePath(s.home(), texto);
 }

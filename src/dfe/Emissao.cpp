@@ -22,9 +22,15 @@ using emissao::RegistroVenda;
 
 namespace {
 
-bool autorizado(int cStat) { return cStat == 100 || cStat == 150; }
-bool denegado(int cStat) { return cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303; }
-bool cancelado(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
+bool autorizado(int cStat) {
+    return cStat == 100 || cStat == 150;
+}
+bool denegado(int cStat) {
+    return cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+bool cancelado(int cStat) {
+    return cStat == 101 || cStat == 151 || cStat == 155;
+}
 
 // The authority's "not in our base": it never took the document.
 constexpr int kNaoConsta = 217;
@@ -54,23 +60,15 @@ std::string comCodigo(int cStat, const std::string& texto) {
 }
 
 const Modelo& modeloNfce() {
-    static const Modelo m{65,
-                          emissao::TipoRegistro::NFCe,
-                          config::Key::edtSeqNfce,
-                          "NFC-e",
-                          "Notas/NFCe/Inutiliza",
-                          textos::kNfceEmitida.data(),
+    static const Modelo m{65,      emissao::TipoRegistro::NFCe, config::Key::edtSeqNfce,
+                          "NFC-e", "Notas/NFCe/Inutiliza",      textos::kNfceEmitida.data(),
                           true};
     return m;
 }
 
 const Modelo& modeloNfe() {
-    static const Modelo m{55,
-                          emissao::TipoRegistro::NFe,
-                          config::Key::edtSeqNfe,
-                          "NF-e",
-                          "Notas/NFe/Inutiliza",
-                          textos::kNfeEmitida.data(),
+    static const Modelo m{55,     emissao::TipoRegistro::NFe, config::Key::edtSeqNfe,
+                          "NF-e", "Notas/NFe/Inutiliza",      textos::kNfeEmitida.data(),
                           false};
     return m;
 }
@@ -79,8 +77,7 @@ Result<void, std::string> Emissao::reservar(const Documento& d) {
     RegistroVenda marca = RegistroVenda::pendenteNovo(m_modelo.registro, d.venda);
     marca.escrever(CampoRegistro::Numero, std::to_string(d.numero));
     marca.escrever(CampoRegistro::Chave, d.chave);
-    marca.escrever(CampoRegistro::DataPedido,
-                   base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
+    marca.escrever(CampoRegistro::DataPedido, base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
     marca.escrever(CampoRegistro::XML, d.xml);
     if (auto w = marca.gravar(m_ctx.home()); !w) return fail(textos::naoGuardado(m_modelo.nome, w.error()));
     base::pontoDeParada("marca-gravada");
@@ -114,8 +111,8 @@ Resultado Emissao::enviar(Documento& d) {
     case sefaz::Desfecho::Sucesso:
         return deAutorizacao(d, r);
     case sefaz::Desfecho::Recusado: {
-        const int cStat = r.documentos.empty() || !r.documentos[0].protocolo ? r.cStat
-                                                                              : r.documentos[0].protocolo->cStat;
+        const int cStat =
+            r.documentos.empty() || !r.documentos[0].protocolo ? r.cStat : r.documentos[0].protocolo->cStat;
         const std::string motivo = motivoDe(r);
         if (cStat == kDuplicidade) {
             // The authority holds this very key already: its protocol is the answer.
@@ -196,8 +193,8 @@ void Emissao::registrarLacuna(const Documento& d, const std::string& motivo) {
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
     std::ofstream lista(pasta / "NumerosAInutilizar.txt", std::ios::app | std::ios::binary);
-    lista << base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S") << ";" << d.numero << ";"
-          << d.venda << ";" << d.chave << ";" << motivo << "\r\n";
+    lista << base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S") << ";" << d.numero << ";" << d.venda
+          << ";" << d.chave << ";" << motivo << "\r\n";
     m_ctx.ui().event(texto);
     m_ctx.ui().avisoBox(texto, "Aviso", engine::Icone::Aviso);
 }

@@ -35,7 +35,7 @@ namespace quillet::dfe {
 
 // What tells the two models apart here.
 struct Modelo {
-    int mod;                       // 65, 55
+    int mod;                        // 65, 55
     emissao::TipoRegistro registro; // the per-sale record's kind
     config::Key numeracao;          // edtSeqNfce, edtSeqNfe
     const char* nome;               // "NFC-e", "NF-e"
@@ -75,8 +75,7 @@ struct Resultado {
 
 class Emissao {
 public:
-    Emissao(engine::WorkflowContext& ctx, const Modelo& modelo, nfe::TNFeComponent& componente,
-            sefaz::TWebServices& ws)
+    Emissao(engine::WorkflowContext& ctx, const Modelo& modelo, nfe::TNFeComponent& componente, sefaz::TWebServices& ws)
         : m_ctx(ctx), m_modelo(modelo), m_componente(componente), m_ws(ws) {}
 
     // The pending mark, then the number: nothing goes out when either cannot be written.

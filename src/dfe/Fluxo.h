@@ -55,9 +55,9 @@ protected:
     void consultarAguardando(engine::WorkflowContext& ctx);
 
     // The failure outcome of the sale being processed (or of a sale not loaded).
-    [[nodiscard]] engine::WorkflowOutcome falha(engine::WorkflowContext& ctx, const std::string& mensagem,
-                                                engine::WorkflowOutcome::Kind tipo = engine::WorkflowOutcome::Kind::Failed,
-                                                int venda = 0) const;
+    [[nodiscard]] engine::WorkflowOutcome
+    falha(engine::WorkflowContext& ctx, const std::string& mensagem,
+          engine::WorkflowOutcome::Kind tipo = engine::WorkflowOutcome::Kind::Failed, int venda = 0) const;
     [[nodiscard]] std::filesystem::path arquivoDoXml(engine::WorkflowContext& ctx, const std::string& chave) const;
     // The sale row when `venda` is the loaded sale; an empty row otherwise.
     [[nodiscard]] static const sale::Venda& vendaCarregada(engine::WorkflowContext& ctx, int venda);

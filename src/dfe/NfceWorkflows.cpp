@@ -48,9 +48,8 @@ std::int64_t loteDeCancelamento(engine::WorkflowContext& ctx) {
 int horasDesde(engine::WorkflowContext& ctx, const std::string& carimbo) {
     const auto agora = base::localDateTime(ctx.clock().wallNow());
     base::DateTime::Parts p;
-    if (carimbo.size() != 14 ||
-        std::sscanf(carimbo.c_str(), "%4d%2d%2d%2d%2d%2d", &p.year, &p.month, &p.day, &p.hour, &p.minute,
-                    &p.second) != 6)
+    if (carimbo.size() != 14 || std::sscanf(carimbo.c_str(), "%4d%2d%2d%2d%2d%2d", &p.year, &p.month, &p.day, &p.hour,
+                                            &p.minute, &p.second) != 6)
         return 0;
     const auto emitida = base::DateTime::fromParts(p);
     if (!emitida) return 0;
@@ -329,8 +328,7 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
             (void)fila.concluir(item);
             ui.event("NFC-e " + d.chave + " emitida em contingência: " + r.motivo);
             if (r.situacao == Situacao::Denegada) {
-                ui.avisoBox(textos::contingenciaRejeitada(d.numero, d.chave, r.motivo), "Aviso",
-                            engine::Icone::Erro);
+                ui.avisoBox(textos::contingenciaRejeitada(d.numero, d.chave, r.motivo), "Aviso", engine::Icone::Erro);
             }
             continue;
         }

@@ -269,8 +269,8 @@ void NfeWorkflows::imprimir(engine::WorkflowContext& ctx, const std::string& xml
 
 void NfeWorkflows::salvarLog(engine::WorkflowContext& ctx, const std::string& nome, const std::string& texto) {
     const int venda = vendaCarregada(ctx, 0).venda;
-    (void)base::writeFileAtomically(ctx.home() / (nome + "-Venda-" + std::to_string(venda) + ".txt"),
-                                    texto + "\r\n", false);
+    (void)base::writeFileAtomically(ctx.home() / (nome + "-Venda-" + std::to_string(venda) + ".txt"), texto + "\r\n",
+                                    false);
 }
 
 void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
@@ -331,8 +331,8 @@ void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
 void NfeWorkflows::imprimirEvento(engine::WorkflowContext& ctx) {
     auto& ui = ctx.ui();
     const auto pasta = pastaDosXml(ctx.settings(), kModelo);
-    const auto arquivoNfe =
-        ui.chooseFile({.title = "Selecione a NFE", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});
+    const auto arquivoNfe = ui.chooseFile(
+        {.title = "Selecione a NFE", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});
     if (!arquivoNfe) return;
     const auto arquivoEvento = ui.chooseFile(
         {.title = "Selecione o Evento", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});

@@ -26,10 +26,18 @@ void ObservadorTela::aguardando(std::chrono::milliseconds pausa, int consulta, i
     m_mostrando = true;
 }
 
-void ObservadorTela::registro(const std::string& linha) { m_ui.event(linha); }
+void ObservadorTela::registro(const std::string& linha) {
+    m_ui.event(linha);
+}
 
-void ObservadorTela::inicioEspera(const std::string& texto) { m_ui.showWait(texto); }
-void ObservadorTela::passoEspera() { m_ui.stepWait(); }
-void ObservadorTela::fimEspera() { m_ui.hideWait(); }
+void ObservadorTela::inicioEspera(const std::string& texto) {
+    m_ui.showWait(texto);
+}
+void ObservadorTela::passoEspera() {
+    m_ui.stepWait();
+}
+void ObservadorTela::fimEspera() {
+    m_ui.hideWait();
+}
 
 } // namespace quillet::dfe

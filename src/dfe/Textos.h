@@ -33,8 +33,7 @@ inline std::string semRegistro(std::string_view modelo) {
     return "Venda sem " + std::string(modelo) + " registrada";
 }
 inline std::string naoGuardado(std::string_view modelo, const std::string& erro) {
-    return "A " + std::string(modelo) + " não foi enviada: não foi possível gravar o registro da venda (" + erro +
-           ")";
+    return "A " + std::string(modelo) + " não foi enviada: não foi possível gravar o registro da venda (" + erro + ")";
 }
 inline std::string pendente(std::string_view modelo, const std::string& motivo) {
     return std::string(modelo) + " enviada sem confirmação da SEFAZ (" + motivo +
@@ -64,7 +63,9 @@ inline std::string arquivoAusente(const std::string& caminho, const std::string&
 inline std::string chaveInvalida(const std::string& chave) {
     return "Chave de acesso inválida no registro da venda: '" + chave + "'";
 }
-inline std::string cancelamentoRecusado(const std::string& motivo) { return "Cancelamento não aceito: " + motivo; }
+inline std::string cancelamentoRecusado(const std::string& motivo) {
+    return "Cancelamento não aceito: " + motivo;
+}
 inline std::string cancelamentoIncerto(const std::string& motivo) {
     return "Cancelamento enviado sem confirmação da SEFAZ (" + motivo + "); tente novamente para confirmar";
 }

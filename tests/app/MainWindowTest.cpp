@@ -306,6 +306,44 @@ TEST_F(WindowFixture, ImprimirCupomAsksForTheSaleThenForTheFile) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The NF-e buttons run their workflows on the engine's thread, with polling paused while the
+// person answers their dialogs.
+TEST_F(WindowFixture, TheNfeButtonsAskWhatTheirWorkflowsNeed) {
+    start();
+    for (const char* nome : {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico"})
+        EXPECT_TRUE(find<QPushButton>(nome)->isEnabled()) << nome;
+
+    test::click(find<QPushButton>("btnImprimirDanfe"));
+    auto* input = test::waitForDialog<QInputDialog>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->windowTitle(), QString::fromUtf8("Impressão de Danfe"));
+    EXPECT_FALSE(engine->timer1Enabled());
+    input->setTextValue(QStringLiteral("999"));
+    input->accept();
+    auto* message = test::waitForDialog<QMessageBox>();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith(QString::fromUtf8("Não há venda registrada com este Número")));
+    message->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 3000));
+
+    // "Cancelar Nfe" chooses an NF-e file in the NF-e folder; giving up sends nothing.
+    find<QPushButton>("btnCancelarNfe")->click();
+    auto* files = test::waitForDialog<QFileDialog>();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->windowTitle(), QStringLiteral("Selecione a NFE"));
+    EXPECT_EQ(files->nameFilters().value(0), QStringLiteral("Arquivos NFE (*-nfe.XML)"));
+    static_cast<QDialog*>(files)->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 3000));
+
+    // " Status de Serviço" without a certificate: the error box says why.
+    find<QPushButton>("btnStatusServico")->click();
+    auto* erro = test::waitForDialog<QMessageBox>();
+    ASSERT_NE(erro, nullptr);
+    EXPECT_FALSE(erro->text().isEmpty());
+    erro->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 5000));
+}
+
 TEST_F(WindowFixture, SettingsOpenedDuringACycleStayPausedAfterIt) {
     sim.setFailure(sim::FailMode::Slow, 1, 1500);
     start();

@@ -49,13 +49,12 @@ TEST_F(WindowFixture, EveryScreenKeyHasItsControlAndSecretsAreMasked) {
             EXPECT_EQ(list->count(), static_cast<int>(def.items.size()));
         }
     }
-    // The NF-e buttons are there saying what they do, disabled until the window is given their
-    // workflows.
+    // The NF-e buttons are there saying what they do (the window was given their workflows).
     for (const char* name : {"btnCancelarNfe", "btnImprimirEvento", "btnImprimirDanfe", "btnStatusServico"}) {
         SCOPED_TRACE(name);
         auto* button = find<QPushButton>(name);
         ASSERT_NE(button, nullptr);
-        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->isEnabled());
         EXPECT_FALSE(button->toolTip().isEmpty());
     }
 }

@@ -5,6 +5,7 @@
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
+#include "dfe/NfeWorkflows.h"
 #include "emissao/DocumentWorkflows.h"
 #include "engine/Engine.h"
 #include "mfe/CfeWorkflows.h"
@@ -46,6 +47,10 @@ struct WindowFixture : ::testing::Test {
         engine = std::make_unique<engine::Engine>(settings, port, workflows);
         window = std::make_unique<app::MainWindow>(*engine, port, settings, &*box, tray);
         window->setManualReprint([this](engine::WorkflowContext& ctx) { cfe.imprimirCupomManual(ctx); });
+        window->setAcoesNota({.cancelarNfe = [this](engine::WorkflowContext& ctx) { nfe.cancelarArquivo(ctx); },
+                              .imprimirEvento = [this](engine::WorkflowContext& ctx) { nfe.imprimirEvento(ctx); },
+                              .imprimirDanfe = [this](engine::WorkflowContext& ctx) { nfe.imprimirDanfe(ctx); },
+                              .statusServico = &dfe::NfeWorkflows::statusServico});
         engine->startHousekeeping();
         window->show();
         engine->start();
@@ -74,6 +79,8 @@ struct WindowFixture : ::testing::Test {
     // Sales fail visibly (no document kind to issue); the manual reprint is the CF-e one.
     emissao::DocumentWorkflows workflows{nullptr};
     mfe::CfeWorkflows cfe{nullptr, {}, std::chrono::milliseconds(0)};
+    // The NF-e buttons' workflows, without a printer.
+    dfe::NfeWorkflows nfe{nullptr};
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<app::MainWindow> window;
 };

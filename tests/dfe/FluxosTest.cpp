@@ -282,7 +282,8 @@ TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {
     carregar(cupom(508));
     const WorkflowOutcome o = nfce.gerar(ctx);
     ASSERT_TRUE(o.ok()) << o.message;
-    sim->definirFalha(ServicoSim::Evento, sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"));
+    sim->definirFalha(ServicoSim::Evento,
+                      sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"));
     carregar(cupom(508, 2, o.line->chave));
     const WorkflowOutcome c = nfce.cancelar(ctx);
     EXPECT_FALSE(c.ok());
