@@ -6,7 +6,7 @@
 # NFC-e or listed to be voided (none lost). Then the same when the authority authorizes and its
 # answer never arrives.
 #   crash-nfce-test.sh QUILLETD ERP_SIM SEFAZ_SIM PKI_SCRIPT CERT_SCRIPT SCHEMAS
-# QUILLET_CRASH_SALES (8), QUILLET_CRASH_KILLS (15) and QUILLET_CRASH_SEED change the run.
+# QUILLET_CRASH_SALES (10), QUILLET_CRASH_KILLS (30) and QUILLET_CRASH_SEED change the run.
 set -euo pipefail
 quilletd=$1
 erpsim=$2
@@ -140,7 +140,7 @@ sys.exit(1 if problemas else 0)
 PY
 }
 
-cenario mortes "${QUILLET_CRASH_SALES:-8}" "${QUILLET_CRASH_KILLS:-15}"
+cenario mortes "${QUILLET_CRASH_SALES:-10}" "${QUILLET_CRASH_KILLS:-30}"
 # The authority authorizes and closes the connection without answering, twice.
 cenario resposta-perdida 3 3 --falha autorizacao:no-answer:2
 echo "crash nfce: ok"
