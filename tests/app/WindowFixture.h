@@ -44,7 +44,7 @@ struct WindowFixture : ::testing::Test {
         ASSERT_TRUE(opened) << opened.error();
         box.emplace(std::move(*opened));
         config::createFolderTree(home());
-        engine = std::make_unique<engine::Engine>(settings, port, workflows);
+        engine = std::make_unique<engine::Engine>(settings, port, *trabalho);
         window = std::make_unique<app::MainWindow>(*engine, port, settings, &*box, tray);
         window->setManualReprint([this](engine::WorkflowContext& ctx) { cfe.imprimirCupomManual(ctx); });
         window->setAcoesNota({.cancelarNfe = [this](engine::WorkflowContext& ctx) { nfe.cancelarArquivo(ctx); },
@@ -78,6 +78,8 @@ struct WindowFixture : ::testing::Test {
     app::GuiPort port;
     // Sales fail visibly (no document kind to issue); the manual reprint is the CF-e one.
     emissao::DocumentWorkflows workflows{nullptr};
+    // What the engine runs; a test may point it at workflows that issue.
+    engine::Workflows* trabalho = &workflows;
     mfe::CfeWorkflows cfe{nullptr, {}, std::chrono::milliseconds(0)};
     // The NF-e buttons' workflows, without a printer.
     dfe::NfeWorkflows nfe{nullptr};
