@@ -5,6 +5,7 @@
 #include "tool/NfeCommand.h"
 #include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
+#include "tool/SefazCommand.h"
 
 #include <dlfcn.h>
 
@@ -61,6 +62,22 @@ constexpr std::string_view kUsage =
     "  bench sign|verify|validate|sign-validate|parse ARQUIVO N [--pfx ARQUIVO --senha TEXTO] [--schemas PASTA]\n"
     "      repete a operação N vezes e mostra per_doc_ms=<mediana> docs_per_s=<n> setup_ms=<ms>\n"
     "\n"
+    "  sefaz url --uf UF --modelo 55|65 --ambiente 1|2 --servico NOME [--versao 4.00] [--home PASTA]\n"
+    "      o endereço do serviço pela tabela embutida (com o NFeServicos.ini da PASTA por cima); UF é a\n"
+    "      sigla do estado ou SVRS, SVAN, SVC-AN, SVC-RS, AN; NOME é a chave da tabela (NFeAutorizacao)\n"
+    "      ou status, autorizacao, recibo, consulta, evento\n"
+    "  sefaz status --home PASTA [--modelo 55|65] [--key-file ARQ]\n"
+    "      o status do serviço (sem --modelo: NFC-e quando habilitada nas configurações, senão NF-e)\n"
+    "  sefaz enviar --home PASTA [--key-file ARQ] ASSINADA.xml\n"
+    "      autoriza a NF-e ou NFC-e assinada e grava o nfeProc ao lado dela como <chave>-nfe.xml\n"
+    "  sefaz consultar --home PASTA [--key-file ARQ] CHAVE\n"
+    "      a situação da chave na SEFAZ\n"
+    "  sefaz cancelar --home PASTA [--key-file ARQ] CHAVE PROTOCOLO \"JUSTIFICATIVA\"\n"
+    "      o evento de cancelamento (justificativa de 15 a 255 caracteres); o procEventoNFe vai para a\n"
+    "      pasta de eventos das configurações\n"
+    "      (sefaz: resultado em JSON; código 0 quando a operação deu certo, 1 quando a SEFAZ recusou ou\n"
+    "      a chamada falhou, 2 quando os argumentos estão errados)\n"
+    "\n"
     "  retorno \"LINHA\"\n"
     "      a linha de retorno do MF-e decodificada (sessão, códigos, mensagens, campos)\n"
     "\n"
@@ -116,6 +133,7 @@ int main(int argc, char** argv) {
     if (args[0] == "print") return imprimir(std::span(args).subspan(1));
     if (args[0] == "nfe") return quillet::tool::nfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "bench") return quillet::tool::benchCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "sefaz") return quillet::tool::sefazCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;
