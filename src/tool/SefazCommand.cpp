@@ -1,4 +1,5 @@
 #include "tool/SefazCommand.h"
+#include "dfe/MontagemNota.h"
 
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
@@ -188,6 +189,12 @@ private:
 sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int modelo, nfe::TNFeComponent& c) {
     sefaz::TConfiguracoesWebServices ws;
     sefaz::configurarDeSettings(s, modelo, c, ws);
+    // The document's own settings (layout 4.00, CSC, QR-code version) as the workflows apply them.
+    if (modelo == 65) {
+        dfe::carregaDadosNFCe(c, s);
+    } else {
+        dfe::carregaDadosNFe(c, s);
+    }
     return ws;
 }
 

@@ -24,8 +24,8 @@ std::filesystem::path certificados(const char* script, const char* nome) {
     static std::map<std::string, std::filesystem::path> feitos;
     auto& pasta = feitos[nome];
     if (pasta.empty()) {
-        pasta = std::filesystem::temp_directory_path() / ("quillet-app-" + std::string(nome) + "-" +
-                                                         std::to_string(::getpid()));
+        pasta = std::filesystem::temp_directory_path() /
+                ("quillet-app-" + std::string(nome) + "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(pasta);
         const std::string comando = "sh '" + std::string(script) + "' '" + pasta.string() + "' >/dev/null 2>&1";
         if (std::system(comando.c_str()) != 0) throw std::runtime_error(std::string(script) + " falhou");

@@ -69,7 +69,6 @@ protected:
         using config::Key;
         s.set(Key::Estado, "SP");
         s.setInteger(Key::Ambiente, 1); // Homologação
-        s.setInteger(Key::VersaoDF, 3); // 4.00
         s.set(Key::Caminho, nfe::teste::certificados().aes().string());
         s.set(Key::Senha, nfe::teste::kSenha);
         s.set(Key::PathSchemasNFe, QUILLET_SCHEMAS);
