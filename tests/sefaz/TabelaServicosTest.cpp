@@ -98,8 +98,7 @@ TEST(TabelaServicos, TheShopsFileIsLaidOverTheBuiltInTable) {
     // Errors name the shop's file, which is where a wrong entry would be.
     const auto ausente = t->url("NFe_QQ_H", "NFeAutorizacao", 400);
     ASSERT_FALSE(ausente);
-    EXPECT_NE(ausente.error().find((pasta.path() / "NFeServicos.ini").string()), std::string::npos)
-        << ausente.error();
+    EXPECT_NE(ausente.error().find((pasta.path() / "NFeServicos.ini").string()), std::string::npos) << ausente.error();
 
     // Without the file, the built-in table alone.
     test::TempDir vazia;
