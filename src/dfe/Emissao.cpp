@@ -79,6 +79,7 @@ Result<void, std::string> Emissao::reservar(const Documento& d) {
     marca.escrever(CampoRegistro::Chave, d.chave);
     marca.escrever(CampoRegistro::DataPedido, base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
     marca.escrever(CampoRegistro::XML, d.xml);
+    if (!d.autorizacao.empty()) marca.escrever(CampoRegistro::Autorizacao, d.autorizacao);
     if (auto w = marca.gravar(m_ctx.home()); !w) return fail(textos::naoGuardado(m_modelo.nome, w.error()));
     base::pontoDeParada("marca-gravada");
     if (auto n = Numeracao(m_ctx, m_modelo.numeracao).reservar(d.numero); !n) {
@@ -111,11 +112,12 @@ Resultado Emissao::enviar(Documento& d) {
     case sefaz::Desfecho::Sucesso:
         return deAutorizacao(d, r);
     case sefaz::Desfecho::Recusado: {
-        const int cStat =
-            r.documentos.empty() || !r.documentos[0].protocolo ? r.cStat : r.documentos[0].protocolo->cStat;
+        const bool doDocumento = !r.documentos.empty() && r.documentos[0].protocolo;
+        const int cStat = doDocumento ? r.documentos[0].protocolo->cStat : r.cStat;
         const std::string motivo = motivoDe(r);
-        if (cStat == kDuplicidade) {
-            // The authority holds this very key already: its protocol is the answer.
+        if (cStat == kDuplicidade || autorizado(cStat) || denegado(cStat)) {
+            // The authority holds this very key already (or answered with a judgement of the
+            // document itself): its protocol, asked by the key, is the answer.
             m_ctx.ui().event(std::string(m_modelo.nome) + " " + d.chave + ": duplicidade; consultando a chave");
             return consultar(d);
         }
@@ -124,6 +126,9 @@ Resultado Emissao::enviar(Documento& d) {
             if (outra == d.chave) return consultar(d);
             return {Situacao::NumeroUsado, cStat, motivo};
         }
+        // A refusal of the lot (service stopped, consumption, the message itself) judged no
+        // document: this one was not taken, and may go again as it is.
+        if (!doDocumento) return {Situacao::NaoEnviada, cStat, motivo};
         return {Situacao::Rejeitada, cStat, motivo};
     }
     case sefaz::Desfecho::Incerto: {
@@ -131,6 +136,9 @@ Resultado Emissao::enviar(Documento& d) {
         m_ctx.ui().event(std::string(m_modelo.nome) + " " + d.chave + ": sem resposta clara (" + motivoDe(r) +
                          "); consultando a chave");
         Resultado q = consultar(d);
+        // "Not found" right after a send cut short may only mean the authority has not finished
+        // with it: only a later query may let the number go.
+        if (q.situacao == Situacao::Rejeitada) q.situacao = Situacao::Incerta;
         if (q.situacao == Situacao::Incerta) q.motivo = motivoDe(r) + "; " + q.motivo;
         return q;
     }
@@ -171,13 +179,21 @@ Resultado Emissao::consultar(Documento& d) {
     return {Situacao::Incerta, cStat, motivo};
 }
 
-void Emissao::liberar(const Documento& d, const std::string& motivo) {
-    if (auto marca = RegistroVenda::carregar(m_ctx.home(), m_modelo.registro, d.venda)) {
-        (void)marca->apagar(m_ctx.home());
+void Emissao::liberar(engine::WorkflowContext& ctx, const Modelo& modelo, const Documento& d,
+                      const std::string& motivo) {
+    Numeracao numeracao(ctx, modelo.numeracao);
+    const auto devolvido = numeracao.devolver(d.numero);
+    if (!(devolvido && *devolvido) &&
+        !registrarLacuna(ctx, modelo, d, devolvido ? motivo : motivo + "; " + devolvido.error())) {
+        return; // the mark stays: the number is settled again with it
     }
-    const auto devolvido = Numeracao(m_ctx, m_modelo.numeracao).devolver(d.numero);
-    if (devolvido && *devolvido) return;
-    registrarLacuna(d, devolvido ? motivo : motivo + "; " + devolvido.error());
+    base::pontoDeParada("numero-liberado");
+    auto marca = RegistroVenda::carregar(ctx.home(), modelo.registro, d.venda);
+    if (auto apagada = marca ? marca->apagar(ctx.home()) : Result<void, std::string>(fail(marca.error())); !apagada) {
+        // The mark stays, and with it the number: nobody else may take it.
+        (void)numeracao.reservar(d.numero);
+        ctx.ui().event(std::string(modelo.nome) + " número " + std::to_string(d.numero) + ": " + apagada.error());
+    }
 }
 
 void Emissao::descartar(const Documento& d, const std::string& motivo) {
@@ -187,31 +203,50 @@ void Emissao::descartar(const Documento& d, const std::string& motivo) {
     m_ctx.ui().event(std::string(m_modelo.nome) + " número " + std::to_string(d.numero) + ": " + motivo);
 }
 
-void Emissao::registrarLacuna(const Documento& d, const std::string& motivo) {
-    const std::string texto = textos::numeroParaInutilizar(m_modelo.nome, d.numero, d.venda, motivo);
-    const auto pasta = config::resolvePath(m_ctx.home(), m_modelo.pastaInutiliza);
+bool Emissao::registrarLacuna(engine::WorkflowContext& ctx, const Modelo& modelo, const Documento& d,
+                              const std::string& motivo) {
+    // One line per number: the reason cannot break the line or its fields.
+    std::string limpo = motivo;
+    for (char& c : limpo) {
+        if (c == '\r' || c == '\n' || c == ';') c = ' ';
+    }
+    const std::string texto = textos::numeroParaInutilizar(modelo.nome, d.numero, d.venda, limpo);
+    const auto pasta = config::resolvePath(ctx.home(), modelo.pastaInutiliza);
     std::error_code ec;
     std::filesystem::create_directories(pasta, ec);
     std::ofstream lista(pasta / "NumerosAInutilizar.txt", std::ios::app | std::ios::binary);
-    lista << base::formatLocalTime(m_ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S") << ";" << d.numero << ";" << d.venda
-          << ";" << d.chave << ";" << motivo << "\r\n";
-    m_ctx.ui().event(texto);
-    m_ctx.ui().avisoBox(texto, "Aviso", engine::Icone::Aviso);
+    lista << base::formatLocalTime(ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S") << ";" << d.numero << ";" << d.venda
+          << ";" << d.chave << ";" << limpo << "\r\n";
+    lista.flush();
+    if (!lista) {
+        ctx.ui().event(texto + " (a lista " + (pasta / "NumerosAInutilizar.txt").string() + " não pôde ser gravada)");
+        return false;
+    }
+    ctx.ui().event(texto);
+    ctx.ui().avisoBox(texto, "Aviso", engine::Icone::Aviso);
+    return true;
 }
 
-Result<Documento, std::string> Emissao::pendente(engine::WorkflowContext& ctx, const Modelo& modelo, int venda) {
+Emissao::Pendente Emissao::pendente(engine::WorkflowContext& ctx, const Modelo& modelo, int venda) {
+    Pendente p;
+    p.d.venda = venda;
     const auto marca = RegistroVenda::carregar(ctx.home(), modelo.registro, venda);
-    if (!marca) return fail(marca.error());
-    Documento d;
-    d.venda = venda;
+    if (!marca) {
+        p.legivel = p.completo = false;
+        p.erro = marca.error();
+        return p;
+    }
+    Documento& d = p.d;
     const auto numero = base::parseInteger(base::trim(marca->ler(CampoRegistro::Numero)));
     d.numero = numero.value_or(0);
     d.chave = std::string(base::trim(marca->ler(CampoRegistro::Chave)));
     d.xml = marca->ler(CampoRegistro::XML);
+    d.autorizacao = marca->ler(CampoRegistro::Autorizacao);
     if (d.numero <= 0 || d.chave.size() != 44 || !nfe::ChaveAcesso::ler(d.chave) || d.xml.empty()) {
-        return fail(textos::marcaIncompleta(modelo.nome, venda));
+        p.completo = false;
+        p.erro = textos::marcaIncompleta(modelo.nome, venda);
     }
-    return d;
+    return p;
 }
 
 } // namespace quillet::dfe

@@ -54,6 +54,7 @@ struct Documento {
     std::string chave;
     std::string xml; // the signed NFe; the nfeProc once the authority confirmed it
     std::string nProt;
+    std::string autorizacao; // the sale's card authorization, for the line of a document found later
 };
 
 // Where a document stands with the authority.
@@ -87,17 +88,30 @@ public:
     // The document never reached the authority (or was refused): its mark goes and its number
     // comes back when no later one went out; otherwise the number is a gap, kept in the model's
     // voiding folder and shown, for the shop to void.
-    void liberar(const Documento& d, const std::string& motivo);
+    // The number is settled before the mark goes, so that a crash in between leaves the mark to
+    // be settled again rather than a number nobody accounts for.
+    void liberar(const Documento& d, const std::string& motivo) { liberar(m_ctx, m_modelo, d, motivo); }
+    static void liberar(engine::WorkflowContext& ctx, const Modelo& modelo, const Documento& d,
+                        const std::string& motivo);
     // A number the authority gave to another key: kept as used, the mark goes.
     void descartar(const Documento& d, const std::string& motivo);
+    // Lists a number to void and tells the person; false when the list could not be written.
+    static bool registrarLacuna(engine::WorkflowContext& ctx, const Modelo& modelo, const Documento& d,
+                                const std::string& motivo);
 
-    // The document a pending mark holds; an error when the mark lacks what is needed to ask.
-    [[nodiscard]] static Result<Documento, std::string> pendente(engine::WorkflowContext& ctx, const Modelo& modelo,
-                                                                 int venda);
+    // The document a pending mark holds. When the mark cannot be read (`legivel` false) it stays,
+    // and the sale with it; when it lacks what is needed to ask (`completo` false), `d` keeps
+    // what it had.
+    struct Pendente {
+        Documento d;
+        bool legivel = true;
+        bool completo = true;
+        std::string erro;
+    };
+    [[nodiscard]] static Pendente pendente(engine::WorkflowContext& ctx, const Modelo& modelo, int venda);
 
 private:
     [[nodiscard]] Resultado deAutorizacao(Documento& d, const sefaz::RetornoAutorizacao& r);
-    void registrarLacuna(const Documento& d, const std::string& motivo);
 
     engine::WorkflowContext& m_ctx;
     const Modelo& m_modelo;

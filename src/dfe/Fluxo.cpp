@@ -53,17 +53,26 @@ std::filesystem::path FluxoDfe::arquivoDoXml(engine::WorkflowContext& ctx, const
 
 FluxoDfe::Pendencia FluxoDfe::resolverPendente(engine::WorkflowContext& ctx, int venda, bool guardarLinha,
                                                WorkflowOutcome& desfecho) {
-    auto documento = Emissao::pendente(ctx, m_modelo, venda);
-    if (!documento) {
-        // A mark without its document was never followed by a sending.
-        if (auto marca = RegistroVenda::carregar(ctx.home(), m_modelo.registro, venda)) {
+    Emissao::Pendente pendente = Emissao::pendente(ctx, m_modelo, venda);
+    if (!pendente.legivel) {
+        // Unreadable is not absent: the document may be at the authority. The sale waits.
+        aguardar(ctx, venda);
+        desfecho = falha(ctx, textos::pendente(m_modelo.nome, pendente.erro), WorkflowOutcome::Kind::Failed, venda);
+        return Pendencia::Aguardando;
+    }
+    if (!pendente.completo) {
+        // A damaged mark has no key to ask by. Its number, if it holds one, is given back or
+        // listed to be voided; the sale may be issued.
+        ctx.ui().event("venda " + std::to_string(venda) + ": " + pendente.erro);
+        m_aguardando.erase(venda);
+        if (pendente.d.numero > 0) {
+            Emissao::liberar(ctx, m_modelo, pendente.d, pendente.erro);
+        } else if (auto marca = RegistroVenda::carregar(ctx.home(), m_modelo.registro, venda)) {
             (void)marca->apagar(ctx.home());
         }
-        ctx.ui().event("venda " + std::to_string(venda) + ": " + documento.error());
-        m_aguardando.erase(venda);
         return Pendencia::Resolvida;
     }
-    Documento& d = *documento;
+    Documento& d = pendente.d;
     // A crash between the mark and the reservation leaves the number free in CFe.ini: no other
     // sale may take it while this one is unsettled.
     (void)Numeracao(ctx, m_modelo.numeracao).reservar(d.numero);
@@ -107,8 +116,7 @@ FluxoDfe::Pendencia FluxoDfe::resolverPendente(engine::WorkflowContext& ctx, int
     case Situacao::Incerta:
         break;
     }
-    m_aguardando.insert(venda);
-    if (!m_proximaConsulta) m_proximaConsulta = ctx.clock().now() + m_intervaloConsulta;
+    aguardar(ctx, venda);
     desfecho = falha(ctx, textos::pendente(m_modelo.nome, r.motivo), WorkflowOutcome::Kind::Failed, venda);
     return Pendencia::Aguardando;
 }
@@ -119,13 +127,16 @@ WorkflowOutcome FluxoDfe::concluir(engine::WorkflowContext& ctx, Documento& d, b
     if (auto w = base::writeFileAtomically(arquivoDoXml(ctx, d.chave), d.xml); !w) {
         const std::string m = textos::naoGuardado(m_modelo.nome, w.error());
         ctx.ui().messageBox(m);
+        aguardar(ctx, d.venda);
         return falha(ctx, m, WorkflowOutcome::Kind::Failed, d.venda);
     }
     base::pontoDeParada("xml-gravado");
     const ResultLine linha{.numero = std::to_string(d.numero),
                            .chave = d.chave,
                            .xml = comCrLf(d.xml),
-                           .autorizacao = m_modelo.mod == 65 ? v.autorizacao : std::string(),
+                           .autorizacao = m_modelo.mod != 65      ? std::string()
+                                          : d.autorizacao.empty() ? v.autorizacao
+                                                                  : d.autorizacao,
                            .mensagem = m_modelo.emitida};
     if (guardarLinha) {
         // Kept before the record: a crash in between finds the sale pending again, and the same
@@ -133,6 +144,7 @@ WorkflowOutcome FluxoDfe::concluir(engine::WorkflowContext& ctx, Documento& d, b
         try {
             ctx.guardarLinha(d.venda, linha);
         } catch (const std::exception& e) {
+            aguardar(ctx, d.venda);
             return falha(ctx, textos::naoGuardado(m_modelo.nome, e.what()), WorkflowOutcome::Kind::Failed, d.venda);
         }
     }
@@ -143,6 +155,7 @@ WorkflowOutcome FluxoDfe::concluir(engine::WorkflowContext& ctx, Documento& d, b
     if (auto w = registro.gravar(ctx.home()); !w) {
         const std::string m = textos::naoGuardado(m_modelo.nome, w.error());
         ctx.ui().messageBox(m);
+        aguardar(ctx, d.venda);
         return falha(ctx, m, WorkflowOutcome::Kind::Failed, d.venda);
     }
     base::pontoDeParada("registro-gravado");
@@ -187,15 +200,26 @@ WorkflowOutcome FluxoDfe::depoisDoEnvio(engine::WorkflowContext& ctx, Emissao& e
     case Situacao::Incerta:
         break;
     }
-    m_aguardando.insert(d.venda);
-    if (!m_proximaConsulta) m_proximaConsulta = ctx.clock().now() + m_intervaloConsulta;
+    aguardar(ctx, d.venda);
     return falha(ctx, textos::pendente(m_modelo.nome, r.motivo));
+}
+
+void FluxoDfe::aguardar(engine::WorkflowContext& ctx, int venda) {
+    m_aguardando.insert(venda);
+    if (!m_proximaConsulta) m_proximaConsulta = ctx.clock().now() + m_intervaloConsulta;
 }
 
 std::vector<engine::Recuperacao> FluxoDfe::recuperar(engine::WorkflowContext& ctx, engine::Workflows::Busca busca) {
     if (busca != engine::Workflows::Busca::Completa) return {};
     std::vector<engine::Recuperacao> recuperadas;
-    for (int venda : RegistroVenda::pendentes(ctx.home(), m_modelo.registro)) {
+    const std::vector<int> pendentes = RegistroVenda::pendentes(ctx.home(), m_modelo.registro);
+    // Every pending number is held first: settling one mark may give its number back only when
+    // no other mark holds a later one.
+    for (int venda : pendentes) {
+        const Emissao::Pendente p = Emissao::pendente(ctx, m_modelo, venda);
+        if (p.d.numero > 0) (void)Numeracao(ctx, m_modelo.numeracao).reservar(p.d.numero);
+    }
+    for (int venda : pendentes) {
         WorkflowOutcome desfecho;
         if (resolverPendente(ctx, venda, true, desfecho) == Pendencia::Emitida) {
             recuperadas.push_back({venda, WorkflowOutcome{}}); // its line waits in the outbox

@@ -54,6 +54,8 @@ protected:
     // Asks again about the documents of this run left unanswered, at most once per interval.
     void consultarAguardando(engine::WorkflowContext& ctx);
 
+    // The sale's document is unsettled: asked about again between sales.
+    void aguardar(engine::WorkflowContext& ctx, int venda);
     // The failure outcome of the sale being processed (or of a sale not loaded).
     [[nodiscard]] engine::WorkflowOutcome
     falha(engine::WorkflowContext& ctx, const std::string& mensagem,

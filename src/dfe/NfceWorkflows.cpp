@@ -121,6 +121,7 @@ WorkflowOutcome NfceWorkflows::gerar(engine::WorkflowContext& ctx) {
     d.numero = nota.NFe.Ide.nNF;
     d.chave = chaveDe(nota);
     d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
+    d.autorizacao = venda.autorizacao;
     const bool offline = nota.NFe.Ide.tpEmis == 9;
     const base::DateTime dhEmi = nota.NFe.Ide.dhEmi;
 
@@ -312,10 +313,14 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
         d.xml = *xml;
         const Resultado r = emissao.enviar(d);
         if (r.situacao == Situacao::Autorizada || r.situacao == Situacao::Denegada) {
-            // The record and the saved XML now hold the authorized document.
-            (void)base::writeFileAtomically(arquivoDoXml(ctx, d.chave), d.xml);
+            // The record and the saved XML now hold the authorized document; the queue keeps it
+            // until both are written (sent again, the authority answers with the same protocol).
+            const auto w = base::writeFileAtomically(arquivoDoXml(ctx, d.chave), d.xml);
             auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFCe, d.venda);
-            if (registro && base::trim(registro->ler(CampoRegistro::Chave)) == d.chave) {
+            Result<void, std::string> gravado = w;
+            if (!registro) {
+                gravado = fail(registro.error());
+            } else if (gravado && base::trim(registro->ler(CampoRegistro::Chave)) == d.chave) {
                 registro->escrever(CampoRegistro::XML, d.xml);
                 registro->escrever(CampoRegistro::Protocolo, d.nProt);
                 registro->escrever(CampoRegistro::Contingencia, "");
@@ -323,7 +328,12 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
                     registro->escrever(CampoRegistro::Status, "3");
                     registro->escrever(CampoRegistro::Motivo, r.motivo);
                 }
-                (void)registro->gravar(ctx.home());
+                gravado = registro->gravar(ctx.home());
+            }
+            if (!gravado) {
+                ui.event("NFC-e " + d.chave + " autorizada, mas não gravada (" + gravado.error() +
+                         "); fica na fila de contingência");
+                break;
             }
             (void)fila.concluir(item);
             ui.event("NFC-e " + d.chave + " emitida em contingência: " + r.motivo);
@@ -338,6 +348,9 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
             const std::string aviso = textos::contingenciaRejeitada(d.numero, d.chave, r.motivo);
             ui.event(aviso);
             ui.avisoBox(aviso, "Aviso", engine::Icone::Erro);
+            // The number went to nothing at the authority: the shop voids it (or sends the
+            // corrected document under it).
+            if (r.situacao == Situacao::Rejeitada) (void)Emissao::registrarLacuna(ctx, modeloNfce(), d, r.motivo);
             continue;
         }
         // No clear answer: the rest waits for the next try, in order.

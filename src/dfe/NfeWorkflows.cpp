@@ -103,8 +103,16 @@ WorkflowOutcome NfeWorkflows::emitir(engine::WorkflowContext& ctx, const sale::S
         if (resolverPendente(ctx, venda.venda, false, desfecho) != Pendencia::Resolvida) return desfecho;
         break;
     }
-    case EstadoRegistro::Emitido:
     case EstadoRegistro::Cancelado: {
+        // Its NF-e was cancelled: that is no NF-e to answer with, and another would need the
+        // shop to decide on it.
+        const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+        return falha(
+            ctx,
+            textos::jaCancelada(modelo.nome, r ? std::string(base::trim(r->ler(CampoRegistro::Chave))) : r.error()),
+            WorkflowOutcome::Kind::Refused);
+    }
+    case EstadoRegistro::Emitido: {
         // This sale has its NF-e already: a second one would document it twice. Its line is
         // posted again (the first may have been lost), nothing is issued or printed.
         const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);

@@ -49,6 +49,10 @@ inline std::string numeroUsado(std::string_view modelo, int numero, const std::s
 inline std::string canceladaNaSefaz(std::string_view modelo, const std::string& chave) {
     return "A " + std::string(modelo) + " " + chave + " consta como cancelada na SEFAZ";
 }
+inline std::string jaCancelada(std::string_view modelo, const std::string& chave) {
+    return "A " + std::string(modelo) + " desta venda (" + chave +
+           ") foi cancelada; uma nova nota precisa de uma nova venda no ERP";
+}
 inline std::string numeroParaInutilizar(std::string_view modelo, int numero, int venda, const std::string& motivo) {
     return "O número " + std::to_string(numero) + " da " + std::string(modelo) + " (venda " + std::to_string(venda) +
            ") não foi usado e números seguintes já foram emitidos: inutilize-o na SEFAZ. Motivo: " + motivo;

@@ -242,6 +242,33 @@ TEST_F(Fluxos, StartUpSettlesEveryPendingNfce) {
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 505), EstadoRegistro::Emitido);
 }
 
+// Two sales left pending by a crash, the later one killed before its number reached CFe.ini, and
+// neither known to the authority: settling them at start-up leaves every number up to CFe.ini's
+// either given back or listed to be voided.
+TEST_F(Fluxos, StartUpAccountsForEveryNumberOfUnsettledNfce) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::Http500, -1));
+    sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+    carregar(cupom(511));
+    ASSERT_FALSE(nfce.gerar(ctx).ok());
+    carregar(cupom(512));
+    ASSERT_FALSE(nfce.gerar(ctx).ok());
+    ASSERT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 512), EstadoRegistro::Pendente);
+    ASSERT_EQ(seq("edtSeqNfce"), "43");
+    test::writeFile(home() / "CFe.ini", "[Geral]\r\nedtSeqNfce=42\r\nedtSeqNfe=99\r\n");
+    sim->limparFalhas();
+
+    dfe::NfceWorkflows depois(&impressora);
+    EXPECT_TRUE(depois.recuperarPendentes(ctx, engine::Workflows::Busca::Completa).empty());
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 511), EstadoRegistro::Ausente);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 512), EstadoRegistro::Ausente);
+    const int ultimo = std::stoi(seq("edtSeqNfce"));
+    std::string lista;
+    if (std::filesystem::exists(home() / "Notas/NFCe/Inutiliza/NumerosAInutilizar.txt"))
+        lista = test::readFile(home() / "Notas/NFCe/Inutiliza/NumerosAInutilizar.txt");
+    for (int n = 42; n <= ultimo; ++n)
+        EXPECT_NE(lista.find(";" + std::to_string(n) + ";"), std::string::npos) << "número " << n << " perdido";
+}
+
 // A number the authority already used under another key (539) is never a success.
 TEST_F(Fluxos, ANumberUsedByAnotherDocumentIsRefusedNotTakenAsAuthorized) {
     sim->definirFalha(ServicoSim::Autorizacao,
@@ -347,6 +374,12 @@ TEST_F(Fluxos, AnNfeIsAuthorizedWithItsDanfeAndCancelledFromTheSale) {
     EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
     EXPECT_TRUE(sim->cancelada(o.line->chave));
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Cancelado);
+
+    // Its NF-e cancelled, the sale asked for again with "2" is refused: no line of a dead NF-e.
+    carregar(nota(601, "2"), true);
+    const WorkflowOutcome depois = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(depois.ok());
+    EXPECT_EQ(sim->autorizadas(), 1u);
 }
 
 // Denied (302): the number is used up, the sale has no document, nothing prints as valid.
