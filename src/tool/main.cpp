@@ -1,11 +1,9 @@
 #include "core/Info.h"
-#include "tool/ArquivoCommand.h"
 #include "tool/CfeCommand.h"
 #include "tool/ConfigCommand.h"
 #include "tool/NfeCommand.h"
 #include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
-#include "tool/SefazCommand.h"
 
 #include <dlfcn.h>
 
@@ -84,29 +82,37 @@ constexpr std::string_view kUsage =
     "  --help       esta ajuda\n"
     "  --version    a versão do programa\n";
 
-// `print` lives in a module beside the program (or in the install's library folder), loaded
-// only for that command.
-int imprimir(std::span<const std::string_view> args) {
+// `print` and the network commands live in modules beside the program (or in the install's
+// library folder), each loaded only for its commands.
+struct Modulo {
+    const char* arquivo;   // "quillet-tool-print.so"
+    const char* simbolo;   // its entry point
+    const char* descricao; // for messages: "de impressão"
+};
+constexpr Modulo kImpressao{"quillet-tool-print.so", "quillet_tool_print", "de impressão"};
+constexpr Modulo kRede{"quillet-tool-rede.so", "quillet_tool_rede", "de rede"};
+
+int executarModulo(const Modulo& m, std::span<const std::string_view> args) {
     using Funcao = int (*)(const std::string_view*, std::size_t, std::ostream*, std::ostream*);
     std::error_code erro;
     const auto pasta = std::filesystem::read_symlink("/proc/self/exe", erro).parent_path();
     for (const std::filesystem::path& candidato :
-         {pasta / "quillet-tool-print.so", pasta.parent_path() / "lib" / "quillet" / "quillet-tool-print.so",
-          std::filesystem::path(QUILLET_MODULO_IMPRESSAO_INSTALADO)}) {
+         {pasta / m.arquivo, pasta.parent_path() / "lib" / "quillet" / m.arquivo,
+          std::filesystem::path(QUILLET_MODULOS_INSTALADOS) / m.arquivo}) {
         if (!std::filesystem::exists(candidato, erro)) continue;
         void* modulo = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!modulo) {
-            std::cerr << "quillet-tool: módulo de impressão não carregado: " << ::dlerror() << '\n';
+            std::cerr << "quillet-tool: módulo " << m.descricao << " não carregado: " << ::dlerror() << '\n';
             return 1;
         }
-        auto funcao = reinterpret_cast<Funcao>(::dlsym(modulo, "quillet_tool_print"));
+        auto funcao = reinterpret_cast<Funcao>(::dlsym(modulo, m.simbolo));
         if (!funcao) {
-            std::cerr << "quillet-tool: módulo de impressão inválido: " << candidato.string() << '\n';
+            std::cerr << "quillet-tool: módulo " << m.descricao << " inválido: " << candidato.string() << '\n';
             return 1;
         }
         return funcao(args.data(), args.size(), &std::cout, &std::cerr);
     }
-    std::cerr << "quillet-tool: módulo de impressão (quillet-tool-print.so) não encontrado\n";
+    std::cerr << "quillet-tool: módulo " << m.descricao << " (" << m.arquivo << ") não encontrado\n";
     return 1;
 }
 
@@ -125,15 +131,14 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "sale" && args[1] == "parse") {
         return quillet::tool::saleParse(std::span(args).subspan(2), std::cout, std::cerr);
     }
-    if (args[0] == "arquivo") return quillet::tool::arquivoCommand(std::span(args).subspan(1), std::cout, std::cerr);
+    if (args[0] == "arquivo" || args[0] == "sefaz") return executarModulo(kRede, args);
     if (args[0] == "retorno") return quillet::tool::retornoCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args.size() >= 2 && args[0] == "config" && args[1] == "dump") {
         return quillet::tool::configDump(std::span(args).subspan(2), std::cout, std::cerr);
     }
-    if (args[0] == "print") return imprimir(std::span(args).subspan(1));
+    if (args[0] == "print") return executarModulo(kImpressao, std::span(args).subspan(1));
     if (args[0] == "nfe") return quillet::tool::nfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "bench") return quillet::tool::benchCommand(std::span(args).subspan(1), std::cout, std::cerr);
-    if (args[0] == "sefaz") return quillet::tool::sefazCommand(std::span(args).subspan(1), std::cout, std::cerr);
     if (args[0] == "cfe") return quillet::tool::cfeCommand(std::span(args).subspan(1), std::cout, std::cerr);
     std::cerr << "quillet-tool: comando desconhecido '" << args[0] << "'\n" << kUsage;
     return 1;

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The installed quillet-tool finds the schema packages installed beside it and its print module.
+# The installed quillet-tool finds the schema packages installed beside it, its print module and
+# its network module.
 # $1: the build folder, $2: an authorized nfeProc, $3: an authorized CF-e.
 set -eu
 prefix=$(mktemp -d)
@@ -14,4 +15,8 @@ test -f "$prefix/share/quillet/schemas/Evento_Canc_v1.01/envEventoCancNFe_v1.00.
 test -f "$prefix/share/quillet/schemas/PL_009p_v1.03/nfe_v4.00.xsd"
 QT_QPA_PLATFORM=offscreen "$prefix/bin/quillet-tool" print extrato "$3" --pdf "$prefix/extrato.pdf" >/dev/null 2>&1
 test -s "$prefix/extrato.pdf"
+"$prefix/bin/quillet-tool" sefaz url --uf CE --modelo 65 --ambiente 2 --servico autorizacao | grep -q '"secao": "NFCe_SVRS_H"' || {
+  echo "the installed network module did not answer sefaz url" >&2
+  exit 1
+}
 echo "install-nfe: ok"

@@ -263,6 +263,10 @@ int SefazSimulator::start() {
         // The authorities admit only mutual TLS 1.2 or newer.
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        // And, as most of their servers, no newer than 1.2: a client certificate is then judged
+        // inside the handshake, so a refused one fails the connection before any request, every
+        // time (under TLS 1.3 the refusal arrives after the client has started sending).
+        SSL_CTX_set_max_proto_version(&ctx, TLS1_2_VERSION);
         // A client that comes back resumes its session; with client certificates OpenSSL needs a
         // context for the sessions it hands out.
         static const unsigned char kContexto[] = "sefaz-sim";
