@@ -263,7 +263,10 @@ TEST_F(MailWindowTest, AttachmentsAreAddedRemovedAndAMissingOneStopsTheSending) 
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                 timer->stop();
                 timer->deleteLater();
-                dialog->selectFile(QString::fromStdString(relatorio.string()));
+                // Typed as the person would: selectFile() leaves the name out when the dialog
+                // opens again on the folder it last showed and the filter hides the file.
+                auto* nome = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                nome->setText(QString::fromStdString(relatorio.string()));
                 static_cast<QDialog*>(dialog)->accept();
             }
         });

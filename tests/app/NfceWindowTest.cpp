@@ -11,7 +11,9 @@
 
 #include <QTest>
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <map>
@@ -84,7 +86,7 @@ struct NfceWindow : WindowFixture {
 
     std::unique_ptr<sefazsim::SefazSimulator> sefaz;
     dfe::NfceWorkflows nfce{nullptr};
-    emissao::DocumentWorkflows nota{&cfe, &nfce};
+    emissao::DocumentWorkflows nota{&cfe, &nfce, &nfe};
 };
 
 TEST_F(NfceWindow, ASaleFromTheErpBecomesAnAuthorizedNfce) {
@@ -106,6 +108,37 @@ TEST_F(NfceWindow, ASaleFromTheErpBecomesAnAuthorizedNfce) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->configuracoes().form().edit(config::Key::edtSeqNfce)->text() == QStringLiteral("42"); },
         3000));
+}
+
+// A sale whose customer line asks for an NF-e ("2") becomes an authorized NF-e through the
+// polling cycle; then "Cancelar Nfe" cancels it from its file, and the ERP hears both.
+TEST_F(NfceWindow, AnNfeFromTheErpAndItsCancellationFromTheButton) {
+    settings.setFlag(config::Key::cbNFe, true);
+    settings.setInteger(config::Key::edtSeqNfe, 99);
+    sim.enqueue("V;702;0;1;0;;CLIENTE;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n"
+                "2;CLIENTE TESTE LTDA;11.222.333/0001-81;;Rua A;12;;Sao Paulo;SP;Centro;01001-000;50308;1058;;\r\n"
+                "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;");
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.posts().empty(); }, 60000));
+    const auto emitida = sim.posts().front();
+    EXPECT_EQ(emitida.id, 702);
+    EXPECT_TRUE(emitida.resposta.starts_with("100;")) << emitida.resposta.substr(0, 200);
+    EXPECT_TRUE(emitida.resposta.ends_with("Danfe emitido com sucesso")) << emitida.resposta.substr(0, 200);
+    const auto registro = emissao::RegistroVenda::carregar(home(), emissao::TipoRegistro::NFe, 702);
+    ASSERT_TRUE(registro);
+    const std::string chave = registro->ler(emissao::CampoRegistro::Chave);
+    ASSERT_EQ(chave.size(), 44u);
+
+    find<QPushButton>("btnCancelarNfe")->click();
+    auto* files = waitForDialog<QFileDialog>();
+    ASSERT_NE(files, nullptr);
+    QTest::keyClicks(child<QLineEdit>(files, "fileNameEdit"),
+                     QString::fromStdString((home() / "Notas/NFe/Emitidas" / (chave + "-nfe.xml")).string()));
+    static_cast<QDialog*>(files)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sefaz->cancelada(chave); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.posts().size() >= 2; }, 30000));
+    EXPECT_TRUE(sim.posts().back().resposta.ends_with("Cancelado com Sucesso"))
+        << sim.posts().back().resposta.substr(0, 200);
 }
 
 } // namespace
