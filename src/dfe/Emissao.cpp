@@ -1,5 +1,6 @@
 #include "dfe/Emissao.h"
 
+#include "base/AtomicFile.h"
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
@@ -99,6 +100,16 @@ Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, 
             if (const auto e = eventoDeCancelamento(q)) {
                 resultado.protocolo = e->nProt;
                 resultado.xmlEvento = e->procEventoNFe.empty() ? e->xml : e->procEventoNFe;
+                // Kept with the events the service saves, for the shop's books, when its own
+                // answer never came.
+                const auto arquivo = ws.arquivoDoEvento(sefaz::kTpEventoCancelamento, chave, 1);
+                std::error_code ec;
+                if (!e->procEventoNFe.empty() && ws.Configuracoes.SalvarEvento && !arquivo.parent_path().empty() &&
+                    !std::filesystem::exists(arquivo, ec)) {
+                    std::filesystem::create_directories(arquivo.parent_path(), ec);
+                    (void)base::writeFileAtomically(arquivo,
+                                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + e->procEventoNFe);
+                }
             }
         } else {
             resultado.incerto = r.desfecho == sefaz::Desfecho::Incerto;

@@ -21,10 +21,11 @@ std::string nomeDoCupom(engine::WorkflowContext& ctx) {
     return nomeDe(ctx.settings().nfceEnabled() ? TipoRegistro::NFCe : TipoRegistro::CFe);
 }
 
-std::string cupomPendenteDoOutroTipo(const std::string& tipo) {
-    return "Esta venda tem um " + tipo +
-           " enviado antes da mudança de \"Habilitar Cupom Fiscal NFCe\" e ainda sem confirmação: outro cupom só "
-           "depois que a situação dele for conhecida";
+std::string cupomPendenteDoOutroTipo(TipoRegistro tipo) {
+    const bool nfce = tipo == TipoRegistro::NFCe;
+    return std::string("Esta venda tem ") + (nfce ? "uma NFC-e enviada" : "um CF-e enviado") +
+           " antes da mudança de \"Habilitar Cupom Fiscal NFCe\" e ainda sem confirmação: outro cupom só depois que " +
+           (nfce ? "a situação dela" : "a situação dele") + " for conhecida";
 }
 
 std::string indisponivel(const std::string& oque) {
@@ -80,7 +81,7 @@ WorkflowOutcome DocumentWorkflows::gerarCupom(engine::WorkflowContext& ctx) {
         // A coupon of the other kind went out for this sale before the switch, and what became of
         // it is not known yet: issuing now could give the sale two. It is settled between sales
         // (and at start-up); the ERP offers the sale again meanwhile.
-        const std::string mensagem = cupomPendenteDoOutroTipo(o.registro == TipoRegistro::CFe ? "CF-e" : "NFC-e");
+        const std::string mensagem = cupomPendenteDoOutroTipo(o.registro);
         ctx.ui().event("venda " + std::to_string(venda) + ": " + mensagem);
         return WorkflowOutcome::failed(mensagem, ResultLine::failure(mensagem, ctx.tables().rxVenda->autorizacao),
                                        true);

@@ -553,6 +553,10 @@ TEST_F(Fluxos, AnEventAlreadyRegisteredCountsWhenTheKeysSituationSaysCancelled) 
     const std::string protocolo = protocoloDoEvento(eventoNoSimulador(chave));
     ASSERT_FALSE(protocolo.empty());
     EXPECT_EQ(campo(TipoRegistro::NFe, 611, CampoRegistro::ChaveCancelamento), protocolo);
+    // The event the query gave is kept with the others, for the shop's books.
+    const auto arquivo = home() / "Notas/NFe/Eventos" / ("110111" + chave + "01-procEventoNFe.xml");
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    EXPECT_EQ(protocoloDoEvento(test::readFile(arquivo)), protocolo);
 }
 
 // An offline NFC-e the authority took while its answer was lost is sent again from the queue:
