@@ -3,6 +3,7 @@
 #include "app/CommonDialogs.h"
 #include "app/SettingsForm.h"
 #include "app/SettingsTabs.h"
+#include "sefaz/Configuracao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace quillet::app {
 
@@ -49,10 +53,33 @@ QWidget* buildCertificadoTab(TabContext& ctx) {
     });
     f.addRow(left, Key::NumSerie, serieButton);
     f.addRow(left, Key::Senha);
-    // Signing and TLS are libxml2's, OpenSSL's and libcurl's whatever the first four name, so a
-    // choice stands as made; SSLType sets the lowest TLS version (never below 1.2).
+    // A change in one of the four library lists is applied to the component and the four lists
+    // then show the libraries it works with, which it adjusts to the choice: this program's are
+    // always OpenSSL, libcurl and libxml2, so any choice shows them. What CFe.ini holds is shown as
+    // it is until the person changes a list. SSLType sets the lowest TLS version (never below 1.2).
     for (Key k : {Key::SSLLib, Key::CryptLib, Key::HttpLib, Key::XmlSignLib, Key::SSLType})
         f.addRow(left, k);
+    const std::pair<Key, int sefaz::BibliotecasSeguranca::*> bibliotecas[] = {
+        {Key::SSLLib, &sefaz::BibliotecasSeguranca::ssl},
+        {Key::CryptLib, &sefaz::BibliotecasSeguranca::crypt},
+        {Key::HttpLib, &sefaz::BibliotecasSeguranca::http},
+        {Key::XmlSignLib, &sefaz::BibliotecasSeguranca::xmlSign},
+    };
+    std::vector<std::pair<QComboBox*, int sefaz::BibliotecasSeguranca::*>> listas;
+    for (const auto& [k, campo] : bibliotecas) {
+        auto* lista = qobject_cast<QComboBox*>(f.control(k));
+        if (!lista) continue;
+        lista->setToolTip(QString::fromUtf8("O Quillet usa sempre OpenSSL (certificado e TLS), libcurl (HTTPS) e "
+                                            "libxml2 (assinatura XML): a escolha se ajusta a elas"));
+        listas.emplace_back(lista, campo);
+    }
+    for (const auto& [lista, campo] : listas) {
+        QObject::connect(lista, &QComboBox::activated, lista, [listas] {
+            const sefaz::BibliotecasSeguranca emUso = sefaz::bibliotecasSeguranca();
+            for (const auto& [outra, valor] : listas)
+                outra->setCurrentIndex(emUso.*valor);
+        });
+    }
 
     auto* status = new QPushButton(QString::fromUtf8(" Status de Serviço"));
     status->setObjectName(QStringLiteral("btnStatusServico"));

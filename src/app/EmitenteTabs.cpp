@@ -62,7 +62,8 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     buttons->addWidget(acaoDaNota(
         cancelar,
         QString::fromUtf8(
-            "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo número da venda, e envia o resultado ao ERP")));
+            "Cancela na SEFAZ uma NF-e autorizada, escolhida pelo seu arquivo XML na pasta das NF-e, imprime o "
+            "DANFE com a marca de cancelada e envia o resultado ao ERP")));
     auto* evento = new QPushButton(QStringLiteral("Imprimir Evento"));
     evento->setObjectName(QStringLiteral("btnImprimirEvento"));
     buttons->addWidget(acaoDaNota(evento, QString::fromUtf8("Imprime o evento de cancelamento de uma NF-e")));

@@ -1,5 +1,6 @@
 #include "dfe/Emissao.h"
 
+#include "base/AtomicFile.h"
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
@@ -36,6 +37,8 @@ bool cancelado(int cStat) {
 constexpr int kNaoConsta = 217;
 constexpr int kDuplicidade = 204;
 constexpr int kOutraChave = 539;
+// The cancellation event is registered already.
+constexpr int kEventoDuplicado = 573;
 
 // The key an answer names ("... [chNFe: 3526...]" or "[chNFe:3526...]").
 std::string chaveNoTexto(const std::string& texto) {
@@ -53,10 +56,66 @@ std::string motivoDe(const sefaz::Retorno& r) {
     return r.mensagem.empty() ? r.xMotivo : r.mensagem;
 }
 
+// A lot's answer judges the document in its protocol: the protocol's code and reason are the
+// authority's word on it ("Lote processado" is only the lot's).
+std::string motivoDe(const sefaz::RetornoAutorizacao& r) {
+    if (!r.documentos.empty() && r.documentos[0].protocolo && r.documentos[0].protocolo->cStat != 0) {
+        const sefaz::Protocolo& p = *r.documentos[0].protocolo;
+        return comCodigo(p.cStat, p.xMotivo);
+    }
+    return motivoDe(static_cast<const sefaz::Retorno&>(r));
+}
+
 } // namespace
 
 std::string comCodigo(int cStat, const std::string& texto) {
     return cStat == 0 ? texto : std::to_string(cStat) + " - " + texto;
+}
+
+std::optional<sefaz::RetornoDoEvento> eventoDeCancelamento(const sefaz::RetornoConsulta& q) {
+    std::optional<sefaz::RetornoDoEvento> achado;
+    for (const auto& e : q.eventos) {
+        if (e.tpEvento == std::to_string(sefaz::kTpEventoCancelamento) && e.vinculado) achado = e;
+    }
+    return achado;
+}
+
+Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, const std::string& nProt,
+                             const std::string& justificativa, std::int64_t lote) {
+    Cancelamento resultado;
+    const sefaz::RetornoEvento r = ws.cancelar(chave, nProt, justificativa, lote);
+    base::pontoDeParada("cancelamento-enviado");
+    const sefaz::RetornoDoEvento* evento = r.eventos.empty() ? nullptr : &r.eventos[0];
+    if (r.ok() && evento && evento->vinculado) {
+        resultado.confirmado = true;
+        resultado.protocolo = evento->nProt;
+        resultado.xmlEvento = evento->procEventoNFe;
+        return resultado;
+    }
+    resultado.motivo = evento ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
+    if ((evento && evento->cStat == kEventoDuplicado) || r.desfecho == sefaz::Desfecho::Incerto) {
+        const sefaz::RetornoConsulta q = ws.consultarProtocolo(chave);
+        if (q.ok() && q.cancelada) {
+            resultado.confirmado = true;
+            if (const auto e = eventoDeCancelamento(q)) {
+                resultado.protocolo = e->nProt;
+                resultado.xmlEvento = e->procEventoNFe.empty() ? e->xml : e->procEventoNFe;
+                // Kept with the events the service saves, for the shop's books, when its own
+                // answer never came.
+                const auto arquivo = ws.arquivoDoEvento(sefaz::kTpEventoCancelamento, chave, 1);
+                std::error_code ec;
+                if (!e->procEventoNFe.empty() && ws.Configuracoes.SalvarEvento && !arquivo.parent_path().empty() &&
+                    !std::filesystem::exists(arquivo, ec)) {
+                    std::filesystem::create_directories(arquivo.parent_path(), ec);
+                    (void)base::writeFileAtomically(arquivo,
+                                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + e->procEventoNFe);
+                }
+            }
+        } else {
+            resultado.incerto = r.desfecho == sefaz::Desfecho::Incerto;
+        }
+    }
+    return resultado;
 }
 
 const Modelo& modeloNfce() {

@@ -3,6 +3,8 @@
 #include "base/Result.h"
 #include "emissao/RegistroVenda.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillet::config {
@@ -18,6 +20,7 @@ namespace quillet::sefaz {
 class TWebServices;
 struct RetornoAutorizacao;
 struct RetornoConsulta;
+struct RetornoDoEvento;
 } // namespace quillet::sefaz
 
 // The road of one signed NFC-e or NF-e to the tax authority, shared by both models, built so that
@@ -121,5 +124,24 @@ private:
 
 // "cStat - xMotivo", or the text alone when there is no code.
 [[nodiscard]] std::string comCodigo(int cStat, const std::string& texto);
+
+// A cancellation as the authority settled it.
+struct Cancelamento {
+    bool confirmado = false; // the document is cancelled at the authority
+    bool incerto = false;    // the event went out and no judgement came back, nor from the query
+    std::string protocolo;   // the cancellation event's protocol
+    std::string xmlEvento;   // the registered event (procEventoNFe)
+    std::string motivo;      // why not: the authority's code and reason, or the error
+};
+
+// Sends the cancellation event of a key. Only an event bound to its document (135, 155) cancels
+// it. An event already registered (573) or an answer lost counts only when the key's situation,
+// asked next, says the document is cancelled; the protocol and the event are then the query's.
+[[nodiscard]] Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, const std::string& nProt,
+                                           const std::string& justificativa, std::int64_t lote);
+
+// The cancellation event a protocol query lists for its key, bound to the document; std::nullopt
+// when it lists none.
+[[nodiscard]] std::optional<sefaz::RetornoDoEvento> eventoDeCancelamento(const sefaz::RetornoConsulta& q);
 
 } // namespace quillet::dfe

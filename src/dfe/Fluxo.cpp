@@ -83,6 +83,8 @@ FluxoDfe::Pendencia FluxoDfe::resolverPendente(engine::WorkflowContext& ctx, int
             if (item.chave != d.chave) continue;
             m_aguardando.erase(venda);
             desfecho = concluir(ctx, d, true, guardarLinha, !guardarLinha);
+            if (desfecho.ok() && guardarLinha)
+                ctx.ui().event(textos::naoImpresso(m_modelo.mod == 65 ? "DANFCe" : "DANFE", m_modelo.nome, venda));
             return desfecho.ok() ? Pendencia::Emitida : Pendencia::Aguardando;
         }
     }
@@ -95,7 +97,11 @@ FluxoDfe::Pendencia FluxoDfe::resolverPendente(engine::WorkflowContext& ctx, int
         m_aguardando.erase(venda);
         ctx.ui().event("venda " + std::to_string(venda) + ": " + m_modelo.nome + " " + d.chave +
                        " encontrada autorizada na SEFAZ");
+        // Found with no sale at the till (at start-up, or between sales): the customer left with
+        // the sale long ago, so nothing is printed for nobody; the shop reprints it on request.
         desfecho = concluir(ctx, d, false, guardarLinha, !guardarLinha);
+        if (desfecho.ok() && guardarLinha)
+            ctx.ui().event(textos::naoImpresso(m_modelo.mod == 65 ? "DANFCe" : "DANFE", m_modelo.nome, venda));
         return desfecho.ok() ? Pendencia::Emitida : Pendencia::Aguardando;
     case Situacao::Denegada:
         desfecho = denegar(ctx, d, r.motivo);

@@ -3,6 +3,7 @@
 #include "base/Cp1252.h"
 #include "base/TextHelpers.h"
 #include "config/Settings.h"
+#include "nfe/ChaveAcesso.h"
 #include "nfe/NotasFiscais.h"
 #include "sale/SaleTables.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace quillet::dfe {
 
@@ -61,6 +63,31 @@ std::string soDigitos(std::string_view s) {
 // refused with code 225).
 std::string aparado(std::string_view s) {
     return std::string(base::trim(s));
+}
+
+// The layout's card-brand code (tBand) of the brand the ERP named for a payment ("VISA",
+// "MASTERCARD", "ELO CREDITO"...): the first brand of the code table whose name the text holds;
+// 99 ("Outros") for any other or none. "ELO" is looked for last, being the shortest.
+std::string codigoBandeira(std::string_view bandeira) {
+    static constexpr std::pair<std::string_view, std::string_view> kBandeiras[] = {
+        {"VISA", "01"},   {"MASTER", "02"}, {"AMERICAN", "03"}, {"AMEX", "03"},  {"SOROCRED", "04"},
+        {"DINERS", "05"}, {"HIPER", "07"},  {"AURA", "08"},     {"CABAL", "09"}, {"ELO", "06"},
+    };
+    const std::string texto = maiusculas(std::string(base::trim(bandeira)));
+    for (const auto& [nome, codigo] : kBandeiras) {
+        if (texto.find(nome) != std::string::npos) return std::string(codigo);
+    }
+    return "99";
+}
+
+// A free text as the layout's text type takes it: no control characters, no blanks at either
+// end, at most 128 characters.
+std::string textoDoLeiaute(std::string_view texto) {
+    std::string limpo;
+    for (char c : texto) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) limpo += c;
+    }
+    return std::string(base::trim(base::firstCharacters(base::trim(limpo), 128)));
 }
 
 xml::TOrigemMercadoria origemDe(std::string_view origem) {
@@ -252,6 +279,37 @@ void somarIcms(nfe::TNFe& nfe) {
     }
 }
 
+// The sale's fiscal coupon as an NF-e of status "1" references it. A CF-e (model 59) keeps its
+// coupon number in characters 32 to 37 of its key and is referenced as a coupon (refECF, "2C");
+// an NFC-e (65) has no such number there and is referenced by its key (refNFe), as an NF-e (55)
+// would be. A key that is missing, broken or of another model has nothing true to reference, so
+// the NF-e is not built.
+nfe::TNFref referenciaDoCupom(const sale::Venda& venda) {
+    std::string chave = aparado(venda.chaveCupom);
+    if (chave.starts_with("CFe")) chave = aparado(chave.substr(3));
+    if (chave.size() < 44) {
+        throw std::runtime_error("Chave do cupom referenciado ausente ou incompleta: '" + chave + "'");
+    }
+    const auto lida = nfe::ChaveAcesso::ler(chave);
+    if (!lida) throw std::runtime_error("Chave do cupom referenciado inválida: '" + chave + "'");
+    nfe::TNFref ref;
+    switch (lida->modelo()) {
+    case 59:
+        ref.RefECF.mod = "2C";
+        ref.RefECF.nECF = 1;
+        ref.RefECF.nCOO = inteiro(lida->texto().substr(31, 6), "número do cupom na chave");
+        return ref;
+    case 65:
+    case 55:
+        ref.refNFe = lida->texto();
+        return ref;
+    default:
+        throw std::runtime_error("A chave do cupom referenciado não é de um CF-e (modelo 59) nem de uma NFC-e "
+                                 "(modelo 65): '" +
+                                 chave + "'");
+    }
+}
+
 void contingencia(nfe::Tide& ide, base::DateTime agora, const char* justificativa) {
     if (ide.tpEmis == 2 || ide.tpEmis == 9) {
         ide.dhCont = agora.datePart();
@@ -340,6 +398,9 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
         t.vNF = dinheiro(venda.valorTotal, 3);
         nfe.Transp.modFrete = 9;
 
+        // The sale carries one card authorization: that of its first card payment, the one the
+        // card terminal approved.
+        std::string autorizacao = textoDoLeiaute(venda.autorizacao);
         for (const sale::Pagamento& pg : tabelas.rxPgto) {
             nfe::TDetPag& dp = nfe.pag.detPag.emplace_back();
             const std::string codigo(base::trim(pg.codigo));
@@ -347,8 +408,11 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
             dp.tPag = cartao ? codigo : "01";
             dp.vPag = dinheiro(pg.valor, 3);
             if (cartao) {
+                // Not integrated: the terminal is not driven by this program, and the sale
+                // names no acquirer, so the acquirer's CNPJ stays out.
                 dp.card.tpIntegra = 2;
-                dp.card.tBand = "99";
+                dp.card.tBand = codigoBandeira(pg.bandeira);
+                dp.card.cAut = std::exchange(autorizacao, std::string());
             }
         }
         nfe.pag.vTroco = Money();
@@ -385,7 +449,9 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         ide.cNF = 0; // drawn by the writer
         ide.dhEmi = ide.dhSaiEnt = agora;
         ide.tpNF = 1;
-        ide.tpEmis = s.integer(Key::FormaEmissao) + 1;
+        // The issue form is the NF-e component's, which always issues normally: "Forma de
+        // Emissão" is the NFC-e's, and an NF-e sent as offline (9) or with dhCont is refused.
+        ide.tpEmis = componente.Configuracoes.FormaEmissao;
         contingencia(ide, agora, "NF-e emitida sem Internet");
         ide.finNFe = 1;
         ide.tpAmb = componente.Configuracoes.Ambiente;
@@ -394,19 +460,7 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         ide.cMunFG = cidade.cMun;
         ide.idDest = ufEmitente != aparado(cliente.estado) ? 2 : 1;
         ide.verProc = "3.10.43";
-        if (status == sale::StatusNfe::Operacao::EmitirComReferencia) {
-            // The coupon's number stands in its access key, characters 32 to 37.
-            nfe::TNFref& ref = ide.NFref.emplace_back();
-            ref.RefECF.mod = "2C";
-            ref.RefECF.nECF = 1;
-            // Without a key there is no coupon number: a reference to coupon 0 would be a false
-            // statement on a fiscal document, so the NF-e is not built.
-            const std::string chave = aparado(venda.chaveCupom);
-            if (chave.size() < 37) {
-                throw std::runtime_error("Chave do cupom referenciado ausente ou incompleta: '" + chave + "'");
-            }
-            ref.RefECF.nCOO = inteiro(chave.substr(31, 6), "número do cupom na chave");
-        }
+        if (status == sale::StatusNfe::Operacao::EmitirComReferencia) ide.NFref.push_back(referenciaDoCupom(venda));
 
         preencherEmitente(nfe, s, cidade);
 

@@ -30,7 +30,6 @@ using engine::ResultLine;
 using engine::WorkflowOutcome;
 
 constexpr int kModelo = 65;
-constexpr int kEventoDuplicado = 573;
 constexpr int kPrazoContingenciaHoras = 24;
 
 std::string chaveDe(const nfe::NotaFiscal& n) {
@@ -192,6 +191,30 @@ WorkflowOutcome NfceWorkflows::reimprimir(engine::WorkflowContext& ctx) {
                                  true);
 }
 
+std::string NfceWorkflows::eventoDoCancelamento(engine::WorkflowContext& ctx, const std::string& chave) {
+    Conexao c(ctx, ctx.settings(), kModelo);
+    const auto arquivo = c.ws.arquivoDoEvento(sefaz::kTpEventoCancelamento, chave, 1);
+    std::error_code ec;
+    if (std::filesystem::exists(arquivo, ec)) {
+        try {
+            std::string xml = base::readFileBytes(arquivo);
+            if (xml.starts_with("<?xml")) {
+                const auto fim = xml.find("?>");
+                xml.erase(0, fim == std::string::npos ? 0 : fim + 2);
+            }
+            return xml;
+        } catch (const base::FileError& e) {
+            ctx.ui().event(std::string("evento de cancelamento ilegível: ") + e.what());
+        }
+    }
+    // Not saved here (settled by a query, or the folder changed): the authority lists it.
+    const sefaz::RetornoConsulta q = c.ws.consultarProtocolo(chave);
+    if (const auto e = eventoDeCancelamento(q); e && !e->procEventoNFe.empty()) return e->procEventoNFe;
+    ctx.ui().event("NFC-e " + chave + " cancelada, mas o XML do evento de cancelamento não foi encontrado (" +
+                   comCodigo(q.cStat, q.mensagem) + ")");
+    return {};
+}
+
 WorkflowOutcome NfceWorkflows::cancelar(engine::WorkflowContext& ctx) {
     const sale::Venda& venda = *ctx.tables().rxVenda;
     const Modelo& modelo = modeloNfce();
@@ -209,8 +232,9 @@ WorkflowOutcome NfceWorkflows::cancelar(engine::WorkflowContext& ctx) {
                                       .mensagem = std::string(textos::kCancelado)});
     };
     if (registro->estado() == EstadoRegistro::Cancelado) {
-        // Cancelled before; its line may have been lost to a crash.
-        return cancelada(registro->ler(CampoRegistro::XML));
+        // Cancelled before; its line may have been lost to a crash. It carries the cancellation
+        // event, as the first one did (the record's XML is the NFC-e itself).
+        return cancelada(eventoDoCancelamento(ctx, chave));
     }
     if (base::trim(registro->ler(CampoRegistro::Contingencia)) == "1") {
         return falha(ctx, textos::emContingencia(modelo.nome));
@@ -230,47 +254,22 @@ WorkflowOutcome NfceWorkflows::cancelar(engine::WorkflowContext& ctx) {
     if (c.componente.NotasFiscais.Count() > 0 && !c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt.empty())
         nProt = c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt;
 
-    const sefaz::RetornoEvento r =
-        c.ws.cancelar(chave, nProt, std::string(textos::kJustificativaNfce), loteDeCancelamento(ctx));
-    base::pontoDeParada("cancelamento-enviado");
-    std::string protocoloEvento, xmlEvento, motivo;
-    bool confirmado = false;
-    const sefaz::RetornoDoEvento* evento = r.eventos.empty() ? nullptr : &r.eventos[0];
-    if (evento && evento->registrado) {
-        confirmado = true;
-        protocoloEvento = evento->nProt;
-        xmlEvento = evento->procEventoNFe;
-    } else {
-        motivo = evento ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
-        // An event already registered, or a sending whose answer was lost: the key's situation
-        // settles it.
-        if ((evento && evento->cStat == kEventoDuplicado) || r.desfecho == sefaz::Desfecho::Incerto) {
-            const sefaz::RetornoConsulta q = c.ws.consultarProtocolo(chave);
-            if (q.ok() && q.cancelada) {
-                confirmado = true;
-                for (const auto& e : q.eventos) {
-                    if (e.tpEvento == "110111" && e.registrado) {
-                        protocoloEvento = e.nProt;
-                        xmlEvento = e.procEventoNFe.empty() ? e.xml : e.procEventoNFe;
-                    }
-                }
-            } else if (r.desfecho == sefaz::Desfecho::Incerto) {
-                return falha(ctx, textos::cancelamentoIncerto(motivo));
-            }
-        }
-    }
-    if (!confirmado) {
-        return falha(ctx, textos::cancelamentoRecusado(motivo), WorkflowOutcome::Kind::Refused);
+    const Cancelamento cancelamento =
+        cancelarNaSefaz(c.ws, chave, nProt, std::string(textos::kJustificativaNfce), loteDeCancelamento(ctx));
+    if (!cancelamento.confirmado) {
+        if (cancelamento.incerto) return falha(ctx, textos::cancelamentoIncerto(cancelamento.motivo));
+        return falha(ctx, textos::cancelamentoRecusado(cancelamento.motivo), WorkflowOutcome::Kind::Refused);
     }
     // The authority has cancelled it: the record says so before anything else can fail.
-    registro->escrever(CampoRegistro::ChaveCancelamento, protocoloEvento);
+    registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
     registro->escrever(CampoRegistro::Status, "2");
-    if (auto w = registro->gravar(ctx.home()); !w) ctx.ui().messageBox(textos::naoGuardado(modelo.nome, w.error()));
+    if (auto w = registro->gravar(ctx.home()); !w)
+        ctx.ui().messageBox(textos::cancelamentoNaoGravado(modelo.nome, w.error()));
     base::pontoDeParada("cancelamento-registrado");
     imprimir(ctx, xml, true);
     ctx.ui().showStatus(std::string(textos::kProcessandoRetorno));
     ctx.ui().hideStatus();
-    return cancelada(xmlEvento);
+    return cancelada(cancelamento.xmlEvento);
 }
 
 void NfceWorkflows::manutencao(engine::WorkflowContext& ctx) {

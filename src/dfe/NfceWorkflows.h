@@ -48,6 +48,9 @@ private:
     void imprimirDocumento(engine::WorkflowContext& ctx, const std::string& xml) override { imprimir(ctx, xml, false); }
     void imprimir(engine::WorkflowContext& ctx, const std::string& xml, bool cancelamento);
     void transmitirContingencia(engine::WorkflowContext& ctx);
+    // The cancellation event of a key cancelled before: the file the event service saved, else
+    // the one the authority lists when asked by the key; empty when neither has it.
+    std::string eventoDoCancelamento(engine::WorkflowContext& ctx, const std::string& chave);
 
     std::chrono::milliseconds m_intervaloTransmissao{180'000};
     std::optional<base::Clock::Instant> m_proximaTransmissao;

@@ -27,7 +27,6 @@ using engine::ResultLine;
 using engine::WorkflowOutcome;
 
 constexpr int kModelo = 55;
-constexpr int kEventoDuplicado = 573;
 constexpr int kDestinatarioBloqueado = 305;
 constexpr const char* kFiltroXml = "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
 
@@ -39,45 +38,6 @@ std::string chaveDe(const nfe::NotaFiscal& n) {
 // A failure whose line says `linha` while the person reads `mensagem`.
 WorkflowOutcome falhaComLinha(const std::string& mensagem, const std::string& linha, const std::string& autorizacao) {
     return WorkflowOutcome::failed(mensagem, ResultLine::failure(linha, autorizacao), true);
-}
-
-// A cancellation as the authority settled it.
-struct Cancelamento {
-    bool confirmado = false;
-    bool incerto = false;
-    std::string protocolo, xmlEvento, motivo;
-};
-
-// The cancellation event of a key; an event already registered (573) or an answer lost is
-// settled by the key's situation.
-Cancelamento cancelarNaSefaz(Conexao& c, const std::string& chave, const std::string& nProt,
-                             const std::string& justificativa) {
-    Cancelamento resultado;
-    const sefaz::RetornoEvento r = c.ws.cancelar(chave, nProt, justificativa, 1);
-    base::pontoDeParada("cancelamento-enviado");
-    const sefaz::RetornoDoEvento* evento = r.eventos.empty() ? nullptr : &r.eventos[0];
-    if (evento && evento->registrado) {
-        resultado.confirmado = true;
-        resultado.protocolo = evento->nProt;
-        resultado.xmlEvento = evento->procEventoNFe;
-        return resultado;
-    }
-    resultado.motivo = evento ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
-    if ((evento && evento->cStat == kEventoDuplicado) || r.desfecho == sefaz::Desfecho::Incerto) {
-        const sefaz::RetornoConsulta q = c.ws.consultarProtocolo(chave);
-        if (q.ok() && q.cancelada) {
-            resultado.confirmado = true;
-            for (const auto& e : q.eventos) {
-                if (e.tpEvento == "110111" && e.registrado) {
-                    resultado.protocolo = e.nProt;
-                    resultado.xmlEvento = e.procEventoNFe.empty() ? e.xml : e.procEventoNFe;
-                }
-            }
-        } else {
-            resultado.incerto = r.desfecho == sefaz::Desfecho::Incerto;
-        }
-    }
-    return resultado;
 }
 
 } // namespace
@@ -242,7 +202,7 @@ WorkflowOutcome NfeWorkflows::cancelar(engine::WorkflowContext& ctx) {
     };
     if (estado == EstadoRegistro::Cancelado) return linhaCancelada(); // its line may have been lost
 
-    const Cancelamento cancelamento = cancelarNaSefaz(c, chave, nProt, std::string(textos::kJustificativaNfe));
+    const Cancelamento cancelamento = cancelarNaSefaz(c.ws, chave, nProt, std::string(textos::kJustificativaNfe), 1);
     if (!cancelamento.confirmado) {
         const std::string mensagem = cancelamento.incerto ? textos::cancelamentoIncerto(cancelamento.motivo)
                                                           : textos::cancelamentoRecusado(cancelamento.motivo);
@@ -251,7 +211,8 @@ WorkflowOutcome NfeWorkflows::cancelar(engine::WorkflowContext& ctx) {
     }
     registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
     registro->escrever(CampoRegistro::Status, "2");
-    if (auto w = registro->gravar(ctx.home()); !w) ctx.ui().messageBox(textos::naoGuardado("NF-e", w.error()));
+    if (auto w = registro->gravar(ctx.home()); !w)
+        ctx.ui().messageBox(textos::cancelamentoNaoGravado("NF-e", w.error()));
     return linhaCancelada();
 }
 
@@ -312,17 +273,31 @@ void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
     const std::string chave = chaveDe(nota);
     const std::string nProt = nota.NFe.procNFe.nProt;
     const std::string numero = std::to_string(nota.NFe.Ide.nNF);
-    const Cancelamento cancelamento = cancelarNaSefaz(c, chave, nProt, std::string(textos::kJustificativaBotao));
+    const Cancelamento cancelamento = cancelarNaSefaz(c.ws, chave, nProt, std::string(textos::kJustificativaBotao), 1);
     if (!cancelamento.confirmado) {
         return erro(cancelamento.incerto ? textos::cancelamentoIncerto(cancelamento.motivo)
                                          : textos::cancelamentoRecusado(cancelamento.motivo));
     }
-    // The sale's record, when this NF-e is one of the program's, says it is cancelled.
-    if (auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
-        venda.venda != 0 && registro && base::trim(registro->ler(CampoRegistro::Chave)) == chave) {
-        registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
-        registro->escrever(CampoRegistro::Status, "2");
-        (void)registro->gravar(ctx.home());
+    // The record of the sale this NF-e belongs to, when it is one of the program's, says it is
+    // cancelled: else a later "2" would answer with a dead NF-e and "3" print it as valid. The
+    // button runs between sales, when no sale is loaded, so the record is found by its key.
+    std::optional<int> dona;
+    if (venda.venda != 0 && RegistroVenda::existe(ctx.home(), TipoRegistro::NFe, venda.venda)) {
+        const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, venda.venda);
+        if (r && base::trim(r->ler(CampoRegistro::Chave)) == chave) dona = venda.venda;
+    }
+    if (!dona) dona = RegistroVenda::daChave(ctx.home(), TipoRegistro::NFe, chave);
+    if (dona) {
+        auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFe, *dona);
+        std::string erroGravacao;
+        if (!registro) {
+            erroGravacao = registro.error();
+        } else {
+            registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
+            registro->escrever(CampoRegistro::Status, "2");
+            if (auto w = registro->gravar(ctx.home()); !w) erroGravacao = w.error();
+        }
+        if (!erroGravacao.empty()) ui.messageBox(textos::cancelamentoNaoGravado("NF-e", erroGravacao));
     }
     imprimir(ctx, xml, true);
     try {

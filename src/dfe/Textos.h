@@ -35,6 +35,14 @@ inline std::string semRegistro(std::string_view modelo) {
 inline std::string naoGuardado(std::string_view modelo, const std::string& erro) {
     return "A " + std::string(modelo) + " não foi enviada: não foi possível gravar o registro da venda (" + erro + ")";
 }
+inline std::string naoImpresso(std::string_view papel, std::string_view modelo, int venda) {
+    return "venda " + std::to_string(venda) + ": o " + std::string(papel) + " da " + std::string(modelo) +
+           " encontrada depois da venda não foi impresso; reimprima-o pela venda, se for preciso";
+}
+inline std::string cancelamentoNaoGravado(std::string_view modelo, const std::string& erro) {
+    return "A " + std::string(modelo) + " foi cancelada na SEFAZ, mas não foi possível gravar o registro da venda (" +
+           erro + ")";
+}
 inline std::string pendente(std::string_view modelo, const std::string& motivo) {
     return std::string(modelo) + " enviada sem confirmação da SEFAZ (" + motivo +
            "). A situação será consultada pela chave antes de qualquer nova emissão desta venda.";

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "emissao/RegistroVenda.h"
 #include "engine/Workflows.h"
+
+#include <optional>
 
 namespace quillet::emissao {
 
@@ -42,6 +45,8 @@ public:
 // Hands each request of the polling cycle to the workflows of its document kind: the coupon is a
 // CF-e, or an NFC-e when "Habilitar Cupom Fiscal NFCe" is on (looked at on every call, so a
 // change of the setting takes effect with the next sale); a sale with an NF-e status is an NF-e.
+// A sale whose coupon was issued as the other kind before the switch changed keeps that coupon:
+// it counts as issued, and its reprint and cancellation go to that kind.
 // A kind this build cannot issue ends every request in a failure line naming it and a log entry,
 // never in a success.
 class DocumentWorkflows final : public engine::Workflows {
@@ -62,7 +67,18 @@ public:
     void manutencao(engine::WorkflowContext& ctx) override;
 
 private:
+    // A coupon kind: its workflows (null when this build has none) and its records.
+    struct Tipo {
+        CupomWorkflows* fluxos;
+        TipoRegistro registro;
+    };
     CupomWorkflows* cupom(engine::WorkflowContext& ctx) const;
+    [[nodiscard]] Tipo atual(engine::WorkflowContext& ctx) const;
+    [[nodiscard]] Tipo outro(engine::WorkflowContext& ctx) const;
+    // The sale's coupon of that kind was issued (or issued and cancelled).
+    [[nodiscard]] static bool registrado(engine::WorkflowContext& ctx, const Tipo& tipo);
+    // The other kind, when the sale's coupon is of that kind and not of the switch's.
+    [[nodiscard]] std::optional<Tipo> doOutroTipo(engine::WorkflowContext& ctx);
 
     CupomWorkflows* m_cfe;
     CupomWorkflows* m_nfce;

@@ -92,7 +92,10 @@ EstadoRegistro RegistroVenda::estado() const {
     return EstadoRegistro::Emitido;
 }
 
-std::vector<int> RegistroVenda::pendentes(const std::filesystem::path& home, TipoRegistro tipo) {
+namespace {
+
+// The sale numbers that have a record of this kind, in ascending order.
+std::vector<int> vendasComRegistro(const std::filesystem::path& home, TipoRegistro tipo) {
     std::vector<int> vendas;
     const std::string inicio = prefixo(tipo);
     std::error_code ec;
@@ -104,11 +107,31 @@ std::vector<int> RegistroVenda::pendentes(const std::filesystem::path& home, Tip
         }
         const std::string numero = nome.substr(inicio.size(), nome.size() - inicio.size() - 4);
         if (!std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        const auto venda = base::parseInteger(numero);
-        if (venda && estado(home, tipo, *venda) == EstadoRegistro::Pendente) vendas.push_back(*venda);
+        if (const auto venda = base::parseInteger(numero)) vendas.push_back(*venda);
     }
     std::sort(vendas.begin(), vendas.end());
     return vendas;
+}
+
+} // namespace
+
+std::vector<int> RegistroVenda::pendentes(const std::filesystem::path& home, TipoRegistro tipo) {
+    std::vector<int> vendas;
+    for (int venda : vendasComRegistro(home, tipo)) {
+        if (estado(home, tipo, venda) == EstadoRegistro::Pendente) vendas.push_back(venda);
+    }
+    return vendas;
+}
+
+std::optional<int> RegistroVenda::daChave(const std::filesystem::path& home, TipoRegistro tipo,
+                                          std::string_view chave) {
+    const std::string_view procurada = base::trim(chave);
+    if (procurada.empty()) return std::nullopt;
+    for (int venda : vendasComRegistro(home, tipo)) {
+        const auto r = carregar(home, tipo, venda);
+        if (r && base::trim(r->ler(CampoRegistro::Chave)) == procurada) return venda;
+    }
+    return std::nullopt;
 }
 
 RegistroVenda RegistroVenda::pendenteNovo(TipoRegistro tipo, int venda) {

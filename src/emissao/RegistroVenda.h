@@ -4,6 +4,7 @@
 #include "config/IniFile.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ public:
     [[nodiscard]] static EstadoRegistro estado(const std::filesystem::path& home, TipoRegistro tipo, int venda);
     // The sales whose record of this kind is pending, in ascending order.
     [[nodiscard]] static std::vector<int> pendentes(const std::filesystem::path& home, TipoRegistro tipo);
+    // The sale whose record of this kind holds the access key `chave` (the lowest sale number
+    // when more than one does); std::nullopt when none does.
+    [[nodiscard]] static std::optional<int> daChave(const std::filesystem::path& home, TipoRegistro tipo,
+                                                    std::string_view chave);
     // The record on disk (an empty one when there is no file); an error names the file when it
     // cannot be read.
     [[nodiscard]] static Result<RegistroVenda, std::string> carregar(const std::filesystem::path& home,

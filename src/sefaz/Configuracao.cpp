@@ -9,6 +9,10 @@ int versaoTlsMinima(TSSLType tipo) {
     return tipo == TSSLType::LT_TLSv1_3 ? 13 : 12;
 }
 
+BibliotecasSeguranca bibliotecasSeguranca() {
+    return {};
+}
+
 Observador& semObservador() {
     struct Nenhum final : Observador {
         void statusMudou(TStatusNFe) override {}

@@ -25,6 +25,19 @@ enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1
 // no TLS version are raised to 1.2; LT_TLSv1_3 keeps 1.3. Returns 12 or 13.
 [[nodiscard]] int versaoTlsMinima(TSSLType tipo);
 
+// The security libraries this program's component works with, as entries of the lists of the
+// settings SSLLib, CryptLib, HttpLib and XmlSignLib: OpenSSL for the certificate and its keys
+// (libOpenSSL, cryOpenSSL), libcurl over OpenSSL for HTTPS (httpOpenSSL) and libxml2 with
+// OpenSSL for the XML signature (xsLibXml2). They are the only ones it has, whatever the
+// settings name: a choice of another entry is adjusted to them.
+struct BibliotecasSeguranca {
+    int ssl = 1;
+    int crypt = 1;
+    int http = 3;
+    int xmlSign = 4;
+};
+[[nodiscard]] BibliotecasSeguranca bibliotecasSeguranca();
+
 // The web-service settings of a component. The document settings (model, layout version,
 // environment, issue form, certificate, schema folder, save folder) are the component's
 // nfe::TConfiguracoesNFe; these are the rest.

@@ -113,7 +113,7 @@ RetornoConsulta TWebServices::Consultar(std::string_view chave, bool extrairEven
             if (Configuracoes.AtualizarXMLCancelado && r.cancelada &&
                 semDeclaracao(nota.XMLOriginal).starts_with("<nfeProc")) {
                 for (const RetornoDoEvento& e : r.eventos) {
-                    if (e.tpEvento != "110111" || !e.registrado) continue;
+                    if (e.tpEvento != "110111" || !e.vinculado) continue;
                     if (auto novo = anexarAoNfeProc(semDeclaracao(nota.XMLOriginal), e.xml)) {
                         mudou = mudou || *novo != semDeclaracao(nota.XMLOriginal);
                         nota.XMLOriginal = *novo;

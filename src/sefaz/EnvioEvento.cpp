@@ -26,13 +26,15 @@ std::size_t caracteres(std::string_view utf8) {
     return n;
 }
 
-std::string nomeDoEvento(const TInfEvento& e) {
-    char seq[8];
-    std::snprintf(seq, sizeof seq, "%02d", e.nSeqEvento);
-    return std::to_string(e.tpEvento) + e.chNFe + seq + "-procEventoNFe.xml";
-}
-
 } // namespace
+
+std::filesystem::path TWebServices::arquivoDoEvento(int tpEvento, std::string_view chave, int nSeqEvento) const {
+    const std::filesystem::path pasta =
+        Configuracoes.PathEvento.empty() ? m_componente.Configuracoes.PathSalvar : Configuracoes.PathEvento;
+    char seq[8];
+    std::snprintf(seq, sizeof seq, "%02d", nSeqEvento);
+    return pasta / (std::to_string(tpEvento) + std::string(base::trim(chave)) + seq + "-procEventoNFe.xml");
+}
 
 RetornoEvento TWebServices::cancelar(std::string_view chave, std::string_view nProt, std::string_view xJust,
                                      std::int64_t idLote) {
@@ -44,8 +46,9 @@ RetornoEvento TWebServices::cancelar(std::string_view chave, std::string_view nP
     e.InfEvento.detEvento.nProt = std::string(base::trim(nProt));
     e.InfEvento.detEvento.xJust = std::string(xJust);
     RetornoEvento r = EnviarEvento(idLote);
-    if (r.ok() && !r.eventos.empty() && !r.eventos.front().registrado) {
-        // The lot was processed, the cancellation itself refused.
+    if (r.ok() && !r.eventos.empty() && !r.eventos.front().vinculado) {
+        // The lot was processed, the cancellation itself refused, or registered without being
+        // bound to the document (136): either way the document is not cancelled.
         r.desfecho = Desfecho::Recusado;
         r.cStat = r.eventos.front().cStat;
         r.xMotivo = r.eventos.front().xMotivo;
@@ -195,8 +198,6 @@ RetornoEvento TWebServices::EnviarEvento(std::int64_t idLote) {
     }
     const std::vector<ElementoLido> respostas = elementos(*doc, x.mensagem, "retEvento");
     std::vector<bool> usada(respostas.size(), false);
-    const std::filesystem::path pastaEventos =
-        Configuracoes.PathEvento.empty() ? c.PathSalvar : Configuracoes.PathEvento;
     for (std::size_t i = 0; i < EventoNFe.Evento.size(); ++i) {
         TEventoNFe& ev = EventoNFe.Evento[i];
         // Matched by key, type and sequence; by position when the answer leaves those out.
@@ -231,10 +232,11 @@ RetornoEvento TWebServices::EnviarEvento(std::int64_t idLote) {
                        "</procEventoNFe>";
             }
             e.procEventoNFe = std::move(proc);
-            if (Configuracoes.SalvarEvento && !pastaEventos.empty()) {
-                const std::filesystem::path arquivo = pastaEventos / nomeDoEvento(ev.InfEvento);
+            const std::filesystem::path arquivo =
+                arquivoDoEvento(ev.InfEvento.tpEvento, ev.InfEvento.chNFe, ev.InfEvento.nSeqEvento);
+            if (Configuracoes.SalvarEvento && !arquivo.parent_path().empty()) {
                 std::error_code ec;
-                std::filesystem::create_directories(pastaEventos, ec);
+                std::filesystem::create_directories(arquivo.parent_path(), ec);
                 const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + e.procEventoNFe;
                 if (auto ok = base::writeFileAtomically(arquivo, bytes); ok) {
                     e.arquivo = arquivo;

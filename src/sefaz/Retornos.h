@@ -83,6 +83,7 @@ struct RetornoDoEvento {
     std::string xMotivo, chNFe, tpEvento, xEvento, nProt, dhRegEvento;
     int nSeqEvento = 0;
     bool registrado = false;       // 135, 136 or 155
+    bool vinculado = false;        // 135 or 155: bound to the document (a cancellation in force)
     std::string xml;               // the retEvento element's bytes
     std::string procEventoNFe;     // registered: the signed event and the answer together
     std::filesystem::path arquivo; // where procEventoNFe was saved

@@ -103,4 +103,8 @@ bool eventoRegistrado(int cStat) {
     return cStat == 135 || cStat == 136 || cStat == 155;
 }
 
+bool eventoVinculado(int cStat) {
+    return cStat == 135 || cStat == 155;
+}
+
 } // namespace quillet::sefaz

@@ -51,5 +51,9 @@ inline constexpr std::string_view kNamespaceWsdl = "http://www.portalfiscal.inf.
 [[nodiscard]] bool processado(int cStat);       // 100, 110, 150, 301, 302, 303: authorized or denied
 [[nodiscard]] bool cancelado(int cStat);        // 101, 135, 151, 155
 [[nodiscard]] bool eventoRegistrado(int cStat); // 135, 136, 155
+// 135, 155: the event is registered and bound to its document. Only these make a cancellation:
+// 136 registers the event without binding it (the authority does not hold the document as this
+// event says), and leaves the document as it was.
+[[nodiscard]] bool eventoVinculado(int cStat);
 
 } // namespace quillet::sefaz

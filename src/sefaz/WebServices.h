@@ -66,7 +66,7 @@ public:
     // The situation of a key at the authority (a loaded document of that key takes the protocol).
     [[nodiscard]] RetornoConsulta consultarProtocolo(std::string_view chave);
     // The cancellation event of a key (nProt empty: the loaded document's, else asked by key);
-    // the event list is emptied first. Sucesso only when the event itself is registered.
+    // the event list is emptied first. Sucesso only when the event is registered and bound to the document (135, 155).
     [[nodiscard]] RetornoEvento cancelar(std::string_view chave, std::string_view nProt, std::string_view xJust,
                                          std::int64_t idLote = 1);
     [[nodiscard]] RetornoStatus status() { return StatusServico(); }
@@ -110,6 +110,10 @@ public:
     void definirTransporte(std::unique_ptr<Transporte> transporte);
     // The Integrador route's session numbers (0 to 999998); by default the process's generator.
     void definirSorteioSessao(std::function<int()> sorteio);
+
+    // Where a registered event of a key is saved (with SalvarEvento): the event folder, else the
+    // documents' folder, and "<tpEvento><key><nSeqEvento in two digits>-procEventoNFe.xml".
+    [[nodiscard]] std::filesystem::path arquivoDoEvento(int tpEvento, std::string_view chave, int nSeqEvento) const;
 
     // The endpoint the lookup rules give for a service with these settings (no network).
     [[nodiscard]] Result<TabelaServicos::Endereco, std::string> endereco(Servico servico) const;

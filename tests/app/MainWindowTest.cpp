@@ -326,7 +326,11 @@ TEST_F(WindowFixture, TheNfeButtonsAskWhatTheirWorkflowsNeed) {
     message->accept();
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->timer1Enabled(); }, 3000));
 
-    // "Cancelar Nfe" chooses an NF-e file in the NF-e folder; giving up sends nothing.
+    // "Cancelar Nfe" chooses an NF-e file in the NF-e folder, as its hint says; giving up sends
+    // nothing.
+    const QString dica = find<QPushButton>("btnCancelarNfe")->toolTip();
+    EXPECT_TRUE(dica.contains(QStringLiteral("arquivo XML"))) << dica.toStdString();
+    EXPECT_FALSE(dica.contains(QString::fromUtf8("número da venda"))) << dica.toStdString();
     find<QPushButton>("btnCancelarNfe")->click();
     auto* files = test::waitForDialog<QFileDialog>();
     ASSERT_NE(files, nullptr);

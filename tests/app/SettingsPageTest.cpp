@@ -240,3 +240,38 @@ TEST_F(WindowFixture, LinkingCodeEditorReplacesTheFieldOnlyOnConfirmar) {
     }
     EXPECT_EQ(code->text(), QStringLiteral("QUJDREVG"));
 }
+
+// A change in one security-library list is applied, then the four lists show the libraries the
+// component works with: OpenSSL, libcurl over OpenSSL and libxml2, whatever was chosen. Until a
+// list is changed they show what CFe.ini holds.
+TEST_F(WindowFixture, TheSecurityLibraryListsFollowTheComponentAfterAChange) {
+    start();
+    test::click(find<QPushButton>("btnConfiguracao"));
+    const char* nomes[] = {"SSLLib", "CryptLib", "HttpLib", "XmlSignLib"};
+    std::vector<QComboBox*> listas;
+    for (const char* nome : nomes)
+        listas.push_back(find<QComboBox>(nome));
+    for (auto* l : listas)
+        ASSERT_NE(l, nullptr);
+    // The defaults of CFe.ini: libCapicom, cryCapicom, httpWinINet, xsMsXmlCapicom.
+    EXPECT_EQ(listas[0]->currentText(), QStringLiteral("libCapicom"));
+    EXPECT_EQ(listas[1]->currentText(), QStringLiteral("cryCapicom"));
+    EXPECT_EQ(listas[2]->currentText(), QStringLiteral("httpWinINet"));
+    EXPECT_EQ(listas[3]->currentText(), QStringLiteral("xsMsXmlCapicom"));
+
+    for (std::size_t i = 0; i < listas.size(); ++i) {
+        SCOPED_TRACE(nomes[i]);
+        listas[i]->setFocus();
+        QTest::keyClick(listas[i], Qt::Key_Up); // another entry, as the person picks it
+        EXPECT_EQ(listas[0]->currentText(), QStringLiteral("libOpenSSL"));
+        EXPECT_EQ(listas[1]->currentText(), QStringLiteral("cryOpenSSL"));
+        EXPECT_EQ(listas[2]->currentText(), QStringLiteral("httpOpenSSL"));
+        EXPECT_EQ(listas[3]->currentText(), QStringLiteral("xsLibXml2"));
+    }
+    test::click(find<QPushButton>("btnSalvar"));
+    const auto ini = home() / "CFe.ini";
+    EXPECT_EQ(iniValue(ini, "Certificado", "SSLLib"), "1");
+    EXPECT_EQ(iniValue(ini, "Certificado", "CryptLib"), "1");
+    EXPECT_EQ(iniValue(ini, "Certificado", "HttpLib"), "3");
+    EXPECT_EQ(iniValue(ini, "Certificado", "XmlSignLib"), "4");
+}

@@ -52,9 +52,17 @@ private:
 constexpr const char* kItem = "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;";
 
 // A sale request; a cancellation (kind 2) names the coupon's key.
-std::string cupom(int venda, int tipo = 0, const std::string& chave = "0") {
-    return "V;" + std::to_string(venda) + ";" + std::to_string(tipo) +
-           ";1;0;;MARIA SILVA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;" + chave + ";\r\n" + kItem;
+std::string cupom(int venda, int tipo = 0, const std::string& chave = "0", const std::string& cpf = "") {
+    return "V;" + std::to_string(venda) + ";" + std::to_string(tipo) + ";1;0;" + cpf +
+           ";MARIA SILVA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;" + chave + ";\r\n" + kItem;
+}
+
+// The protocol of the authority's answer (retEvento) inside a registered event.
+std::string protocoloDoEvento(const std::string& procEvento) {
+    const auto ret = procEvento.find("<retEvento");
+    const auto inicio = ret == std::string::npos ? ret : procEvento.find("<nProt>", ret);
+    if (inicio == std::string::npos) return {};
+    return procEvento.substr(inicio + 7, procEvento.find("</nProt>", inicio) - inicio - 7);
 }
 
 std::string nota(int venda, const std::string& status) {
@@ -123,6 +131,19 @@ struct Fluxos : ::testing::Test {
         const auto r = RegistroVenda::carregar(home(), tipo, venda);
         return r ? r->ler(c) : "(sem registro)";
     }
+    // The cancellation event the simulator registered for a key, as it keeps it.
+    [[nodiscard]] std::string eventoNoSimulador(const std::string& chave) {
+        const auto arquivo = ctx.dir().path() / "sefaz-autorizados" / ("110111" + chave + "01-procEventoNFe.xml");
+        return std::filesystem::exists(arquivo) ? test::readFile(arquivo) : std::string();
+    }
+    // The answer codes the simulator gave to a service, in order.
+    [[nodiscard]] std::vector<int> respostas(ServicoSim s) const {
+        std::vector<int> r;
+        for (const auto& p : sim->pedidos()) {
+            if (p.servico == s) r.push_back(p.cStat);
+        }
+        return r;
+    }
     [[nodiscard]] std::size_t pedidos(ServicoSim s) const {
         std::size_t n = 0;
         for (const auto& p : sim->pedidos())
@@ -158,7 +179,16 @@ TEST_F(Fluxos, AnNfceIsAuthorizedRecordedSavedPrintedAndAnswered) {
     EXPECT_FALSE(campo(TipoRegistro::NFCe, 501, CampoRegistro::Protocolo).empty());
     const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml"));
     EXPECT_NE(arquivo.find("<nfeProc"), std::string::npos);
+    // What the workflow keeps is the authority's layout, signed by the issuer, as other tools read it.
+    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo);
+    EXPECT_EQ(assinatura.status, 0) << assinatura.texto;
+    const auto schema = nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd");
+    EXPECT_EQ(schema.status, 0) << schema.texto;
     EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfce 42"});
+    // The status window followed the sending.
+    EXPECT_NE(std::find(ctx.scripted().statuses.begin(), ctx.scripted().statuses.end(), "Enviando dados da NFCe..."),
+              ctx.scripted().statuses.end());
+    EXPECT_GE(ctx.scripted().statusHidden, 1);
     EXPECT_TRUE(nfce.registrado(ctx));
 
     // Offered again, it is not issued again: the reprint gives the same document.
@@ -175,7 +205,7 @@ TEST_F(Fluxos, ARejectedNfceLeavesNoRecordAndGivesItsNumberBack) {
     carregar(cupom(502));
     const WorkflowOutcome o = nfce.gerar(ctx);
     EXPECT_FALSE(o.ok());
-    EXPECT_NE(o.message.find("225"), std::string::npos) << o.message;
+    EXPECT_EQ(o.message, "225 - Rejeicao: Falha no Schema XML da NFe") << "the authority's reason, not the lot's";
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 502), EstadoRegistro::Ausente);
     EXPECT_EQ(seq("edtSeqNfce"), "41");
     EXPECT_TRUE(impressora.impressos.empty());
@@ -197,6 +227,10 @@ TEST_F(Fluxos, ALostAnswerIsSettledByAskingForTheKey) {
     EXPECT_EQ(sim->autorizadas(), 1u);
     EXPECT_GE(pedidos(ServicoSim::Consulta), 1u);
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 503), EstadoRegistro::Emitido);
+    // The status window said so: sending, then asking for the key.
+    const auto& textos = ctx.scripted().statuses;
+    const auto enviando = std::find(textos.begin(), textos.end(), "Enviando dados da NFCe...");
+    EXPECT_NE(std::find(enviando, textos.end(), "Consultando NFCe..."), textos.end());
 }
 
 TEST_F(Fluxos, AnUnsettledNfceStaysPendingAndIsSettledWhenTheSaleComesAgain) {
@@ -240,6 +274,12 @@ TEST_F(Fluxos, StartUpSettlesEveryPendingNfce) {
     EXPECT_EQ(ctx.guardadas[0].first, 505);
     EXPECT_NE(ctx.guardadas[0].second.find("NFCe emitido com sucesso"), std::string::npos);
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 505), EstadoRegistro::Emitido);
+    // The customer left long ago: nothing printed for nobody, and the log says how to get it.
+    EXPECT_TRUE(impressora.impressos.empty());
+    const auto& eventos = ctx.scripted().events;
+    EXPECT_NE(std::find_if(eventos.begin(), eventos.end(),
+                           [](const std::string& e) { return e.find("DANFCe") != std::string::npos; }),
+              eventos.end());
 }
 
 // Two sales left pending by a crash, the later one killed before its number reached CFe.ini, and
@@ -296,13 +336,31 @@ TEST_F(Fluxos, CancellingAnNfceRegistersTheEventAndMarksTheRecord) {
     EXPECT_TRUE(sim->cancelada(chave));
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 507), EstadoRegistro::Cancelado);
     EXPECT_EQ(impressora.impressos.back(), "cancelamento 42");
+    // The record keeps the cancellation event's own protocol, the one the authority registered.
+    const std::string protocolo = protocoloDoEvento(eventoNoSimulador(chave));
+    ASSERT_FALSE(protocolo.empty());
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 507, CampoRegistro::ChaveCancelamento), protocolo);
+    EXPECT_EQ(protocoloDoEvento(c.line->xml), protocolo);
+    EXPECT_NE(std::find(ctx.scripted().statuses.begin(), ctx.scripted().statuses.end(), "Enviando Evento..."),
+              ctx.scripted().statuses.end());
 
-    // The authority refuses a second cancellation; the record stays as it is.
+    // Asked again (its line lost to a crash): the same line, with the event, not the NFC-e; the
+    // authority is not sent a second event.
     const WorkflowOutcome de_novo = nfce.cancelar(ctx);
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 507), EstadoRegistro::Cancelado);
-    if (de_novo.ok()) {
-        EXPECT_EQ(de_novo.line->mensagem, "Cancelado com Sucesso");
-    }
+    ASSERT_TRUE(de_novo.ok()) << de_novo.message;
+    EXPECT_EQ(de_novo.line->text(), c.line->text());
+    EXPECT_EQ(de_novo.line->xml.find("<nfeProc"), std::string::npos);
+    EXPECT_EQ(pedidos(ServicoSim::Evento), 1u);
+
+    // Without the saved event, the authority's answer by key gives it.
+    std::filesystem::remove_all(home() / "Notas/NFCe/Eventos");
+    const WorkflowOutcome sem_arquivo = nfce.cancelar(ctx);
+    ASSERT_TRUE(sem_arquivo.ok()) << sem_arquivo.message;
+    EXPECT_EQ(sem_arquivo.line->mensagem, "Cancelado com Sucesso");
+    EXPECT_EQ(protocoloDoEvento(sem_arquivo.line->xml), protocolo);
+    EXPECT_EQ(sem_arquivo.line->xml.find("<nfeProc"), std::string::npos);
+    EXPECT_EQ(pedidos(ServicoSim::Evento), 1u);
 }
 
 TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {
@@ -354,6 +412,11 @@ TEST_F(Fluxos, AnNfeIsAuthorizedWithItsDanfeAndCancelledFromTheSale) {
     EXPECT_EQ(seq("edtSeqNfce"), "41");
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Emitido);
     EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfe 100"});
+    const std::string arquivo = test::readFile(home() / "Notas/NFe/Emitidas" / (o.line->chave + "-nfe.xml"));
+    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo);
+    EXPECT_EQ(assinatura.status, 0) << assinatura.texto;
+    const auto schema = nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd");
+    EXPECT_EQ(schema.status, 0) << schema.texto;
 
     // Offered again with "2": the same NF-e's line, not a second NF-e.
     const WorkflowOutcome outra = nfe.executar(ctx, ctx.tables().statusNfe);
@@ -374,6 +437,9 @@ TEST_F(Fluxos, AnNfeIsAuthorizedWithItsDanfeAndCancelledFromTheSale) {
     EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
     EXPECT_TRUE(sim->cancelada(o.line->chave));
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Cancelado);
+    const std::string protocolo = protocoloDoEvento(eventoNoSimulador(o.line->chave));
+    ASSERT_FALSE(protocolo.empty());
+    EXPECT_EQ(campo(TipoRegistro::NFe, 601, CampoRegistro::ChaveCancelamento), protocolo);
 
     // Its NF-e cancelled, the sale asked for again with "2" is refused: no line of a dead NF-e.
     carregar(nota(601, "2"), true);
@@ -413,4 +479,238 @@ TEST_F(Fluxos, TheServiceStatusButtonAsksTheAuthority) {
     // A stopped service is an error for the engine's error box.
     sim->definirFalha(ServicoSim::Status, sefazsim::falha(TipoFalha::Paralisado108));
     EXPECT_THROW(dfe::NfeWorkflows::statusServico(ctx), std::runtime_error);
+}
+
+// A consumer who gives a CPF is named on the NFC-e the authority authorizes.
+TEST_F(Fluxos, AnIdentifiedConsumersNfceIsAuthorized) {
+    carregar(cupom(513, 0, "0", "123.456.789-09"));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "NFCe emitido com sucesso");
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    const auto autorizada = sim->nfeProc(o.line->chave);
+    ASSERT_TRUE(autorizada);
+    EXPECT_NE(autorizada->find("<dest><CPF>12345678909</CPF><xNome>MARIA SILVA</xNome>"), std::string::npos);
+    const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (o.line->chave + "-nfe.xml"));
+    EXPECT_NE(arquivo.find("<CPF>12345678909</CPF>"), std::string::npos);
+    EXPECT_NE(arquivo.find("<protNFe"), std::string::npos);
+}
+
+// Only an event bound to the NFC-e cancels it: 136 registers an event the authority did not bind
+// to the document, and a 573 ("already registered") that the key's situation does not bear out
+// is no cancellation either. The record stays issued, and the ERP hears the authority's reason.
+TEST_F(Fluxos, OnlyAnEventBoundToTheNfceCancelsIt) {
+    const struct {
+        int venda, cStat;
+        const char* motivo;
+    } casos[] = {
+        {531, 136, "Evento registrado, mas nao vinculado a NF-e"},
+        {532, 573, "Rejeicao: Duplicidade de Evento"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        sim->limparFalhas();
+        carregar(cupom(c.venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        ASSERT_TRUE(o.ok()) << o.message;
+        sim->definirFalha(ServicoSim::Evento, sefazsim::rejeicao(c.cStat, c.motivo));
+        carregar(cupom(c.venda, 2, o.line->chave));
+        const WorkflowOutcome r = nfce.cancelar(ctx);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.message.find(std::to_string(c.cStat)), std::string::npos) << r.message;
+        ASSERT_TRUE(r.line);
+        EXPECT_NE(r.line->mensagem, "Cancelado com Sucesso");
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, c.venda), EstadoRegistro::Emitido);
+        EXPECT_EQ(campo(TipoRegistro::NFCe, c.venda, CampoRegistro::ChaveCancelamento), "");
+        EXPECT_FALSE(sim->cancelada(o.line->chave));
+        EXPECT_NE(impressora.impressos.back().rfind("cancelamento", 0), 0u) << "no cancellation receipt";
+    }
+}
+
+// The event reached the authority and its answer was lost, and the key could not be asked: the
+// cancellation is unsettled. Sent again, the authority says the event is registered (573); the
+// key's situation confirms it, and the record takes the protocol of the event it holds.
+TEST_F(Fluxos, AnEventAlreadyRegisteredCountsWhenTheKeysSituationSaysCancelled) {
+    carregar(nota(611, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+
+    sim->definirFalha(ServicoSim::Evento, sefazsim::falha(TipoFalha::SemResposta));
+    sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+    carregar(nota(611, "4"), true);
+    const WorkflowOutcome incerto = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(incerto.ok());
+    EXPECT_TRUE(sim->cancelada(chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 611), EstadoRegistro::Emitido);
+
+    sim->limparFalhas();
+    const WorkflowOutcome c = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
+    EXPECT_EQ(respostas(ServicoSim::Evento).back(), 573);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 611), EstadoRegistro::Cancelado);
+    const std::string protocolo = protocoloDoEvento(eventoNoSimulador(chave));
+    ASSERT_FALSE(protocolo.empty());
+    EXPECT_EQ(campo(TipoRegistro::NFe, 611, CampoRegistro::ChaveCancelamento), protocolo);
+    // The event the query gave is kept with the others, for the shop's books.
+    const auto arquivo = home() / "Notas/NFe/Eventos" / ("110111" + chave + "01-procEventoNFe.xml");
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    EXPECT_EQ(protocoloDoEvento(test::readFile(arquivo)), protocolo);
+}
+
+// An offline NFC-e the authority took while its answer was lost is sent again from the queue:
+// the authority answers 204 (a duplicate), the key is asked, and its protocol is recorded once.
+TEST_F(Fluxos, ADuplicateIsSettledByAskingForTheKey) {
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    carregar(cupom(520));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+    nfce.manutencao(ctx);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_EQ(dfe::FilaContingencia::daNfce(home()).itens().size(), 1u) << "unsettled, it stays queued";
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 520, CampoRegistro::Contingencia), "1");
+
+    sim->limparFalhas();
+    nfce.manutencao(ctx);
+    const std::vector<int> autorizacoes = respostas(ServicoSim::Autorizacao);
+    EXPECT_EQ(autorizacoes.front(), 100);
+    EXPECT_EQ(autorizacoes.back(), 204) << "sent again, a duplicate";
+    EXPECT_EQ(respostas(ServicoSim::Consulta).back(), 100);
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).itens().empty());
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 520, CampoRegistro::Contingencia), "");
+    const std::string nProt = campo(TipoRegistro::NFCe, 520, CampoRegistro::Protocolo);
+    ASSERT_FALSE(nProt.empty());
+    EXPECT_NE(sim->nfeProc(o.line->chave)->find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+    const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (o.line->chave + "-nfe.xml"));
+    EXPECT_NE(arquivo.find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+}
+
+// An offline NFC-e the authority refuses when it is finally sent: the person is told, the
+// document goes aside for a replacement, and its number is listed to be voided.
+TEST_F(Fluxos, AnOfflineNfceRejectedWhenSentIsShownAndItsNumberListedToBeVoided) {
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    carregar(cupom(521));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(778, "Rejeicao: Informado NCM inexistente"));
+    nfce.manutencao(ctx);
+    EXPECT_EQ(sim->autorizadas(), 0u);
+    const auto& avisos = ctx.scripted().avisos;
+    EXPECT_NE(std::find_if(avisos.begin(), avisos.end(),
+                           [&](const std::string& a) {
+                               return a.find("A NFC-e 42 emitida em contingência") != std::string::npos &&
+                                      a.find("778") != std::string::npos;
+                           }),
+              avisos.end());
+    const std::string lista = test::readFile(home() / "Notas/NFCe/Inutiliza/NumerosAInutilizar.txt");
+    EXPECT_NE(lista.find(";42;521;" + o.line->chave + ";"), std::string::npos) << lista;
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).itens().empty());
+    EXPECT_TRUE(std::filesystem::exists(dfe::FilaContingencia::daNfce(home()).pasta() / "Rejeitadas"));
+}
+
+// A rejected NF-e leaves no record and its number unused; the ERP hears the authority's reason
+// and the failure is kept for support.
+TEST_F(Fluxos, ARejectedNfeKeepsItsNumberAndPostsTheReason) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(233, "Rejeicao: IE do destinatario nao cadastrada"));
+    carregar(nota(603, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(o.ok());
+    ASSERT_TRUE(o.line);
+    EXPECT_EQ(o.line->mensagem, "233 - Rejeicao: IE do destinatario nao cadastrada");
+    EXPECT_EQ(o.line->numero, "");
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 603), EstadoRegistro::Ausente);
+    EXPECT_EQ(seq("edtSeqNfe"), "99");
+    EXPECT_TRUE(impressora.impressos.empty());
+    EXPECT_TRUE(std::filesystem::exists(home() / "Métudo_Enviar-Erro-Venda-603.txt"));
+
+    sim->limparFalhas();
+    const WorkflowOutcome de_novo = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(de_novo.ok()) << de_novo.message;
+    EXPECT_EQ(de_novo.line->numero, "100");
+}
+
+// The authority authorized the NF-e and the answer never came: asked by its key, the sale gets
+// that NF-e, once.
+TEST_F(Fluxos, AnNfeWhoseAnswerWasLostIsSettledByItsKey) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    carregar(nota(604, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "Danfe emitido com sucesso");
+    EXPECT_EQ(o.line->numero, "100");
+    EXPECT_EQ(sim->autorizadas(), 1u);
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 1u);
+    EXPECT_GE(pedidos(ServicoSim::Consulta), 1u);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 604), EstadoRegistro::Emitido);
+    EXPECT_EQ(campo(TipoRegistro::NFe, 604, CampoRegistro::Chave), o.line->chave);
+    EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfe 100"});
+}
+
+// Every denial code: the number is used up, the sale has no document, nothing prints, and the
+// authority's reason is the failure.
+TEST_F(Fluxos, EveryDenialIsRecordedAsDeniedAndNeverAsIssued) {
+    const struct {
+        int cStat;
+        const char* motivo;
+    } casos[] = {
+        {110, "Uso Denegado"},
+        {301, "Uso Denegado: Irregularidade fiscal do emitente"},
+        {302, "Uso Denegado: Irregularidade fiscal do destinatario"},
+        {303, "Uso Denegado: Destinatario nao habilitado a operar na UF"},
+    };
+    int venda = 620;
+    int numero = 99;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(c.cStat, c.motivo));
+        carregar(nota(++venda, "2"), true);
+        const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+        EXPECT_FALSE(o.ok());
+        EXPECT_EQ(o.kind, WorkflowOutcome::Kind::Refused);
+        EXPECT_NE(o.message.find(c.motivo), std::string::npos) << o.message;
+        ASSERT_TRUE(o.line);
+        EXPECT_NE(o.line->mensagem.find(c.motivo), std::string::npos) << o.line->mensagem;
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, venda), EstadoRegistro::Denegado);
+        EXPECT_EQ(campo(TipoRegistro::NFe, venda, CampoRegistro::Status), "3");
+        EXPECT_EQ(seq("edtSeqNfe"), std::to_string(++numero)) << "a denied number is used up";
+        EXPECT_TRUE(impressora.impressos.empty());
+    }
+}
+
+// "Cancelar Nfe" runs between sales, with no sale loaded: the record of the sale that NF-e
+// belongs to is found by its key and says cancelled, so the ERP asking for that sale again
+// gets no living NF-e, and its reprint carries the cancelled mark.
+TEST_F(Fluxos, CancelarNfeBetweenSalesMarksTheRecordOfItsSale) {
+    carregar(nota(612, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    ctx.tables().close();
+
+    ctx.scripted().chosenFile = home() / "Notas/NFe/Emitidas" / (chave + "-nfe.xml");
+    nfe.cancelarArquivo(ctx);
+    EXPECT_TRUE(sim->cancelada(chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 612), EstadoRegistro::Cancelado);
+    const std::string protocolo = protocoloDoEvento(eventoNoSimulador(chave));
+    ASSERT_FALSE(protocolo.empty());
+    EXPECT_EQ(campo(TipoRegistro::NFe, 612, CampoRegistro::ChaveCancelamento), protocolo);
+    ASSERT_FALSE(ctx.guardadas.empty());
+    EXPECT_EQ(ctx.guardadas.back().first, 0) << "the line names the loaded sale, none";
+    EXPECT_TRUE(ctx.guardadas.back().second.starts_with("100;"));
+    EXPECT_TRUE(ctx.guardadas.back().second.ends_with("Cancelado com Sucesso"));
+    EXPECT_EQ(impressora.impressos.back(), "danfe cancelada 100");
+
+    carregar(nota(612, "2"), true);
+    const WorkflowOutcome de_novo = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(de_novo.ok());
+    ASSERT_TRUE(de_novo.line);
+    EXPECT_NE(de_novo.line->mensagem, "Danfe emitido com sucesso");
+    carregar(nota(612, "3"), true);
+    (void)nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_EQ(impressora.impressos.back(), "danfe cancelada 100");
+    EXPECT_EQ(sim->autorizadas(), 1u);
 }

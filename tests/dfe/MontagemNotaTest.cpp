@@ -4,6 +4,7 @@
 
 #include "../nfe/Apoio.h"
 #include "config/Settings.h"
+#include "nfe/ChaveAcesso.h"
 #include "sale/SaleLoader.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(Montagem, AConsumerCardPaymentsDiscountsAndATable) {
     ASSERT_EQ(n.pag.detPag.size(), 2u);
     EXPECT_EQ(n.pag.detPag[0].tPag, "03");
     EXPECT_EQ(n.pag.detPag[0].card.tpIntegra, 2);
-    EXPECT_EQ(n.pag.detPag[0].card.tBand, "99");
+    EXPECT_EQ(n.pag.detPag[0].card.tBand, "01"); // the sale's brand, VISA
     EXPECT_EQ(n.pag.detPag[1].tPag, "01");
     EXPECT_EQ(n.pag.detPag[1].card.tpIntegra, 0);
     EXPECT_EQ(n.InfAdic.infCpl, "Venda: 1234   Mesa: 7");
@@ -194,6 +195,55 @@ TEST_F(Montagem, OfflineContingencyAndSettingsThatAreNotNumbers) {
         EXPECT_TRUE(r.error().starts_with("Erro na Emissão do Documento NFC-e\r'")) << r.error();
         EXPECT_EQ(componente.NotasFiscais.Count(), 0u);
     }
+}
+
+// The card group says what the sale knows of the card: the brand's code from the brand the ERP
+// named, and the authorization on the first card payment; the payment stays "not integrated"
+// and without an acquirer's CNPJ, which the sale does not carry.
+TEST_F(Montagem, TheCardGroupCarriesTheBrandAndTheAuthorization) {
+    const struct {
+        const char* bandeira;
+        const char* tBand;
+    } casos[] = {
+        {"VISA", "01"},        {"MASTERCARD", "02"},   {"AMERICAN EXPRESS", "03"},
+        {"DINERS CLUB", "05"}, {"ELO CREDITO", "06"},  {"HIPERCARD", "07"},
+        {"cabal", "09"},       {"BANRICOMPRAS", "99"}, {"", "99"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bandeira);
+        carregar(venda("", "CARTAO CREDITO;1;CARTAO DEBITO;0", "0", "7.00", kItem));
+        ASSERT_EQ(tabelas.rxPgto.size(), 2u);
+        tabelas.rxPgto[0].bandeira = c.bandeira;
+        tabelas.rxPgto[0].valor = 5;
+        tabelas.rxPgto[1].bandeira = "ELO";
+        tabelas.rxPgto[1].valor = 2;
+        tabelas.rxVenda->autorizacao = " 123456 ";
+        const nfe::TNFe& n = nfce();
+        ASSERT_EQ(n.pag.detPag.size(), 2u);
+        const nfe::TCard& credito = n.pag.detPag[0].card;
+        EXPECT_EQ(credito.tpIntegra, 2);
+        EXPECT_EQ(credito.tBand, c.tBand);
+        EXPECT_EQ(credito.cAut, "123456");
+        EXPECT_EQ(credito.CNPJ, "");
+        const nfe::TCard& debito = n.pag.detPag[1].card;
+        EXPECT_EQ(debito.tBand, "06");
+        EXPECT_EQ(debito.cAut, "") << "the sale's one authorization is its first card payment's";
+    }
+    assinarEValidar(componente);
+    const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+    EXPECT_NE(xml.find("<card><tpIntegra>2</tpIntegra><tBand>99</tBand><cAut>123456</cAut></card>"), std::string::npos)
+        << xml;
+
+    // Without an authorization the group has no cAut, and the document is still valid.
+    carregar(venda("", "CARTAO DEBITO;1;;0", "0", "7.00", kItem));
+    tabelas.rxPgto[0].bandeira = "MASTERCARD";
+    const nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.pag.detPag.at(0).card.tBand, "02");
+    EXPECT_EQ(n.pag.detPag.at(0).card.cAut, "");
+    assinarEValidar(componente);
+    EXPECT_NE(
+        componente.NotasFiscais.Items(0).XMLOriginal.find("<card><tpIntegra>2</tpIntegra><tBand>02</tBand></card>"),
+        std::string::npos);
 }
 
 // --- the NF-e -------------------------------------------------------------------------------
@@ -302,4 +352,77 @@ TEST_F(Montagem, AnNfeWithItsCouponObservationsFirearmAndTransport) {
     const auto semChave = dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
     ASSERT_FALSE(semChave);
     EXPECT_NE(semChave.error().find("Chave do cupom referenciado"), std::string::npos) << semChave.error();
+}
+
+// "Forma de Emissão" is the NFC-e's: an NF-e issued while the NFC-e is offline goes out normal,
+// without the contingency's time and reason, which the authority refuses on model 55.
+TEST_F(Montagem, AnNfeIsIssuedNormallyWhateverTheNfceIssueForm) {
+    for (int forma : {1, 8}) { // "Contingencia", "OffLine"
+        SCOPED_TRACE(forma);
+        s.setInteger(config::Key::FormaEmissao, forma);
+        carregar(notaFiscal(cliente("2", "11.222.333/0001-81", "", "SP", "50308"), kItem), true);
+        dfe::carregaDadosNFe(componente, s);
+        ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
+        const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+        EXPECT_EQ(n.Ide.tpEmis, 1);
+        EXPECT_TRUE(n.Ide.dhCont.isZero());
+        EXPECT_EQ(n.Ide.xJust, "");
+        assinarEValidar(componente);
+        const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+        EXPECT_NE(xml.find("<tpEmis>1</tpEmis>"), std::string::npos);
+        EXPECT_EQ(xml.find("<dhCont>"), std::string::npos);
+        // The key carries the issue form too.
+        EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.infNFe.ID.substr(3 + 34, 1), "1");
+    }
+}
+
+// Status "1" references the sale's coupon by what its key is: a CF-e by the coupon number its
+// key holds, an NFC-e (or an NF-e) by the key itself; a key of another model, or broken, is no
+// reference, and the NF-e is not built.
+TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
+    auto chave = [](int modelo, int nNF) {
+        const std::string base = nfe::montarBaseChave(35, agora(), "08723218000186", modelo, 1, nNF, 1, 12345678);
+        return base + std::to_string(nfe::calcularDigitoChave(base));
+    };
+    const std::string cfe = "35150708723218000186599000040190000215133408"; // coupon 21 of a SAT unit
+    const std::string nfce = chave(65, 987654);
+    const std::string nfe55 = chave(55, 321);
+    std::string quebrada = nfce;
+    quebrada.back() = quebrada.back() == '9' ? '0' : static_cast<char>(quebrada.back() + 1);
+    const struct {
+        std::string chave;
+        const char* refNFe; // empty: a coupon reference
+        int nCOO;
+        const char* erro; // empty: built
+    } casos[] = {
+        {cfe, "", 21, ""},
+        {"CFe" + cfe.substr(0, 42), "", 0, "Chave do cupom referenciado ausente ou incompleta"},
+        {nfce, nfce.c_str(), 0, ""},
+        {nfe55, nfe55.c_str(), 0, ""},
+        {quebrada, "", 0, "Chave do cupom referenciado inválida"},
+        {chave(57, 1), "", 0, "não é de um CF-e (modelo 59) nem de uma NFC-e (modelo 65)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"), kItem, c.chave), true);
+        dfe::carregaDadosNFe(componente, s);
+        const auto r = dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
+        if (*c.erro) {
+            ASSERT_FALSE(r);
+            EXPECT_NE(r.error().find(c.erro), std::string::npos) << r.error();
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error();
+        const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+        ASSERT_EQ(n.Ide.NFref.size(), 1u);
+        EXPECT_EQ(n.Ide.NFref[0].refNFe, c.refNFe);
+        EXPECT_EQ(n.Ide.NFref[0].RefECF.nCOO, c.nCOO);
+        EXPECT_EQ(n.Ide.NFref[0].RefECF.mod, *c.refNFe ? "" : "2C");
+        assinarEValidar(componente);
+        const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+        if (*c.refNFe) {
+            EXPECT_NE(xml.find("<NFref><refNFe>" + std::string(c.refNFe) + "</refNFe></NFref>"), std::string::npos);
+            EXPECT_EQ(xml.find("<refECF>"), std::string::npos);
+        }
+    }
 }

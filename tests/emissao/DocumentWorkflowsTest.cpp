@@ -52,6 +52,29 @@ private:
     std::string m_nome;
 };
 
+// A coupon kind whose record under "Vendas" says whether the sale has its coupon, as the real
+// workflows' does.
+class CupomComRegistro final : public emissao::CupomWorkflows {
+public:
+    CupomComRegistro(std::string nome, emissao::TipoRegistro tipo) : m_nome(std::move(nome)), m_tipo(tipo) {}
+    bool registrado(engine::WorkflowContext& ctx) override {
+        const auto e = emissao::RegistroVenda::estado(ctx.home(), m_tipo, ctx.tables().rxVenda->venda);
+        return e == emissao::EstadoRegistro::Emitido || e == emissao::EstadoRegistro::Cancelado;
+    }
+    WorkflowOutcome gerar(engine::WorkflowContext&) override { return feito("gerar"); }
+    WorkflowOutcome reimprimir(engine::WorkflowContext&) override { return feito("reimprimir"); }
+    WorkflowOutcome cancelar(engine::WorkflowContext&) override { return feito("cancelar"); }
+    std::vector<std::string> chamadas;
+
+private:
+    WorkflowOutcome feito(const std::string& o) {
+        chamadas.push_back(m_nome + " " + o);
+        return WorkflowOutcome::done(engine::ResultLine::failure(m_nome + " " + o));
+    }
+    std::string m_nome;
+    emissao::TipoRegistro m_tipo;
+};
+
 } // namespace
 
 TEST(DocumentWorkflows, TheNfceSwitchChoosesTheCouponOnEveryCall) {
@@ -102,8 +125,70 @@ TEST(DocumentWorkflows, KindsThisBuildCannotIssueFailVisibly) {
     EXPECT_EQ(ctx.ui_.events.size(), 4u);
 
     EXPECT_FALSE(rotas.cupomRegistrado(ctx));
-    ASSERT_TRUE(emissao::RegistroVenda::emitido(emissao::TipoRegistro::CFe, 1234, "1", "K").gravar(dir.path()));
-    EXPECT_FALSE(rotas.cupomRegistrado(ctx)); // a CF-e record does not count for the NFC-e
+    ASSERT_TRUE(emissao::RegistroVenda::emitido(emissao::TipoRegistro::NFe, 1234, "1", "K").gravar(dir.path()));
+    EXPECT_FALSE(rotas.cupomRegistrado(ctx)); // an NF-e is no coupon
     ASSERT_TRUE(emissao::RegistroVenda::emitido(emissao::TipoRegistro::NFCe, 1234, "1", "K").gravar(dir.path()));
     EXPECT_TRUE(rotas.cupomRegistrado(ctx));
+}
+
+// A sale whose coupon was issued as one kind, offered again after "Habilitar Cupom Fiscal NFCe"
+// changed: it has its coupon, so the engine reprints; the reprint and a cancellation go to the
+// kind that issued it, with that kind's lines; nothing new is issued. A coupon of the other kind
+// still unsettled holds the issue.
+TEST(DocumentWorkflows, ACouponOfTheOtherKindCoversTheSale) {
+    using emissao::RegistroVenda;
+    using emissao::TipoRegistro;
+    const struct {
+        const char* nome;
+        TipoRegistro emitido;
+        bool nfceDepois; // the switch when the sale comes again
+    } casos[] = {
+        {"CF-e, then the NFC-e switched on", TipoRegistro::CFe, true},
+        {"NFC-e, then the NFC-e switched off", TipoRegistro::NFCe, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        test::TempDir dir;
+        Contexto ctx(dir.path());
+        CupomComRegistro cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
+        emissao::DocumentWorkflows rotas(&cfe, &nfce);
+        const std::string dono = c.emitido == TipoRegistro::CFe ? "CF-e" : "NFC-e";
+        ASSERT_TRUE(RegistroVenda::emitido(c.emitido, 1234, "21", "K").gravar(dir.path()));
+        ctx.settings_.setFlag(config::Key::cbNFCe, c.nfceDepois);
+
+        EXPECT_TRUE(rotas.cupomRegistrado(ctx));
+        for (const auto& [chamada, oque] :
+             std::initializer_list<std::pair<std::function<WorkflowOutcome()>, std::string>>{
+                 {[&] { return rotas.reimprimirCupom(ctx); }, "reimprimir"},
+                 {[&] { return rotas.cancelarCupom(ctx); }, "cancelar"},
+                 {[&] { return rotas.gerarCupom(ctx); }, "reimprimir"},
+             }) {
+            const WorkflowOutcome o = chamada();
+            ASSERT_TRUE(o.line);
+            EXPECT_EQ(o.line->mensagem, dono + " " + oque);
+        }
+        EXPECT_EQ(cfe.chamadas.size() + nfce.chamadas.size(), 3u);
+        for (const auto* f : {&cfe, &nfce}) {
+            for (const auto& chamada : f->chamadas)
+                EXPECT_TRUE(chamada.starts_with(dono + " ")) << chamada;
+        }
+    }
+
+    // Sent as a CF-e before the switch and not settled yet: no NFC-e until it is.
+    test::TempDir dir;
+    Contexto ctx(dir.path());
+    CupomComRegistro cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
+    emissao::DocumentWorkflows rotas(&cfe, &nfce);
+    ASSERT_TRUE(RegistroVenda::pendenteNovo(TipoRegistro::CFe, 1234).gravar(dir.path()));
+    ctx.settings_.setFlag(config::Key::cbNFCe, true);
+    EXPECT_FALSE(rotas.cupomRegistrado(ctx));
+    const WorkflowOutcome o = rotas.gerarCupom(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_NE(o.message.find("CF-e"), std::string::npos) << o.message;
+    EXPECT_TRUE(nfce.chamadas.empty());
+    EXPECT_TRUE(cfe.chamadas.empty());
+    // Settled as never issued, the sale gets its NFC-e.
+    ASSERT_TRUE(emissao::RegistroVenda::carregar(dir.path(), TipoRegistro::CFe, 1234)->apagar(dir.path()));
+    (void)rotas.gerarCupom(ctx);
+    EXPECT_EQ(nfce.chamadas, std::vector<std::string>{"NFC-e gerar"});
 }

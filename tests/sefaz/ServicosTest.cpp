@@ -250,6 +250,21 @@ TEST_F(Servicos, CancellationEventRegisteredQueriedAndRefusedTwice) {
     EXPECT_EQ(outra.mensagem, "Rejeicao: Duplicidade de Evento");
 }
 
+// 136 registers an event the authority did not bind to its document: the document is not
+// cancelled, and the cancellation is refused with that code.
+TEST_F(Servicos, ACancellationRegisteredButNotBoundIsRefused) {
+    const RetornoAutorizacao a = ws->autorizar(assinada(*comp, 45));
+    ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;
+    amb.sim->definirFalha(ServicoSim::Evento, sefazsim::rejeicao(136, "Evento registrado, mas nao vinculado a NF-e"));
+    const RetornoEvento e = ws->cancelar(a.chNFe, a.nProt, "Cupom Cancelado por Desistencia");
+    EXPECT_EQ(e.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(e.cStat, 136);
+    ASSERT_EQ(e.eventos.size(), 1u);
+    EXPECT_TRUE(e.eventos[0].registrado);
+    EXPECT_FALSE(e.eventos[0].vinculado);
+    EXPECT_FALSE(amb.sim->cancelada(a.chNFe));
+}
+
 TEST_F(Servicos, CancellationWithoutProtocolAsksForItFirst) {
     const RetornoAutorizacao a = ws->autorizar(assinada(*comp, 44));
     ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;

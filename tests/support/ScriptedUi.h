@@ -40,7 +40,10 @@ public:
         return chosenFile;
     }
     void showStatus(const std::string& text) override { add(statuses, text); }
-    void hideStatus() override {}
+    void hideStatus() override {
+        std::lock_guard lock(m);
+        ++statusHidden;
+    }
     void showWait(const std::string& text) override { add(waits, text); }
     void stepWait() override {}
     void hideWait() override {}
@@ -76,6 +79,7 @@ public:
     std::vector<std::string> messageBoxes, errorBoxes, avisos, waits, questions, statuses, events, pane;
     std::string caption;
     int windowShown = 0;
+    int statusHidden = 0;
     int housekeepingTicks = 0;
     bool lastHousekeeping = false;
     std::size_t lastSnapshotItems = 0;

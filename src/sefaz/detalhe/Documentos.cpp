@@ -80,6 +80,7 @@ RetornoDoEvento lerRetornoDoEvento(const xmlNode* retEvento, std::string xml) {
     e.nProt = std::string(base::trim(textoEm(inf, "nProt")));
     e.dhRegEvento = textoEm(inf, "dhRegEvento");
     e.registrado = eventoRegistrado(e.cStat);
+    e.vinculado = eventoVinculado(e.cStat);
     e.xml = std::move(xml);
     return e;
 }
