@@ -345,9 +345,14 @@ std::vector<ResultadoDestinatario> enviarLote(const SmtpSender& sender, const Lo
     for (const auto& anexo : lote.anexos) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(anexo, ec)) {
+            // Told for every recipient as a failed message is, so whoever shows the progress
+            // shows the failure too.
             const std::string erro = "Anexo não encontrado: " + anexo.string() + ". Nada foi enviado.";
-            for (const auto& d : lote.destinatarios)
-                out.push_back({d, ResultadoEnvio{false, 0, erro}});
+            for (const auto& d : lote.destinatarios) {
+                const ResultadoEnvio r{false, 0, erro};
+                observador.depoisDaMensagem(d, r);
+                out.push_back({d, r});
+            }
             return out;
         }
     }
