@@ -488,32 +488,40 @@ bool MailWindow::enviar() {
     }
 
     m_status->setText(qs(mail::kEnviandoEmail));
-    auto failures = std::make_shared<QStringList>();
     auto observer = std::make_shared<WindowObserver>(
         this, [this](const QString& text) { m_status->setText(text); },
         [this](int value) { m_progresso->setValue(std::min(value, kEtapas)); },
-        [this, failures, subject = QString::fromStdString(*assunto)](const std::string& to,
-                                                                     const mail::ResultadoEnvio& r) {
-            if (r.enviado) return;
-            m_status->setText(qs(mail::kErroAoEnviar) + subject);
-            *failures << QString::fromStdString(to + ": " + r.erro);
+        [this, subject = QString::fromStdString(*assunto)](const std::string&, const mail::ResultadoEnvio& r) {
+            if (!r.enviado) m_status->setText(qs(mail::kErroAoEnviar) + subject);
         });
     const net::TrustStore trust = net::TrustStore::load(m_home);
     const auto total = lote.destinatarios.size();
+    auto results = std::make_shared<std::vector<mail::ResultadoDestinatario>>();
     runInBackground(
-        [this, observer, lote = std::move(lote), sender = mail::SmtpSender(*conta, trust)] {
-            (void)mail::enviarLote(sender, lote, *observer, &m_cancel);
+        [this, observer, results, lote = std::move(lote), sender = mail::SmtpSender(*conta, trust)] {
+            *results = mail::enviarLote(sender, lote, *observer, &m_cancel);
         },
-        [this, failures, total, problems = trust.problems()] {
-            if (failures->isEmpty()) {
+        [this, results, total, problems = trust.problems()] {
+            m_progresso->setValue(0);
+            // What the batch returns decides the outcome: a message counts as sent only when the
+            // server accepted it, whatever the stages shown on the way.
+            QStringList failures;
+            std::size_t sent = 0;
+            for (const auto& r : *results) {
+                if (r.resultado.enviado)
+                    ++sent;
+                else
+                    failures << QString::fromStdString(r.destinatario + ": " + r.resultado.erro);
+            }
+            if (sent == total) {
                 m_status->setText(qs(mail::kProcessoConcluido));
                 return;
             }
             m_status->setText(QString::fromUtf8("%1: %2 de %3 mensagens não foram enviadas")
                                   .arg(qs(mail::kProcessoConcluido))
-                                  .arg(failures->size())
+                                  .arg(total - std::min(sent, total))
                                   .arg(total));
-            QString text = qs(mail::kErroNoEnvio) + QStringLiteral("\n\n") + failures->join(u'\n');
+            QString text = qs(mail::kErroNoEnvio) + QStringLiteral("\n\n") + failures.join(u'\n');
             // A certificate file the shop added but that could not be read may be why.
             for (const auto& problem : problems)
                 text += QString::fromUtf8("\n\nCertificado confiável ignorado: ") + QString::fromStdString(problem);

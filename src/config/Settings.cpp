@@ -105,8 +105,16 @@ Settings Settings::load(const std::filesystem::path& home, const SecretBox* box)
 
 void Settings::set(Key key, std::string_view text) {
     const KeyDef& def = keyDef(key);
-    m_values[index(key)] = normalize(def, text).value_or(defaultText(def, m_home));
-    m_keptSealed[index(key)].clear();
+    std::string value = normalize(def, text).value_or(defaultText(def, m_home));
+    if (!m_keptSealed[index(key)].empty()) {
+        // A secret this machine cannot open reads as empty: setting it empty again changes
+        // nothing, and saving keeps the stored value. A new value replaces it, and the key is
+        // no longer unreadable.
+        if (value.empty()) return;
+        m_keptSealed[index(key)].clear();
+        std::erase(m_unreadableSecrets, key);
+    }
+    m_values[index(key)] = std::move(value);
 }
 
 int Settings::integer(Key key) const {

@@ -43,7 +43,9 @@ public:
     [[nodiscard]] std::string shownText(Key key) const;
 
     // Set a value as the settings screen does; `set` normalizes to the key's type (a bad
-    // boolean or integer text falls back to the default, as loading would).
+    // boolean or integer text falls back to the default, as loading would). A new value of an
+    // unreadable secret takes its place (the key leaves unreadableSecrets()); an empty one leaves
+    // it as stored.
     void set(Key key, std::string_view text);
     void setFlag(Key key, bool on) { m_values[index(key)] = on ? "1" : "0"; }
     void setInteger(Key key, int value) { m_values[index(key)] = std::to_string(value); }

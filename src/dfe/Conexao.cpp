@@ -1,6 +1,5 @@
 #include "dfe/Conexao.h"
 
-#include "config/ProgramFolder.h"
 #include "config/Settings.h"
 #include "dfe/MontagemNota.h"
 #include "engine/UiPort.h"
@@ -28,14 +27,6 @@ sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int mo
 
 Conexao::Conexao(engine::WorkflowContext& ctx, const config::Settings& settings, int modelo)
     : observador(ctx.ui()), ws(componente, configuracoes(settings, modelo, componente), observador, ctx.clock()) {}
-
-std::filesystem::path pastaDosXml(const config::Settings& s, int modelo) {
-    const std::string texto = s.text(modelo == 65 ? Key::PathSalvarNFCe : Key::PathSalvarNFe);
-    if (texto.empty())
-        return config::resolvePath(s.home(), modelo == 65 ? "Notas/NFCe/Emitidas" : "Notas/NFe/Emitidas");
-    const std::filesystem::path p(texto);
-    return p.is_absolute() ? p : config::resolvePath(s.home(), texto);
-}
 
 nfe::DanfeSetup danfeSetupDe(const config::Settings& s, int modelo) {
     nfe::DanfeSetup setup;

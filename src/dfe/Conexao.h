@@ -30,7 +30,4 @@ public:
 // printer, the summary layout and the firearm detail.
 [[nodiscard]] nfe::DanfeSetup danfeSetupDe(const config::Settings& settings, int modelo);
 
-// The folder a model's documents are saved in and read back from (edtPathLogsNFCe, edtPathLogs).
-[[nodiscard]] std::filesystem::path pastaDosXml(const config::Settings& settings, int modelo);
-
 } // namespace quillet::dfe

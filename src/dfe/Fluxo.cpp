@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
+#include "config/PastasDocumentos.h"
 #include "config/Settings.h"
 #include "dfe/Conexao.h"
 #include "dfe/FilaContingencia.h"
@@ -48,7 +49,7 @@ WorkflowOutcome FluxoDfe::falha(engine::WorkflowContext& ctx, const std::string&
 }
 
 std::filesystem::path FluxoDfe::arquivoDoXml(engine::WorkflowContext& ctx, const std::string& chave) const {
-    return pastaDosXml(ctx.settings(), m_modelo.mod) / (chave + "-nfe.xml");
+    return config::pastaDosXml(ctx.settings(), m_modelo.mod) / (chave + "-nfe.xml");
 }
 
 FluxoDfe::Pendencia FluxoDfe::resolverPendente(engine::WorkflowContext& ctx, int venda, bool guardarLinha,

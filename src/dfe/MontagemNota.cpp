@@ -2,6 +2,7 @@
 
 #include "base/Cp1252.h"
 #include "base/TextHelpers.h"
+#include "config/PastasDocumentos.h"
 #include "config/Settings.h"
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NotasFiscais.h"
@@ -611,7 +612,7 @@ void carregaDadosNFCe(nfe::TNFeComponent& c, const config::Settings& s) {
     cfg.IdCSC = s.text(Key::edtCodToken);
     cfg.CSC = s.text(Key::edtNumToken);
     cfg.VersaoQRCode = s.integer(Key::VersaoQRCode) == 1 ? 3 : 2;
-    cfg.PathSalvar = s.folder(Key::PathSalvarNFCe);
+    cfg.PathSalvar = config::pastaDosXml(s, 65);
 }
 
 void carregaDadosNFe(nfe::TNFeComponent& c, const config::Settings& s) {
@@ -622,7 +623,7 @@ void carregaDadosNFe(nfe::TNFeComponent& c, const config::Settings& s) {
     cfg.FormaEmissao = 1; // always normal: the NF-e has no offline contingency here
     cfg.IdCSC.clear();
     cfg.CSC.clear();
-    cfg.PathSalvar = s.folder(Key::PathSalvarNFe);
+    cfg.PathSalvar = config::pastaDosXml(s, 55);
 }
 
 } // namespace quillet::dfe

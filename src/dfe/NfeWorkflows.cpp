@@ -5,6 +5,7 @@
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
+#include "config/PastasDocumentos.h"
 #include "config/Settings.h"
 #include "dfe/Conexao.h"
 #include "dfe/MontagemNota.h"
@@ -245,7 +246,7 @@ void NfeWorkflows::salvarLog(engine::WorkflowContext& ctx, const std::string& no
 void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
     auto& ui = ctx.ui();
     const auto escolhido = ui.chooseFile({.title = "Selecione a NFE",
-                                          .initialFolder = pastaDosXml(ctx.settings(), kModelo),
+                                          .initialFolder = config::pastaDosXml(ctx.settings(), kModelo),
                                           .filter = "Arquivos NFE (*-nfe.XML)|*-nfe.XML|" + std::string(kFiltroXml),
                                           .defaultExtension = "*-nfe.XML"});
     if (!escolhido) return;
@@ -313,7 +314,7 @@ void NfeWorkflows::cancelarArquivo(engine::WorkflowContext& ctx) {
 
 void NfeWorkflows::imprimirEvento(engine::WorkflowContext& ctx) {
     auto& ui = ctx.ui();
-    const auto pasta = pastaDosXml(ctx.settings(), kModelo);
+    const auto pasta = config::pastaDosXml(ctx.settings(), kModelo);
     const auto arquivoNfe = ui.chooseFile(
         {.title = "Selecione a NFE", .initialFolder = pasta, .filter = kFiltroXml, .defaultExtension = "*.XML"});
     if (!arquivoNfe) return;
@@ -358,7 +359,7 @@ void NfeWorkflows::imprimirDanfe(engine::WorkflowContext& ctx) {
         return;
     }
     const auto escolhido = ui.chooseFile({.title = "Selecione a NFE",
-                                          .initialFolder = pastaDosXml(ctx.settings(), kModelo),
+                                          .initialFolder = config::pastaDosXml(ctx.settings(), kModelo),
                                           .filter = kFiltroXml,
                                           .defaultExtension = "*.XML"});
     if (!escolhido) return;

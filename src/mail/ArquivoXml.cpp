@@ -1,5 +1,6 @@
 #include "mail/ArquivoXml.h"
 
+#include "config/PastasDocumentos.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
 #include "mail/MailTexts.h"
@@ -41,11 +42,6 @@ std::string pastaDoTipo(TipoDocumento tipo, const std::string& pastaDaOrigem) {
         break;
     }
     return pastaDaOrigem;
-}
-
-fs::path folderSetting(const config::Settings& settings, config::Key key) {
-    const fs::path folder = settings.folder(key);
-    return folder.is_absolute() ? folder : settings.home() / folder;
 }
 
 // The same folder named twice (two settings, or another spelling) is searched once.
@@ -90,16 +86,20 @@ struct ZipFree {
 std::vector<PastaDocumentos> pastasDocumentos(const config::Settings& settings) {
     using config::Key;
     const fs::path& home = settings.home();
+    // The save and event folders where the workflows write them (an empty setting falls back as it
+    // does for them). The program writes nothing into the cancellation folders, which may still
+    // hold an older installation's files: an empty one is not searched.
     std::vector<PastaDocumentos> all = {
         {config::resolvePath(home, "xml/cfe/Autorizados"), "CFe"},
         {config::resolvePath(home, "xml/cfe/Cancelados"), "CFe"},
-        {folderSetting(settings, Key::PathSalvarNFCe), "NFCe"},
-        {folderSetting(settings, Key::PathSalvarNFe), "NFe"},
-        {folderSetting(settings, Key::PathEventoNFCe), "Eventos"},
-        {folderSetting(settings, Key::PathEvento), "Eventos"},
-        {folderSetting(settings, Key::PathCanNFCe), "Eventos"},
-        {folderSetting(settings, Key::PathCanNFe), "Eventos"},
+        {config::pastaDosXml(settings, 65), "NFCe"},
+        {config::pastaDosXml(settings, 55), "NFe"},
+        {config::pastaDosEventos(settings, 65), "Eventos"},
+        {config::pastaDosEventos(settings, 55), "Eventos"},
     };
+    for (Key key : {Key::PathCanNFCe, Key::PathCanNFe}) {
+        if (auto pasta = config::pastaConfigurada(settings, key)) all.push_back({std::move(*pasta), "Eventos"});
+    }
     std::vector<PastaDocumentos> out;
     std::set<fs::path> seen;
     for (auto& p : all) {

@@ -46,7 +46,8 @@ struct PastaDocumentos {
 };
 
 // The folders searched, each once: the CF-e's "xml/cfe/Autorizados" and "xml/cfe/Cancelados", the
-// NFC-e and NF-e save folders, and the event and cancellation folders of both (section
+// NFC-e and NF-e save folders and event folders as the workflows resolve them
+// (config/PastasDocumentos.h), and the cancellation folders of both that are set (section
 // `Arquivos` of the settings).
 [[nodiscard]] std::vector<PastaDocumentos> pastasDocumentos(const config::Settings& settings);
 

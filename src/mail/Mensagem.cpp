@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/TextHelpers.h"
+#include "base/XmlEscape.h"
 #include "mail/MailTexts.h"
 
 #include <algorithm>
@@ -104,21 +105,7 @@ std::string corpoHtml(std::string_view texto) {
         const auto end = std::min(texto.find('\n', start), texto.size());
         std::string_view line = texto.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (char c : line) {
-            switch (c) {
-            case '&':
-                body += "&amp;";
-                break;
-            case '<':
-                body += "&lt;";
-                break;
-            case '>':
-                body += "&gt;";
-                break;
-            default:
-                body += c;
-            }
-        }
+        body += base::escapeXml(line);
         body += "<br/>\r\n";
         if (end == texto.size()) break;
         start = end + 1;

@@ -1,8 +1,9 @@
 #include "mail/Periodo.h"
 
+#include "base/LocalTime.h"
+
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 
 namespace quillet::mail {
 namespace {
@@ -35,11 +36,10 @@ Periodo periodoAnterior(Data hoje) {
 }
 
 Data diaLocal(std::chrono::system_clock::time_point instante) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(instante);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return Data{std::chrono::year(local.tm_year + 1900), std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+    if (const auto local = base::localDateTime(instante).decode())
+        return Data{std::chrono::year(local->year), std::chrono::month(static_cast<unsigned>(local->month)),
+                    std::chrono::day(static_cast<unsigned>(local->day))};
+    return Data{std::chrono::floor<std::chrono::days>(instante)}; // outside years 1 to 9999
 }
 
 Data hojeLocal() {

@@ -1,5 +1,6 @@
 #include "mail/SmtpSender.h"
 
+#include "base/LocalTime.h"
 #include "mail/MailTexts.h"
 #include "mail/Mensagem.h"
 
@@ -30,21 +31,6 @@ struct MimeFree {
 void initCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// "Tue, 13 Jan 2026 10:15:00 -0300", in English whatever the process's locale.
-std::string rfc5322Date(std::time_t now) {
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm local{};
-    localtime_r(&now, &local);
-    const long offset = local.tm_gmtoff / 60;
-    char out[64];
-    std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[local.tm_wday], local.tm_mday,
-                  kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
-                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
-    return out;
 }
 
 std::string messageId(const std::string& sender) {
@@ -213,7 +199,7 @@ SmtpSender::Tentativa SmtpSender::tentar(const Email& email, const std::function
             headers.reset(list);
         }
     };
-    addHeader("Date: " + rfc5322Date(std::time(nullptr)));
+    addHeader("Date: " + base::formatRfc5322Time(std::chrono::system_clock::now()));
     addHeader("From: " + enderecoComNome(m_conta.remetente, m_conta.usuario));
     addHeader("To: " + enderecoComNome(email.nomeDestinatario, email.destinatario));
     addHeader("Subject: " + textoDeCabecalho(email.assunto));
@@ -359,9 +345,14 @@ std::vector<ResultadoDestinatario> enviarLote(const SmtpSender& sender, const Lo
     for (const auto& anexo : lote.anexos) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(anexo, ec)) {
+            // Told for every recipient as a failed message is, so whoever shows the progress
+            // shows the failure too.
             const std::string erro = "Anexo não encontrado: " + anexo.string() + ". Nada foi enviado.";
-            for (const auto& d : lote.destinatarios)
-                out.push_back({d, ResultadoEnvio{false, 0, erro}});
+            for (const auto& d : lote.destinatarios) {
+                const ResultadoEnvio r{false, 0, erro};
+                observador.depoisDaMensagem(d, r);
+                out.push_back({d, r});
+            }
             return out;
         }
     }

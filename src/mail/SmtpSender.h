@@ -122,7 +122,7 @@ public:
 
 // A missing attachment stops the batch before anything is sent (the accountant would otherwise
 // get a message without the archive and nobody would know): the result is that error for every
-// recipient.
+// recipient, and the observer hears it for each (depoisDaMensagem) as for a failed message.
 [[nodiscard]] std::vector<ResultadoDestinatario> enviarLote(const SmtpSender& sender, const Lote& lote,
                                                             ObservadorEnvio& observador,
                                                             const std::atomic<bool>* cancelar = nullptr);

@@ -1,5 +1,6 @@
 #include "sefaz/Configuracao.h"
 
+#include "config/PastasDocumentos.h"
 #include "config/Settings.h"
 #include "nfe/NotasFiscais.h"
 
@@ -38,7 +39,9 @@ void configurarDeSettings(const config::Settings& s, int modelo, nfe::TNFeCompon
     c.ArquivoPFX = s.text(Key::Caminho);
     c.Senha = s.text(Key::Senha);
     c.PathSchemas = s.folder(Key::PathSchemasNFe);
-    c.PathSalvar = s.folder(nfce ? Key::PathSalvarNFCe : Key::PathSalvarNFe);
+    // The folders the workflows and the accountant's archive use too: an empty or relative setting
+    // resolves the same way for all of them.
+    c.PathSalvar = config::pastaDosXml(s, modelo);
     c.RetirarAcentos = s.flag(Key::RetirarAcentos);
     c.IdCSC = s.text(Key::edtCodToken);
     c.CSC = s.text(Key::edtNumToken);
@@ -54,7 +57,7 @@ void configurarDeSettings(const config::Settings& s, int modelo, nfe::TNFeCompon
     ws.ValidarDigest = !nfce;
     ws.AtualizarXMLCancelado = true;
     ws.SalvarEvento = true;
-    ws.PathEvento = s.folder(nfce ? Key::PathEventoNFCe : Key::PathEvento);
+    ws.PathEvento = config::pastaDosEventos(s, modelo);
     const int tipo = s.integer(Key::SSLType);
     ws.SSLType = tipo >= 0 && tipo <= 7 ? static_cast<TSSLType>(tipo) : TSSLType::LT_TLSv1_2;
     ws.PastaPrograma = s.home();

@@ -3,6 +3,8 @@
 // subject and recipient rules, sending to a real SMTP server on loopback, and its settings tab.
 #include "app/MailWindow.h"
 #include "app/TrayIcon.h"
+#include "config/IniFile.h"
+#include "config/SecretBox.h"
 #include "mail/MailTexts.h"
 #include "mail/Periodo.h"
 
@@ -23,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include <set>
 
@@ -124,9 +127,14 @@ TEST_F(MailWindowTest, EnviarArquivosPausesPollingAndMailsThePeriodsArchiveToEac
     ASSERT_EQ(w->anexos().size(), 1);
     EXPECT_TRUE(w->anexos()[0].endsWith(".Zip"));
 
+    auto* progresso = in<QProgressBar>(w, "ProgressBar1");
+    QList<int> shown;
+    QObject::connect(progresso, &QProgressBar::valueChanged, [&shown](int v) { shown << v; });
     ASSERT_TRUE(runAndWait(w, "btnEnviar"));
     EXPECT_EQ(in<QLabel>(w, "lblStatus")->text(), qs(mail::kProcessoConcluido));
-    EXPECT_EQ(in<QProgressBar>(w, "ProgressBar1")->value(), 11);
+    // Full when each message is done ("Terminando e limpando."), back to 0 once all are.
+    EXPECT_EQ(shown.count(11), 2) << shown.size();
+    EXPECT_EQ(progresso->value(), 0);
     const auto messages = server.messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0]["rcpt_tos"], nlohmann::json::array({"contador@escritorio.com.br"}));
@@ -187,6 +195,81 @@ TEST_F(MailWindowTest, ChecksBeforeSendingAndAnEmptyPeriodSendsTheTypedSubjectAl
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0]["headers"]["Subject"], "XML do mês, sem movimento");
     EXPECT_TRUE(messages[0]["attachments"].empty());
+}
+
+TEST_F(MailWindowTest, CapturarArquivosChecksThePeriodFirst) {
+    start();
+    app::MailWindow* w = openFromButton();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char* inicial;
+        const char* final;
+        std::string message;
+    } refused[] = {
+        {"", "30/11/2025", std::string(mail::kInformeDataInicial)},
+        {"", "", std::string(mail::kInformeDataInicial)},
+        {"01/11/2025", "", std::string(mail::kInformeDataFinal)},
+        {"31/02/2025", "30/11/2025", "Data Inicial inválida: 31/02/2025"},
+        {"01/11/2025", "31/11/2025", "Data Final inválida: 31/11/2025"},
+        {"30/11/2025", "01/11/2025", std::string(mail::kDataInicialPosterior)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.inicial) + " a " + c.final);
+        in<QLineEdit>(w, "edtDataInicial")->setText(QString::fromUtf8(c.inicial));
+        in<QLineEdit>(w, "edtDataFinal")->setText(QString::fromUtf8(c.final));
+        QString shown;
+        answerMessageBox(&shown);
+        EXPECT_FALSE(w->capturarArquivos());
+        EXPECT_EQ(shown, qs(c.message));
+        EXPECT_FALSE(w->busy());
+    }
+    EXPECT_TRUE(w->anexos().isEmpty());
+}
+
+TEST_F(MailWindowTest, APasswordSealedByAnotherMachineIsAskedForAndTheTypedOneIsSent) {
+    test::SmtpTestServer server(home() / "smtp", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha});
+    configureMail(server, "contador@escritorio.com.br");
+    auto other = config::SecretBox::open(home() / "outra.key");
+    ASSERT_TRUE(other) << other.error();
+    auto ini = config::IniFile::load(home() / "CFe.ini");
+    ASSERT_TRUE(ini) << ini.error();
+    const std::string sealed = other->seal(kSenha);
+    ini->write("Email", "edtPassword", sealed);
+    ASSERT_TRUE(ini->save(home() / "CFe.ini"));
+    start();
+    app::MailWindow* w = openFromButton();
+    ASSERT_NE(w, nullptr);
+    in<QLineEdit>(w, "edtAssunto")->setText(QStringLiteral("XML"));
+
+    QString shown;
+    answerMessageBox(&shown);
+    test::click(in<QPushButton>(w, "btnEnviar"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("chave de outra máquina"))) << shown.toStdString();
+    EXPECT_EQ(in<QTabWidget>(w, "PageControl1")->currentIndex(), 1);
+    EXPECT_FALSE(w->busy());
+
+    // Typed anew, it is the one used; nothing was saved, so the stored one is still as it was.
+    // (Should the window refuse again, its box is answered and the refusal reported.)
+    in<QLineEdit>(w, "edtPassword")->setText(QString::fromStdString(kSenha));
+    auto refusedAgain = std::make_shared<QString>();
+    auto* answering = new QTimer(w);
+    QObject::connect(answering, &QTimer::timeout, [refusedAgain] {
+        if (auto* refusal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *refusedAgain = refusal->text();
+            refusal->accept();
+        }
+    });
+    answering->start(20);
+    QSignalSpy done(w, &app::MailWindow::workFinished);
+    test::click(in<QPushButton>(w, "btnEnviar"));
+    ASSERT_TRUE(w->busy()) << refusedAgain->toStdString();
+    ASSERT_TRUE(done.wait(20000));
+    answering->stop();
+    EXPECT_EQ(in<QLabel>(w, "lblStatus")->text(), qs(mail::kProcessoConcluido));
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["login"], kUsuario);
+    EXPECT_EQ(config::IniFile::load(home() / "CFe.ini")->read("Email", "edtPassword"), sealed);
 }
 
 TEST_F(MailWindowTest, AWrongPasswordIsShownWithoutThePassword) {

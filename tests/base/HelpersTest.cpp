@@ -74,6 +74,13 @@ TEST(LocalTime, FormatsTheInstantInTheMachinesZone) {
     const auto instant = std::chrono::system_clock::time_point(std::chrono::seconds(1797340500));
     EXPECT_EQ(formatLocalTime(instant, "%Y%m%d%H%M%S"), "20261215101500");
     EXPECT_EQ(formatLocalTime(instant, "%d/%m/%Y %H:%M:%S"), "15/12/2026 10:15:00");
+    // A mail Date header: English names, the zone's offset as +hhmm/-hhmm.
+    EXPECT_EQ(formatRfc5322Time(instant), "Tue, 15 Dec 2026 10:15:00 -0300");
+    setenv("TZ", "IST-5:30", 1); // east of UTC, and not a whole hour
+    tzset();
+    EXPECT_EQ(formatRfc5322Time(instant), "Tue, 15 Dec 2026 18:45:00 +0530");
+    EXPECT_EQ(formatRfc5322Time(std::chrono::system_clock::time_point(std::chrono::seconds(1767225600))),
+              "Thu, 01 Jan 2026 05:30:00 +0530");
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else

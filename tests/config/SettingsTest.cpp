@@ -147,6 +147,33 @@ TEST(Settings, SecretsInPlainTextStillLoadAndForeignOnesReadEmpty) {
     EXPECT_EQ(Settings::load(f.home(), &f.box).text(Key::Senha), "nova");
 }
 
+TEST(Settings, ANewValueTakesTheForeignSecretsPlaceAndAnEmptyOneKeepsIt) {
+    Fixture f;
+    auto other = SecretBox::open(f.dir / "outra.key").value();
+    const std::string sealed = other.seal("senha-antiga");
+    writeFile(f.ini(), "[Email]\r\nedtPassword=" + sealed + "\r\n[Certificado]\r\nSenha=" + sealed + "\r\n");
+    auto s = Settings::load(f.home(), &f.box);
+    ASSERT_EQ(s.unreadableSecrets(), (std::vector<Key>{Key::Senha, Key::edtPassword}));
+
+    // Emptied again (a screen that sends every field): still the stored value, still unreadable.
+    s.set(Key::Senha, "");
+    EXPECT_EQ(s.unreadableSecrets(), (std::vector<Key>{Key::Senha, Key::edtPassword}));
+    EXPECT_EQ(s.shownText(Key::Senha), "***");
+    // Typed anew: readable, and only that key.
+    s.set(Key::edtPassword, "senha-nova");
+    EXPECT_EQ(s.unreadableSecrets(), std::vector<Key>{Key::Senha});
+    EXPECT_EQ(s.text(Key::edtPassword), "senha-nova");
+
+    ASSERT_TRUE(s.save(f.box));
+    ASSERT_TRUE(s.saveMail(f.box));
+    const auto ini = IniFile::load(f.ini());
+    EXPECT_EQ(ini->read("Certificado", "Senha"), sealed);
+    EXPECT_EQ(f.box.unseal(*ini->read("Email", "edtPassword")), "senha-nova");
+    const auto back = Settings::load(f.home(), &f.box);
+    EXPECT_EQ(back.unreadableSecrets(), std::vector<Key>{Key::Senha});
+    EXPECT_EQ(back.text(Key::edtPassword), "senha-nova");
+}
+
 TEST(Settings, MailKeysAreWrittenOnlyByTheMailSave) {
     Fixture f;
     auto s = Settings::load(f.home(), &f.box);

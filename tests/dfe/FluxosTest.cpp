@@ -11,11 +11,14 @@
 #include "dfe/NfceWorkflows.h"
 #include "dfe/NfeWorkflows.h"
 #include "emissao/RegistroVenda.h"
+#include "mail/ArquivoXml.h"
 #include "nfe/DanfePrinter.h"
 #include "sale/SaleLoader.h"
 #include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace quillet;
 using emissao::CampoRegistro;
@@ -361,6 +364,33 @@ TEST_F(Fluxos, CancellingAnNfceRegistersTheEventAndMarksTheRecord) {
     EXPECT_EQ(protocoloDoEvento(sem_arquivo.line->xml), protocolo);
     EXPECT_EQ(sem_arquivo.line->xml.find("<nfeProc"), std::string::npos);
     EXPECT_EQ(pedidos(ServicoSim::Evento), 1u);
+}
+
+// Empty save and event folders in the settings: the document and its cancellation are kept in the
+// default save folder, and the accountant's archive finds them there (not in the program folder).
+TEST_F(Fluxos, WithEmptyFolderSettingsTheArchiveFindsWhatTheWorkflowsWrote) {
+    using namespace std::chrono_literals;
+    for (config::Key k : {config::Key::PathSalvarNFCe, config::Key::PathEventoNFCe})
+        ctx.mutableSettings().set(k, "");
+    carregar(cupom(509));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    carregar(cupom(509, 2, chave));
+    const WorkflowOutcome c = nfce.cancelar(ctx);
+    ASSERT_TRUE(c.ok()) << c.message;
+
+    const auto pasta = home() / "Notas/NFCe/Emitidas";
+    EXPECT_TRUE(std::filesystem::exists(pasta / (chave + "-nfe.xml")));
+    EXPECT_TRUE(std::filesystem::exists(pasta / ("110111" + chave + "01-procEventoNFe.xml")));
+    // Not a copy in whatever folder the process happens to run in.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / (chave + "-nfe.xml")));
+    const auto coleta = mail::coletarDocumentos(ctx.settings(), {2000y / 1 / 1, 2099y / 12 / 31});
+    std::set<std::string> nomes;
+    for (const auto& d : coleta.documentos)
+        nomes.insert(d.nome);
+    EXPECT_EQ(nomes,
+              (std::set<std::string>{"NFCe/" + chave + "-nfe.xml", "Eventos/110111" + chave + "01-procEventoNFe.xml"}));
 }
 
 TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {

@@ -155,3 +155,30 @@ TEST_F(Arquivo, AFolderNamedTwiceIsSearchedOnceAndClashingNamesAreAllKept) {
     const auto coleta = mail::coletarDocumentos(settings, novembro);
     EXPECT_EQ(names(coleta), (std::set<std::string>{"Eventos/evento.xml", "Eventos/evento-2.xml"}));
 }
+
+TEST_F(Arquivo, EmptyFolderSettingsAreSearchedWhereTheWorkflowsWriteNotInTheProgramFolder) {
+    using config::Key;
+    for (Key k : {Key::PathSalvarNFCe, Key::PathSalvarNFe, Key::PathEventoNFCe, Key::PathEvento, Key::PathCanNFCe,
+                  Key::PathCanNFe})
+        settings.set(k, "");
+    // The default save folders; the events fall back to them.
+    const fs::path nfce = home() / "Notas/NFCe/Emitidas", nfe = home() / "Notas/NFe/Emitidas";
+    test::putFile(nfce / (key(1) + "-nfe.xml"), test::nfeProcXml("2025-11-10", "65", "100", key(1)), kHoje);
+    test::putFile(nfce / ("110111" + key(1) + "01-procEventoNFe.xml"), test::procEventoXml("2025-11-11", "135", key(1)),
+                  kHoje);
+    test::putFile(nfe / (key(2) + "-nfe.xml"), test::nfeProcXml("2025-11-12", "55", "100", key(2)), kHoje);
+    test::putFile(nfe / ("110111" + key(2) + "01-procEventoNFe.xml"), test::procEventoXml("2025-11-13", "135", key(2)),
+                  kHoje);
+    // A copy left in the program folder itself is nobody's document folder.
+    test::putFile(home() / (key(3) + "-nfe.xml"), test::nfeProcXml("2025-11-14", "65", "100", key(3)), kHoje);
+
+    const auto coleta = mail::coletarDocumentos(settings, novembro);
+    EXPECT_EQ(names(coleta), (std::set<std::string>{
+                                 "NFCe/" + key(1) + "-nfe.xml",
+                                 "Eventos/110111" + key(1) + "01-procEventoNFe.xml",
+                                 "NFe/" + key(2) + "-nfe.xml",
+                                 "Eventos/110111" + key(2) + "01-procEventoNFe.xml",
+                             }));
+    for (const auto& p : mail::pastasDocumentos(settings))
+        EXPECT_NE(fs::weakly_canonical(p.pasta), fs::weakly_canonical(home())) << p.pasta;
+}

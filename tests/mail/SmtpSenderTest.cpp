@@ -58,8 +58,12 @@ struct Recorder : mail::ObservadorEnvio {
         before.push_back(d + "|" + assunto);
     }
     void etapa(mail::Etapa e) override { stages.push_back(static_cast<int>(e)); }
+    void depoisDaMensagem(const std::string& d, const mail::ResultadoEnvio& r) override {
+        after.push_back(d + "|" + (r.enviado ? std::string("enviado") : r.erro));
+    }
     std::vector<std::string> before;
     std::vector<int> stages;
+    std::vector<std::string> after;
 };
 
 } // namespace
@@ -104,6 +108,8 @@ TEST_F(Envio, StartTlsWithLoginSendsOneMessagePerRecipientWithTheArchive) {
     EXPECT_EQ(rec.before,
               (std::vector<std::string>{"contador@escritorio.com.br|Arquivo XML Ref.: 01/11/2025 a 30/11/2025",
                                         "fiscal@escritorio.com.br|Arquivo XML Ref.: 01/11/2025 a 30/11/2025"}));
+    EXPECT_EQ(rec.after,
+              (std::vector<std::string>{"contador@escritorio.com.br|enviado", "fiscal@escritorio.com.br|enviado"}));
     // Each message goes through every stage once, in order, from start to done.
     const std::vector<int> once{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     std::vector<int> both = once;
@@ -226,6 +232,12 @@ TEST_F(Envio, AMissingAttachmentOrACancelSendsNothing) {
         EXPECT_NE(r.resultado.erro.find("Anexo não encontrado: " + (dir / "tmp/sumiu.Zip").string()),
                   std::string::npos);
     }
+    // Whoever follows the batch through its observer (the window) hears the failure of each
+    // message, though none was started.
+    EXPECT_TRUE(rec.before.empty());
+    EXPECT_TRUE(rec.stages.empty());
+    EXPECT_EQ(rec.after, (std::vector<std::string>{"a@x.com.br|" + results[0].resultado.erro,
+                                                   "b@x.com.br|" + results[1].resultado.erro}));
     std::atomic<bool> cancel{true};
     const auto r = sender(c).enviar({"a@x.com.br", "", "x", "y", {}}, {}, &cancel);
     EXPECT_FALSE(r.enviado);

@@ -9,6 +9,7 @@
 #include "support/MailFixtures.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -166,4 +167,47 @@ TEST_F(ArquivoCommand, WithoutEnviarOnlyBuildsAndBadArgumentsFail) {
     // Sending without an accountant's address says so and sends nothing.
     EXPECT_EQ(run({"--de", "2025-12-01", "--ate", "2025-12-31", "--enviar"}, &j), 1);
     EXPECT_EQ(j["erro"], "Informe o Destinatário (Email do Contador)");
+}
+
+// The executable, as a scheduled job runs it: the network module loaded, the machine key named on
+// the command line, the JSON on standard output and the exit status telling whether every message
+// was accepted.
+TEST_F(ArquivoCommand, TheExecutableMailsTheArchiveAndItsExitStatusTellsTheOutcome) {
+    const auto expected = writeDecember();
+    const std::vector<std::string> args{
+        "arquivo", "--home",     home().string(), "--key-file", (dir / "machine.key").string(),
+        "--de",    "2025-12-01", "--ate",         "2025-12-31", "--enviar"};
+    {
+        test::SmtpTestServer server(dir / "smtp", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha});
+        configure(server, "contador@escritorio.com.br");
+        const test::Execucao e = test::executarTool(args, dir.path());
+        ASSERT_EQ(e.status, 0) << e.erro << e.saida;
+        ASSERT_TRUE(e.j.is_object()) << e.saida;
+        std::set<std::string> listed;
+        for (const auto& f : e.j["arquivos"])
+            listed.insert(f["nome"].get<std::string>());
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(names(test::readZip(e.j["arquivo"].get<std::string>())), expected);
+        ASSERT_EQ(e.j["envios"].size(), 1u);
+        EXPECT_EQ(e.j["envios"][0]["destinatario"], "contador@escritorio.com.br");
+        EXPECT_TRUE(e.j["envios"][0]["enviado"].get<bool>());
+        const auto messages = server.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        ASSERT_EQ(messages[0]["attachments"].size(), 1u);
+        EXPECT_EQ(names(test::readZip(messages[0]["attachments"][0]["file"].get<std::string>())), expected);
+        EXPECT_EQ(e.erro.find(kSenha), std::string::npos);
+        EXPECT_EQ(e.saida.find(kSenha), std::string::npos);
+    }
+    // A server that refuses the address: the run says so in its JSON and exits 1.
+    fs::remove(home() / "Certificados/confiaveis/ca.pem");
+    test::SmtpTestServer server(dir / "smtp-recusa", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha,
+                                                      "--refuse", "contador@escritorio.com.br"});
+    configure(server, "contador@escritorio.com.br");
+    const test::Execucao e = test::executarTool(args, dir.path());
+    EXPECT_EQ(e.status, 1) << e.erro << e.saida;
+    ASSERT_TRUE(e.j.is_object()) << e.saida;
+    ASSERT_EQ(e.j["envios"].size(), 1u);
+    EXPECT_FALSE(e.j["envios"][0]["enviado"].get<bool>());
+    EXPECT_NE(e.j["envios"][0]["erro"].get<std::string>().find("recusou o destinatário"), std::string::npos);
+    EXPECT_TRUE(server.messages().empty());
 }

@@ -6,12 +6,10 @@
 #include "config/Settings.h"
 #include "nfe/Assinador.h"
 #include "nfe/ChaveAcesso.h"
+#include "support/ToolProcess.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
-
-#include <array>
-#include <cstdio>
 
 namespace quillet::tool::teste {
 namespace {
@@ -22,37 +20,10 @@ using sefazsim::ServicoSim;
 using sefazsim::TipoFalha;
 using ::testing::HasSubstr;
 
-struct Execucao {
-    int status = -1;
-    std::string saida, erro;
-    json j; // the standard output read as JSON; null when it is not
-};
+using test::Execucao;
 
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (const char c : s)
-        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-// Runs quillet-tool with `args`, standard output and error apart.
 Execucao tool(const std::vector<std::string>& args, const fs::path& pasta) {
-    std::string comando = aspas(QUILLET_TOOL);
-    for (const std::string& a : args)
-        comando += " " + aspas(a);
-    const fs::path erro = pasta / "stderr.txt";
-    Execucao e;
-    FILE* p = ::popen((comando + " 2>" + aspas(erro.string())).c_str(), "r");
-    if (!p) return e;
-    std::array<char, 4096> buf{};
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        e.saida.append(buf.data(), n);
-    const int r = ::pclose(p);
-    e.status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-    e.erro = test::readFile(erro);
-    e.j = json::parse(e.saida, nullptr, false);
-    if (e.j.is_discarded()) e.j = nullptr;
-    return e;
+    return test::executarTool(args, pasta);
 }
 
 std::string chaveCom(const std::string& base43, int deslocamentoDigito = 0) {
