@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,12 +58,23 @@ TEST(InstanceLock, HoldsWhenTheFileIsDeletedAndExplainsAReadOnlyFolder) {
     EXPECT_TRUE(second.heldByAnother());
     EXPECT_NE(second.error().find("já está em execução"), std::string::npos);
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    // Root writes into folders without the write permission, so there the folder becomes a
+    // read-only file system of its own, as a program folder on a read-only mount would be.
     quillet::test::TempDir ro;
-    std::filesystem::permissions(ro.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (::mount("tmpfs", ro.path().c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            GTEST_SKIP() << "root writes into read-only folders and cannot mount one here";
+    } else {
+        std::filesystem::permissions(ro.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
     InstanceLock third(ro.path());
     EXPECT_FALSE(third.held());
     EXPECT_FALSE(third.heldByAnother());
     EXPECT_NE(third.error().find("precisa permitir gravação"), std::string::npos) << third.error();
-    std::filesystem::permissions(ro.path(), std::filesystem::perms::owner_all);
+    if (root)
+        ::umount(ro.path().c_str());
+    else
+        std::filesystem::permissions(ro.path(), std::filesystem::perms::owner_all);
 }
