@@ -39,9 +39,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 IniFile IniFile::parse(std::string_view cp1252) {
     IniFile ini;
     // An editor that saved the file as UTF-8 puts a byte-order mark in front of the first
-    // section, which would otherwise hide it.
-    if (cp1252.starts_with("\xEF\xBB\xBF")) cp1252.remove_prefix(3);
-    const std::string utf8 = base::fromCp1252(cp1252);
+    // section, which would otherwise hide it; the text after the mark is UTF-8 too, so its
+    // accented values are read as such (and saved back in Windows-1252 like every other value).
+    const std::string utf8 =
+        cp1252.starts_with("\xEF\xBB\xBF") ? base::decodeUtf8OrCp1252(cp1252) : base::fromCp1252(cp1252);
     std::size_t start = 0;
     auto addLine = [&](std::string_view raw) {
         Line line;

@@ -64,6 +64,9 @@ TEST(IniFile, RoundTripsWindows1252OnDisk) {
 }
 
 TEST(IniFile, AByteOrderMarkDoesNotHideTheFirstSection) {
-    const auto ini = IniFile::parse("\xEF\xBB\xBF[CONTROLEMFE]\r\nSESSAO=41\r\n");
+    const auto ini = IniFile::parse(
+        "\xEF\xBB\xBF[CONTROLEMFE]\r\nSESSAO=41\r\n[Contribuinte]\r\nRazaoSocial=Padaria Jo\xC3\xA3o\r\n");
     EXPECT_EQ(ini.read("CONTROLEMFE", "SESSAO"), "41");
+    // The file is UTF-8 after its mark: "João", not "JoÃ£o".
+    EXPECT_EQ(ini.read("Contribuinte", "RazaoSocial"), "Padaria Jo\xC3\xA3o");
 }
