@@ -3,6 +3,7 @@
 #include "base/Base64.h"
 #include "nfe/NotasFiscais.h"
 #include "support/TempDir.h"
+#include "support/Xmlsec.h"
 
 #include <gtest/gtest.h>
 
@@ -226,14 +227,11 @@ inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path
 
 namespace quillet::nfe::teste {
 
-// The xmlsec1 command's verdict on the first signature of `xml`, which references an element
-// `elemento` of the NF-e namespace; the test CA is trusted.
-inline Saida verificarComXmlsec(const std::string& xml, const std::string& elemento = "infNFe") {
-    test::TempDir pasta;
-    test::writeFile(pasta / "doc.xml", xml);
-    return executar("xmlsec1 --verify --trusted-pem '" + certificados().ca().string() +
-                    "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:" + elemento + " '" +
-                    (pasta / "doc.xml").string() + "'");
+// The xmlsec1 command's verdict on every signature of `xml`, the test CA trusted; status 0 only
+// when each one verifies.
+inline Saida verificarComXmlsec(const std::string& xml) {
+    const test::SaidaXmlsec s = test::verificarTodasComXmlsec(xml, certificados().ca());
+    return {s.status, s.texto};
 }
 
 // xmllint's verdict on `xml` against a schema of the shipped default package.
