@@ -68,16 +68,10 @@ Result<void, std::string> NotaFiscal::Assinar() {
     if (!cert) return fail(cert.error());
     const Certificado& certificado = **cert;
 
-    // The document's CNPJ against the certificate's, when both are CNPJs.
-    const std::string cnpjDoc = limparCnpjCpf(NFe.Emit.CNPJCPF);
-    const std::string& cnpjCert = certificado.cnpj();
-    if (cnpjDoc.size() == 14 && cnpjCert.size() == 14) {
-        if (const std::string motivo = motivoCnpjInvalido(cnpjDoc); !motivo.empty())
-            return fail(std::string(textos::kErroCnpjDocumento) + motivo);
-        if (cnpjDoc.substr(0, 8) != cnpjCert.substr(0, 8)) return fail(std::string(textos::kCnpjDiferente));
-    }
-    if (c.ValidarValidadeCertificado && certificado.expirado(comp.Relogio->wallNow()))
-        return fail(std::string(textos::kCertificadoExpirado) + certificado.validadeTexto());
+    if (auto conferido =
+            conferirCertificado(certificado, NFe.Emit.CNPJCPF, c.ValidarValidadeCertificado, comp.Relogio->wallNow());
+        !conferido)
+        return conferido;
 
     GerarXML();
     auto assinado = assinarXml(XMLOriginal, "infNFe", certificado);
