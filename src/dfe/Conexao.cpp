@@ -1,5 +1,6 @@
 #include "dfe/Conexao.h"
 
+#include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
 #include "dfe/MontagemNota.h"
@@ -35,6 +36,13 @@ std::filesystem::path pastaDosXml(const config::Settings& s, int modelo) {
         return config::resolvePath(s.home(), modelo == 65 ? "Notas/NFCe/Emitidas" : "Notas/NFe/Emitidas");
     const std::filesystem::path p(texto);
     return p.is_absolute() ? p : config::resolvePath(s.home(), texto);
+}
+
+void enderecoDeConsulta(nfe::DanfeSetup& setup, const nfe::TNFe& nfce, const config::Settings& s) {
+    if (!base::trim(nfce.infNFeSupl.urlChave).empty()) return;
+    const int versaoQR = nfe::versaoQRCodeEfetiva(setup.qrCode.versao, nfce.infNFe.versao);
+    auto url = sefaz::enderecosNFCe(s.home())(nfe::kUrlConsultaNFCe, nfce.Ide.cUF, nfce.Ide.tpAmb, versaoQR);
+    if (url) setup.urlConsulta = std::move(*url);
 }
 
 nfe::DanfeSetup danfeSetupDe(const config::Settings& s, int modelo) {

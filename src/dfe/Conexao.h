@@ -30,6 +30,11 @@ public:
 // printer, the summary layout and the firearm detail.
 [[nodiscard]] nfe::DanfeSetup danfeSetupDe(const config::Settings& settings, int modelo);
 
+// For a DANFCe of `nfce` without infNFeSupl/urlChave: the state's consultation address from the
+// program folder's service table (the shop's NFeServicos.ini over the built-in one). A table
+// without one leaves the address out of the paper rather than stopping the print.
+void enderecoDeConsulta(nfe::DanfeSetup& setup, const nfe::TNFe& nfce, const config::Settings& settings);
+
 // The folder a model's documents are saved in and read back from (edtPathLogsNFCe, edtPathLogs).
 [[nodiscard]] std::filesystem::path pastaDosXml(const config::Settings& settings, int modelo);
 

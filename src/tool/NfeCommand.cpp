@@ -7,6 +7,7 @@
 #include "nfe/QRCode.h"
 #include "nfe/Textos.h"
 #include "nfe/Validador.h"
+#include "sefaz/TabelaServicos.h"
 #include "tool/NfeJson.h"
 #include "tool/ToolSupport.h"
 #include "xml/Leitor.h"
@@ -38,7 +39,8 @@ constexpr std::string_view kUsoNfe =
     "     quillet-tool nfe sign --pfx ARQUIVO [--senha TEXTO] ENTRADA.xml\n"
     "     quillet-tool nfe verify ARQUIVO\n"
     "     quillet-tool nfe validate [--schemas PASTA] ARQUIVO\n"
-    "     quillet-tool nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n";
+    "     quillet-tool nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n"
+    "                             [--home PASTA | --url ENDERECO]\n";
 constexpr std::string_view kUsoBench =
     "uso: quillet-tool bench sign|verify|validate|sign-validate|parse ARQUIVO N [--pfx ARQUIVO --senha TEXTO] "
     "[--schemas PASTA]\n";
@@ -253,8 +255,9 @@ int validar(std::span<const std::string_view> args, std::ostream& out, std::ostr
 }
 
 int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    const auto a = separar(args, {"--versao", "--csc-id", "--csc", "--pfx", "--senha"});
-    if (!a || a->posicionais.size() != 1 || !a->opcoes.contains("--versao")) {
+    const auto a = separar(args, {"--versao", "--csc-id", "--csc", "--pfx", "--senha", "--home", "--url"});
+    if (!a || a->posicionais.size() != 1 || !a->opcoes.contains("--versao") ||
+        (a->opcoes.contains("--home") && a->opcoes.contains("--url"))) {
         err << kUsoNfe;
         return kUso;
     }
@@ -279,11 +282,26 @@ int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostre
         }
         cert = std::move(*c);
     }
+    const nfe::TNFe& nota = componente.NotasFiscais.Items(0).NFe;
     nfe::ParametrosQRCode p;
     p.versao = *versao;
     if (a->opcoes.contains("--csc-id")) p.idCSC = a->opcoes.at("--csc-id");
     if (a->opcoes.contains("--csc")) p.csc = a->opcoes.at("--csc");
-    const auto texto = nfe::gerarQRCode(componente.NotasFiscais.Items(0).NFe, p, cert ? &*cert : nullptr);
+    if (a->opcoes.contains("--url")) {
+        p.urlBase = a->opcoes.at("--url");
+    } else {
+        // The state's address as the workflows find it: the service table, with the program
+        // folder's NFeServicos.ini over it when --home names one.
+        const std::string home = a->opcoes.contains("--home") ? a->opcoes.at("--home") : std::string();
+        auto url = sefaz::enderecosNFCe(home)(nfe::kUrlQRCode, nota.Ide.cUF, nota.Ide.tpAmb,
+                                              nfe::versaoQRCodeEfetiva(p.versao, nota.infNFe.versao));
+        if (!url) {
+            err << "quillet-tool: " << url.error() << '\n';
+            return kFalha;
+        }
+        p.urlBase = std::move(*url);
+    }
+    const auto texto = nfe::gerarQRCode(nota, p, cert ? &*cert : nullptr);
     if (!texto) {
         err << "quillet-tool: " << texto.error() << '\n';
         return kFalha;

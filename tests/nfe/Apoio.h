@@ -210,6 +210,15 @@ inline void preencherNFe(TNFe& nfe, int itens = 3) {
     nfe.InfAdic.infCpl = "Pedido 77;";
 }
 
+// Stands in for the service table, which belongs to the web-service layer: one address per state,
+// environment and QR-code version, so that a test sees what was asked for.
+inline Result<std::string, std::string> enderecoDeTeste(std::string_view entrada, int cUF, int tpAmb, int versao) {
+    const std::string base = "https://nfce" + std::to_string(cUF) + (tpAmb == 1 ? ".prod" : ".hom") + ".teste/";
+    if (entrada == kUrlQRCode) return base + "qrcode/v" + std::to_string(versao);
+    if (entrada == kUrlConsultaNFCe) return base + "consulta";
+    return fail("entrada desconhecida: " + std::string(entrada));
+}
+
 // A component configured like the workflows configure it, saving into `pasta`.
 inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path& pasta,
                        const std::filesystem::path& pfx = {}) {
@@ -221,6 +230,7 @@ inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path
     cfg.PathSalvar = pasta;
     cfg.IdCSC = "000001";
     cfg.CSC = "123456789012345678901234567890123456";
+    cfg.EnderecosNFCe = enderecoDeTeste;
 }
 
 } // namespace quillet::nfe::teste

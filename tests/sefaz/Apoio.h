@@ -96,6 +96,7 @@ public:
     void configurar(nfe::TNFeComponent& c, TConfiguracoesWebServices& ws, int modelo,
                     const std::filesystem::path& pfx = {}) const {
         nfe::teste::configurar(c, modelo, home() / "Notas", pfx);
+        c.Configuracoes.EnderecosNFCe = enderecosNFCe(home());
         c.Relogio = &relogio;
         ws.UF = "SP";
         ws.PastaPrograma = home();

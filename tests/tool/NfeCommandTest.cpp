@@ -249,3 +249,28 @@ TEST_F(NfeCommand, AssinarConfereOCnpjEAValidadeComoOComponente) {
     quillet::test::writeFile(caminho("filial.xml"), filial);
     EXPECT_EQ(nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("filial.xml")}).status, 0);
 }
+
+TEST_F(NfeCommand, QrCodeComOEnderecoDaTabelaDeServicos) {
+    quillet::test::writeFile(caminho("nfce.xml"), kNfce);
+    const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("nfce.xml")});
+    ASSERT_EQ(s.status, 0) << s.err;
+    quillet::test::writeFile(caminho("qr.xml"), s.out);
+    const std::string chave = "35261212345678000195650010000000421420000009";
+    const std::string v3 = "?p=" + chave + "|3|2\n";
+
+    // The built-in table; a program folder's NFeServicos.ini over it; an address given outright.
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3"}).out,
+              "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode" + v3);
+    TempDir home;
+    quillet::test::writeFile(home / "NFeServicos.ini", "[NFCe_SP_H]\r\nURL-QRCode_3.00=https://qr3.sp.test/nfce\r\n");
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--home", home.path().string()}).out,
+              "https://qr3.sp.test/nfce" + v3);
+    // Version 2 is not served by a key of version 3: the built-in entry answers.
+    EXPECT_TRUE(nfe({"qrcode", caminho("qr.xml"), "--versao", "2", "--csc-id", "1", "--csc", "ABC", "--home",
+                     home.path().string()})
+                    .out.starts_with("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="));
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--url", "https://outro.test/qr"}).out,
+              "https://outro.test/qr" + v3);
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--url", "x", "--home", home.path().string()}).status,
+              2);
+}
