@@ -67,6 +67,7 @@ void BM_Danfce50ItensPdf(benchmark::State& state) {
     n.Ide.modelo = 65;
     n.infNFeSupl.qrCode = "https://www.homologacao.nfce.fazenda.pr.gov.br/nfce/qrcode?p=" + n.infNFe.ID.substr(3) +
                           "|2|2|1|3A2F0C5E1B7D9E8F00112233445566778899AABB";
+    n.infNFeSupl.urlChave = "http://www.fazenda.pr.gov.br/nfce/consulta";
     const print::DanfceConfig config;
     for (auto _ : state) {
         const QByteArray pdf = print::QtDanfePrinter::montarDanfce(n, config).pdf();

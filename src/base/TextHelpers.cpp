@@ -11,16 +11,28 @@
 
 namespace quillet::base {
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, int>, 27> kStates{{
+    {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53}, {"ES", 32}, {"GO", 52},
+    {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
+    {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
+}};
+
+} // namespace
+
 int ufToCuf(std::string_view uf) {
-    static constexpr std::array<std::pair<std::string_view, int>, 27> kStates{{
-        {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53}, {"ES", 32}, {"GO", 52},
-        {"MA", 21}, {"MT", 51}, {"MS", 50}, {"MG", 31}, {"PA", 15}, {"PB", 25}, {"PR", 41}, {"PE", 26}, {"PI", 22},
-        {"RJ", 33}, {"RN", 24}, {"RS", 43}, {"RO", 11}, {"RR", 14}, {"SC", 42}, {"SP", 35}, {"SE", 28}, {"TO", 17},
-    }};
     for (const auto& [abbreviation, code] : kStates) {
         if (abbreviation == uf) return code;
     }
     return -1;
+}
+
+std::string_view cufToUf(int cUF) {
+    for (const auto& [abbreviation, code] : kStates) {
+        if (code == cUF) return abbreviation;
+    }
+    return {};
 }
 
 std::string_view trim(std::string_view s) {

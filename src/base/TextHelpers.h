@@ -12,6 +12,8 @@ namespace quillet::base {
 // IBGE code of a state abbreviation ("SP" gives 35); -1 for anything but the 27 upper-case
 // abbreviations.
 [[nodiscard]] int ufToCuf(std::string_view uf);
+// The abbreviation of an IBGE state code ("SP" for 35); empty for any other number.
+[[nodiscard]] std::string_view cufToUf(int cUF);
 
 // Leading and trailing blanks and control characters (every byte up to and including the
 // space) removed.

@@ -1,5 +1,6 @@
 #include "dfe/Conexao.h"
 
+#include "base/TextHelpers.h"
 #include "config/Settings.h"
 #include "dfe/MontagemNota.h"
 #include "engine/UiPort.h"
@@ -27,6 +28,13 @@ sefaz::TConfiguracoesWebServices configuracoes(const config::Settings& s, int mo
 
 Conexao::Conexao(engine::WorkflowContext& ctx, const config::Settings& settings, int modelo)
     : observador(ctx.ui()), ws(componente, configuracoes(settings, modelo, componente), observador, ctx.clock()) {}
+
+void enderecoDeConsulta(nfe::DanfeSetup& setup, const nfe::TNFe& nfce, const config::Settings& s) {
+    if (!base::trim(nfce.infNFeSupl.urlChave).empty()) return;
+    const int versaoQR = nfe::versaoQRCodeEfetiva(setup.qrCode.versao, nfce.infNFe.versao);
+    auto url = sefaz::enderecosNFCe(s.home())(nfe::kUrlConsultaNFCe, nfce.Ide.cUF, nfce.Ide.tpAmb, versaoQR);
+    if (url) setup.urlConsulta = std::move(*url);
+}
 
 nfe::DanfeSetup danfeSetupDe(const config::Settings& s, int modelo) {
     nfe::DanfeSetup setup;

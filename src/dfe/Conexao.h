@@ -30,4 +30,9 @@ public:
 // printer, the summary layout and the firearm detail.
 [[nodiscard]] nfe::DanfeSetup danfeSetupDe(const config::Settings& settings, int modelo);
 
+// For a DANFCe of `nfce` without infNFeSupl/urlChave: the state's consultation address from the
+// program folder's service table (the shop's NFeServicos.ini over the built-in one). A table
+// without one leaves the address out of the paper rather than stopping the print.
+void enderecoDeConsulta(nfe::DanfeSetup& setup, const nfe::TNFe& nfce, const config::Settings& settings);
+
 } // namespace quillet::dfe

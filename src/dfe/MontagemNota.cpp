@@ -7,6 +7,7 @@
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NotasFiscais.h"
 #include "sale/SaleTables.h"
+#include "sefaz/TabelaServicos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -612,6 +613,9 @@ void carregaDadosNFCe(nfe::TNFeComponent& c, const config::Settings& s) {
     cfg.IdCSC = s.text(Key::edtCodToken);
     cfg.CSC = s.text(Key::edtNumToken);
     cfg.VersaoQRCode = s.integer(Key::VersaoQRCode) == 1 ? 3 : 2;
+    // The QR-code and consultation addresses of the service table, so that the shop's
+    // NFeServicos.ini changes them as it changes the endpoints.
+    cfg.EnderecosNFCe = sefaz::enderecosNFCe(s.home());
     cfg.PathSalvar = config::pastaDosXml(s, 65);
 }
 

@@ -37,7 +37,8 @@ namespace quillet::dfe {
                                                           const sale::StatusNfe& status, base::DateTime agora);
 
 // CarregaDadosNFCe / the NF-e component's settings: model, layout, environment, issue form, CSC
-// and QR-code version, certificate, writer options, schema and save folders.
+// and QR-code version, the NFC-e's state addresses from the service table of the program folder,
+// certificate, writer options, schema and save folders.
 void carregaDadosNFCe(nfe::TNFeComponent& componente, const config::Settings& settings);
 void carregaDadosNFe(nfe::TNFeComponent& componente, const config::Settings& settings);
 

@@ -152,12 +152,14 @@ void NfceWorkflows::imprimir(engine::WorkflowContext& ctx, const std::string& xm
         nfe::TNFeComponent leitor;
         const auto lido = leitor.NotasFiscais.LoadFromString(xml);
         if (!lido || !*lido) throw std::runtime_error(lido ? "XML sem NFC-e" : lido.error());
+        const nfe::TNFe& nfce = leitor.NotasFiscais.Items(0).NFe;
         nfe::DanfeSetup setup = danfeSetupDe(ctx.settings(), kModelo);
+        enderecoDeConsulta(setup, nfce, ctx.settings());
         if (cancelamento) {
             setup.cancelada = true;
-            m_printer->imprimirDANFCeCancelamento(leitor.NotasFiscais.Items(0).NFe, setup);
+            m_printer->imprimirDANFCeCancelamento(nfce, setup);
         } else {
-            m_printer->imprimirDANFCe(leitor.NotasFiscais.Items(0).NFe, setup);
+            m_printer->imprimirDANFCe(nfce, setup);
         }
     } catch (const std::exception& e) {
         // The NFC-e stands and its line goes out: a printing failure is the shop's to see.

@@ -1,6 +1,7 @@
 #include "nfe/Assinador.h"
 
 #include "base/Base64.h"
+#include "nfe/Cnpj.h"
 #include "nfe/Textos.h"
 #include "nfe/detalhe/LibXml.h"
 #include "nfe/detalhe/ValidacaoArvore.h"
@@ -280,6 +281,20 @@ xml::TSignature lerValoresAssinatura(std::string_view texto) {
     s.SignatureValue = l.rCampoStr("SignatureValue");
     s.X509Certificate = l.rCampoStr("X509Certificate");
     return s;
+}
+
+Result<void, std::string> conferirCertificado(const Certificado& certificado, std::string_view cnpjDocumento,
+                                              bool validarValidade, std::chrono::system_clock::time_point agora) {
+    const std::string cnpjDoc = limparCnpjCpf(cnpjDocumento);
+    const std::string& cnpjCert = certificado.cnpj();
+    if (cnpjDoc.size() == 14 && cnpjCert.size() == 14) {
+        if (const std::string motivo = motivoCnpjInvalido(cnpjDoc); !motivo.empty())
+            return fail(std::string(textos::kErroCnpjDocumento) + motivo);
+        if (cnpjDoc.substr(0, 8) != cnpjCert.substr(0, 8)) return fail(std::string(textos::kCnpjDiferente));
+    }
+    if (validarValidade && certificado.expirado(agora))
+        return fail(std::string(textos::kCertificadoExpirado) + certificado.validadeTexto());
+    return {};
 }
 
 Result<std::vector<AssinaturaVerificada>, std::string> verificarAssinaturas(std::string_view xml) {

@@ -5,6 +5,7 @@
 #include "nfe/Validador.h"
 #include "xml/Signature.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@
 // and Canonical XML transforms, SHA-1 digest, one X509Certificate in KeyInfo. The digest is
 // computed on libxml2's canonical form of the parsed element, never on the text a writer made.
 namespace quillet::nfe {
+
+// The checks made before a document is signed with `certificado`: the document's CNPJ
+// (`cnpjDocumento`, masked or not) against the certificate's, only when both are CNPJs, and with
+// `validarValidade` the certificate's expiry at `agora`. Errors, exactly:
+//   "Erro CNPJ Documento: " + the reason        the document's CNPJ is not valid
+//   "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"   another CNPJ root
+//   "Data de Validade do Certificado já expirou: " + the date
+[[nodiscard]] Result<void, std::string> conferirCertificado(const Certificado& certificado,
+                                                            std::string_view cnpjDocumento, bool validarValidade,
+                                                            std::chrono::system_clock::time_point agora);
 
 // Signs every element named `elemento` ("infNFe" or "infEvento") of the NF-e namespace found in
 // `xml`: a Signature becomes the last child of the element's parent (NFe, or evento), after any

@@ -1,16 +1,32 @@
 #pragma once
 
 #include "base/Fixed4.h"
+#include "base/Result.h"
 #include "nfe/NFeW.h"
 #include "nfe/Validador.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace quillet::nfe {
 
 // Which date names the dated sub-folder of saved documents.
 enum class TSepararPorData { sdNenhum, sdAno, sdMes, sdDia };
+
+// The state addresses of the NFC-e, by their names in the service table: the page the QR code
+// points to, and the consultation address written as infNFeSupl/urlChave and printed on the
+// DANFCe.
+inline constexpr std::string_view kUrlQRCode = "URL-QRCode";
+inline constexpr std::string_view kUrlConsultaNFCe = "URL-ConsultaNFCe";
+
+// Gives the address `entrada` (kUrlQRCode, kUrlConsultaNFCe) of a state (IBGE code) in an
+// environment (tpAmb) for a QR-code version (1, 2, 3); an error in Portuguese when the table has
+// none. The service table is the web-service layer's, so that layer (or whoever configures the
+// component) supplies it.
+using FonteEnderecosNFCe =
+    std::function<Result<std::string, std::string>(std::string_view entrada, int cUF, int tpAmb, int versaoQRCode)>;
 
 // The configuration of one document component (NFC-e or NF-e), filled from the settings by the
 // workflows. Secrets (Senha, CSC) stay in memory only: nothing here writes or logs them.
@@ -32,6 +48,8 @@ struct TConfiguracoesNFe {
     int VersaoQRCode = 2;
     std::string IdCSC;
     std::string CSC;
+    // The QR-code and consultation addresses; unset, an NFC-e cannot be signed.
+    FonteEnderecosNFCe EnderecosNFCe;
 
     // Certificate.
     std::filesystem::path ArquivoPFX;

@@ -39,8 +39,12 @@ struct DanfeSetup {
     std::filesystem::path logo; // logo picture file; empty: no logo
     std::string sistema;        // the closing credit line; empty: the printer's own
     // For an NFC-e whose infNFeSupl/qrCode is blank: the QR code is made with these (versions 1
-    // and 2 need the CSC). The CSC stays in memory and never reaches a message.
+    // and 2 need the CSC; every version the state's address, urlBase). The CSC stays in memory
+    // and never reaches a message.
     ParametrosQRCode qrCode;
+    // For an NFC-e without infNFeSupl/urlChave: the state's consultation address printed under
+    // "Consulte pela Chave de Acesso em" (the service table's URL-ConsultaNFCe); empty: none.
+    std::string urlConsulta;
 };
 
 // Draws the papers of NF-e and NFC-e: the toolkit-free side of printing them. The Qt print

@@ -9,7 +9,6 @@
 #include "nfe/NotasFiscais.h"
 #include "nfe/QRCode.h"
 #include "nfe/Textos.h"
-#include "nfe/UrlsNFCe.h"
 #include "nfe/Validador.h"
 #include "xml/TextoXML.h"
 
@@ -68,16 +67,26 @@ Result<void, std::string> NotaFiscal::Assinar() {
     if (!cert) return fail(cert.error());
     const Certificado& certificado = **cert;
 
-    // The document's CNPJ against the certificate's, when both are CNPJs.
-    const std::string cnpjDoc = limparCnpjCpf(NFe.Emit.CNPJCPF);
-    const std::string& cnpjCert = certificado.cnpj();
-    if (cnpjDoc.size() == 14 && cnpjCert.size() == 14) {
-        if (const std::string motivo = motivoCnpjInvalido(cnpjDoc); !motivo.empty())
-            return fail(std::string(textos::kErroCnpjDocumento) + motivo);
-        if (cnpjDoc.substr(0, 8) != cnpjCert.substr(0, 8)) return fail(std::string(textos::kCnpjDiferente));
+    if (auto conferido =
+            conferirCertificado(certificado, NFe.Emit.CNPJCPF, c.ValidarValidadeCertificado, comp.Relogio->wallNow());
+        !conferido)
+        return conferido;
+
+    // The NFC-e's state addresses, asked for before anything is signed.
+    std::string urlQRCode;
+    std::string urlChave;
+    if (NFe.Ide.modelo == 65) {
+        if (!c.EnderecosNFCe) return fail(std::string(textos::kSemEnderecosNFCe));
+        const int versaoQR = versaoQRCodeEfetiva(c.VersaoQRCode, NFe.infNFe.versao);
+        auto qr = c.EnderecosNFCe(kUrlQRCode, NFe.Ide.cUF, NFe.Ide.tpAmb, versaoQR);
+        if (!qr) return fail(qr.error());
+        urlQRCode = std::move(*qr);
+        if (NFe.infNFe.versao.raw() >= 40000) {
+            auto consulta = c.EnderecosNFCe(kUrlConsultaNFCe, NFe.Ide.cUF, NFe.Ide.tpAmb, versaoQR);
+            if (!consulta) return fail(consulta.error());
+            urlChave = std::move(*consulta);
+        }
     }
-    if (c.ValidarValidadeCertificado && certificado.expirado(comp.Relogio->wallNow()))
-        return fail(std::string(textos::kCertificadoExpirado) + certificado.validadeTexto());
 
     GerarXML();
     auto assinado = assinarXml(XMLOriginal, "infNFe", certificado);
@@ -90,12 +99,11 @@ Result<void, std::string> NotaFiscal::Assinar() {
         p.versao = c.VersaoQRCode;
         p.idCSC = c.IdCSC;
         p.csc = c.CSC;
+        p.urlBase = urlQRCode;
         auto qr = gerarQRCode(NFe, p, &certificado);
         if (!qr) return fail(qr.error());
         NFe.infNFeSupl.qrCode = *qr;
-        if (NFe.infNFe.versao.raw() >= 40000) {
-            if (const auto urls = urlsNFCe(NFe.Ide.cUF, NFe.Ide.tpAmb)) NFe.infNFeSupl.urlChave = urls->urlChave;
-        }
+        NFe.infNFeSupl.urlChave = urlChave;
         const std::string assinadoAntes = XMLOriginal;
         GerarXML();
         // infNFe was written from the same model, so the signature still holds; make sure.

@@ -59,8 +59,9 @@ Result<bool, std::string> TNotasFiscais::LoadFromFile(const std::filesystem::pat
     return r;
 }
 
-Result<bool, std::string> TNotasFiscais::LoadFromString(std::string_view texto) {
+std::vector<std::string_view> separarDocumentos(std::string_view texto) {
     auto vazio = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::vector<std::string_view> pecas;
     while (!texto.empty()) {
         std::size_t fim = std::string_view::npos;
         for (const std::string_view marca : {"</nfeProc>", "</procNFe>", "</NFe>"}) {
@@ -76,6 +77,15 @@ Result<bool, std::string> TNotasFiscais::LoadFromString(std::string_view texto) 
             peca.remove_prefix(1);
         while (!peca.empty() && vazio(peca.back()))
             peca.remove_suffix(1);
+        if (!peca.empty()) pecas.push_back(peca);
+    }
+    return pecas;
+}
+
+Result<bool, std::string> TNotasFiscais::LoadFromString(std::string_view texto) {
+    // Every piece is read before any is appended: a bad one leaves the list as it was.
+    std::vector<std::unique_ptr<NotaFiscal>> lidas;
+    for (const std::string_view peca : separarDocumentos(texto)) {
         if (peca.find("<infNFe") == std::string_view::npos) continue;
         auto nota = std::make_unique<NotaFiscal>(m_componente);
         try {
@@ -87,8 +97,10 @@ Result<bool, std::string> TNotasFiscais::LoadFromString(std::string_view texto) 
         nota->XMLOriginal = std::string(peca);
         if (xml::buscarSemCaixa(nota->XMLOriginal, "<signature") != std::string::npos)
             nota->XMLAssinado = nota->XMLOriginal;
-        m_itens.push_back(std::move(nota));
+        lidas.push_back(std::move(nota));
     }
+    for (auto& nota : lidas)
+        m_itens.push_back(std::move(nota));
     return !m_itens.empty();
 }
 

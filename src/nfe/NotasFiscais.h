@@ -19,6 +19,11 @@ namespace quillet::nfe {
 
 class TNFeComponent;
 
+// The documents of a text holding several: each ends at the first "</nfeProc>", else
+// "</procNFe>", else "</NFe>", and the search goes on in the rest; blanks around each piece are
+// trimmed and empty pieces dropped. A text without any of those end tags is one piece.
+[[nodiscard]] std::vector<std::string_view> separarDocumentos(std::string_view texto);
+
 // The list of documents of a component.
 class TNotasFiscais {
 public:
@@ -40,11 +45,11 @@ public:
 
     // Appends every document of the file (see LoadFromString) with NomeArq set to the path.
     // True when the list is not empty afterwards. The list is not emptied first. Errors: the file
-    // cannot be read; a document whose dates cannot be read.
+    // cannot be read; a document whose dates cannot be read. On an error nothing is appended.
     [[nodiscard]] Result<bool, std::string> LoadFromFile(const std::filesystem::path& arquivo);
-    // Splits the text into documents (each ends at the first "</nfeProc>", else "</procNFe>",
-    // else "</NFe>"; blanks around are trimmed) and appends one NotaFiscal per piece that holds
-    // an infNFe, with the piece's bytes as XMLOriginal.
+    // Splits the text into documents (separarDocumentos) and appends one NotaFiscal per piece that
+    // holds an infNFe, with the piece's bytes as XMLOriginal. A piece that cannot be read fails
+    // the whole call and leaves the list as it was.
     [[nodiscard]] Result<bool, std::string> LoadFromString(std::string_view texto);
 
 private:

@@ -7,7 +7,6 @@
 #include "nfe/Cnpj.h"
 #include "nfe/FusoHorario.h"
 #include "nfe/Textos.h"
-#include "nfe/UrlsNFCe.h"
 
 #include <cstdio>
 
@@ -54,14 +53,12 @@ Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQR
         if (idCSC.empty()) return fail(std::string(textos::kIdCscNaoInformado));
         if (base::trim(p.csc).empty()) return fail(std::string(textos::kCscNaoInformado));
     }
-    std::string url = p.urlBase;
+    const std::string url(base::trim(p.urlBase));
     if (url.empty()) {
-        const auto urls = urlsNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb);
-        if (!urls) {
-            return fail(std::string(textos::kUrlQRCodeNaoEncontrada) + std::string(siglaDaUF(nfe.Ide.cUF)) +
-                        " (ambiente " + std::to_string(nfe.Ide.tpAmb) + ")");
-        }
-        url = urls->urlQRCode;
+        const std::string_view uf = base::cufToUf(nfe.Ide.cUF);
+        return fail(std::string(textos::kUrlQRCodeNaoEncontrada) +
+                    (uf.empty() ? std::to_string(nfe.Ide.cUF) : std::string(uf)) + " (ambiente " +
+                    std::to_string(nfe.Ide.tpAmb) + ")");
     }
     const std::string tpAmb = std::to_string(nfe.Ide.tpAmb);
     const bool offline = chave->tpEmis() == 9;

@@ -14,7 +14,7 @@ struct ParametrosQRCode {
     int versao = 2;      // the configured version (VersaoQRCode)
     std::string idCSC;   // "Código Token": the CSC's identifier
     std::string csc;     // "Número Token": the secret code; never written anywhere
-    std::string urlBase; // the state's QR address; empty: from the built-in state table
+    std::string urlBase; // the state's QR address (the service table's URL-QRCode); required
 };
 
 // The version a document gets: layouts 3.10 and older use version 1, and so does a configured
@@ -29,7 +29,8 @@ struct ParametrosQRCode {
 //   v3: URL?p=<key>|3|<tpAmb>, and offline <key>|3|<tpAmb>|<day>|<vNF>|<tp_idDest>|<idDest>|<sig>
 //       where <sig> is the Base64 RSA-SHA1 signature with `certificado` of the text before it.
 // Versions 1 and 2 refuse an empty CSC or CSC id (an invented CSC would make an invalid hash
-// that the authority rejects); version 3 offline needs the certificate. Errors in Portuguese.
+// that the authority rejects); version 3 offline needs the certificate; every version needs the
+// base address. Errors in Portuguese.
 [[nodiscard]] Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQRCode& parametros,
                                                            const Certificado* certificado);
 

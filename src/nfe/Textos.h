@@ -54,6 +54,9 @@ inline constexpr std::string_view kIdCscNaoInformado =
     "Identificador do CSC (Código Token) não informado nas configurações: o QR Code da NFC-e versão 1 e 2 precisa "
     "dele";
 inline constexpr std::string_view kUrlQRCodeNaoEncontrada = "Endereço do QR Code da NFC-e não encontrado para a UF ";
+inline constexpr std::string_view kSemEnderecosNFCe =
+    "A NFC-e não pode ser assinada: os endereços do QR Code e da consulta (tabela de serviços NFeServicos.ini) não "
+    "foram configurados";
 inline constexpr std::string_view kQRCodeSemAssinatura =
     "A NFC-e precisa estar assinada para gerar o QR Code (DigestValue vazio)";
 inline constexpr std::string_view kQRCodeV3SemCertificado =

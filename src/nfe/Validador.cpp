@@ -57,12 +57,28 @@ int centesimos(std::string_view versao) {
     return inteiro * 100 + fracao;
 }
 
-bool temXsd(const std::filesystem::path& pasta) {
+// The ".xsd" files of a folder, each with its name in lower case.
+using Listagem = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+Listagem listar(const std::filesystem::path& pasta) {
+    Listagem lista;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
-        if (minusculas(e.path().extension().string()) == ".xsd") return true;
+        std::string nome = minusculas(e.path().filename().string());
+        if (nome.ends_with(".xsd")) lista.emplace_back(e.path(), std::move(nome));
     }
-    return false;
+    return lista;
+}
+
+// The shipped packages do not change while the program runs: their folders are listed once. The
+// shop's schema folder is listed at every call, so a package unpacked there counts at once.
+const Listagem& listagemEmbarcada(const std::filesystem::path& pasta) {
+    static std::mutex mutex;
+    static std::map<std::string, Listagem> listagens;
+    std::lock_guard trava(mutex);
+    auto it = listagens.find(pasta.string());
+    if (it == listagens.end()) it = listagens.emplace(pasta.string(), listar(pasta)).first;
+    return it->second;
 }
 
 // Compiled schemas, one per file, for the life of the process.
@@ -148,18 +164,22 @@ std::filesystem::path pastaDoExecutavel() {
 } // namespace
 
 std::filesystem::path pastaSchemasEmbarcados() {
-    std::vector<std::filesystem::path> candidatas;
-    if (const auto exe = pastaDoExecutavel(); !exe.empty()) {
-        candidatas.push_back(exe / "schemas");
-        candidatas.push_back(exe.parent_path() / "share" / "quillet" / "schemas");
-    }
-    candidatas.emplace_back(QUILLET_SCHEMAS_INSTALADOS);
-    candidatas.emplace_back(QUILLET_SCHEMAS_FONTE);
-    std::error_code ec;
-    for (const auto& p : candidatas) {
-        if (std::filesystem::is_directory(p / std::string(kPacotePadrao), ec)) return p;
-    }
-    return {};
+    // Where the program was installed does not change while it runs.
+    static const std::filesystem::path pasta = [] {
+        std::vector<std::filesystem::path> candidatas;
+        if (const auto exe = pastaDoExecutavel(); !exe.empty()) {
+            candidatas.push_back(exe / "schemas");
+            candidatas.push_back(exe.parent_path() / "share" / "quillet" / "schemas");
+        }
+        candidatas.emplace_back(QUILLET_SCHEMAS_INSTALADOS);
+        candidatas.emplace_back(QUILLET_SCHEMAS_FONTE);
+        std::error_code ec;
+        for (const auto& p : candidatas) {
+            if (std::filesystem::is_directory(p / std::string(kPacotePadrao), ec)) return p;
+        }
+        return std::filesystem::path();
+    }();
+    return pasta;
 }
 
 Validador::Validador(std::filesystem::path pastaSchemas, std::string pacote)
@@ -182,17 +202,21 @@ Result<std::filesystem::path, std::string> Validador::arquivoSchema(std::string_
     const std::string prefixo = minusculas(std::string(nome) + "_v");
     const int pedida = centesimos(versao);
     bool algumXsd = false;
-    for (const auto& pasta : lista) {
-        if (!temXsd(pasta)) continue;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        const std::filesystem::path& pasta = lista[i];
+        const bool daLoja = i == 0 && !m_pastaSchemas.empty();
+        Listagem propria;
+        if (daLoja) propria = listar(pasta);
+        const Listagem& arquivos = daLoja ? propria : listagemEmbarcada(pasta);
+        if (arquivos.empty()) continue;
         algumXsd = true;
         std::filesystem::path melhor;
         int melhorVersao = -1;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
-            const int v = versaoDoArquivo(minusculas(e.path().filename().string()), prefixo);
+        for (const auto& [caminho, nomeMinusculo] : arquivos) {
+            const int v = versaoDoArquivo(nomeMinusculo, prefixo);
             if (v < 0 || v > pedida) continue;
-            if (v == pedida) return e.path();
-            if (v > melhorVersao) melhorVersao = v, melhor = e.path();
+            if (v == pedida) return caminho;
+            if (v > melhorVersao) melhorVersao = v, melhor = caminho;
         }
         if (!melhor.empty()) return melhor;
     }

@@ -76,7 +76,7 @@ Receipt danfceCancelamento(const nfe::TNFe& n, const DanfceConfig& c) {
                   (c.viaConsumidor ? "Consumidor" : "Estabelecimento"),
               kTexto));
     add(regua());
-    TextBlock url = texto("Consulte pela Chave de Acesso em " + urlConsulta(n), kTexto);
+    TextBlock url = texto("Consulte pela Chave de Acesso em " + urlConsulta(n, c), kTexto);
     url.shrinkToFit = true;
     url.minPoints = 5;
     add(std::move(url));

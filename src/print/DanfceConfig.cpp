@@ -36,6 +36,7 @@ DanfceConfig aplicar(DanfceConfig base, const nfe::DanfeSetup& setup) {
     base.logo = setup.logo;
     if (!setup.sistema.empty()) base.sistema = setup.sistema;
     base.qrCode = setup.qrCode;
+    base.urlConsulta = setup.urlConsulta;
     return base;
 }
 

@@ -58,6 +58,7 @@ struct DanfceConfig {
     CasasDecimais casasDecimais{CasasDecimais::Formato::Inteiro, 2, 2, ",0.00", ",0.00"};
     std::string sistema = "Ardenex & Morvane"; // the last footer line
     nfe::ParametrosQRCode qrCode;              // for a document without infNFeSupl/qrCode
+    std::string urlConsulta;                   // for a document without infNFeSupl/urlChave
 
     // Width in millimetres of the paper of `larguraBobina` pixels (ties to even: 290 gives 77).
     [[nodiscard]] double larguraPapelMm() const;

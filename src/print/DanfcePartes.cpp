@@ -2,7 +2,6 @@
 
 #include "base/TextHelpers.h"
 #include "nfe/ChaveAcesso.h"
-#include "nfe/UrlsNFCe.h"
 #include "print/Formatos.h"
 
 #include <algorithm>
@@ -192,10 +191,9 @@ std::string textoQrCode(const nfe::TNFe& nfe, const DanfceConfig& config) {
     return *gerado;
 }
 
-std::string urlConsulta(const nfe::TNFe& nfe) {
+std::string urlConsulta(const nfe::TNFe& nfe, const DanfceConfig& config) {
     if (!base::trim(nfe.infNFeSupl.urlChave).empty()) return std::string(base::trim(nfe.infNFeSupl.urlChave));
-    const auto urls = nfe::urlsNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb);
-    return urls ? urls->urlChave : std::string();
+    return std::string(base::trim(config.urlConsulta));
 }
 
 bool pendenteContingencia(const nfe::TNFe& nfe) {

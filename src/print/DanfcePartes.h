@@ -52,8 +52,9 @@ inline constexpr unsigned kVermelho = 0xFF0000;
 // What the QR code says: infNFeSupl/qrCode, or one made with the configuration's parameters.
 // Throws std::runtime_error (Portuguese) when neither gives one.
 [[nodiscard]] std::string textoQrCode(const nfe::TNFe& nfe, const DanfceConfig& config);
-// infNFeSupl/urlChave, or the state's consultation address; empty when neither is known.
-[[nodiscard]] std::string urlConsulta(const nfe::TNFe& nfe);
+// infNFeSupl/urlChave, or the state's consultation address the configuration was given (from
+// the service table); empty when neither is known.
+[[nodiscard]] std::string urlConsulta(const nfe::TNFe& nfe, const DanfceConfig& config);
 
 // True when the document was issued in contingency and is still without a protocol number.
 [[nodiscard]] bool pendenteContingencia(const nfe::TNFe& nfe);

@@ -221,7 +221,7 @@ private:
     void chaveDeAcesso() {
         m_r.blocks.emplace_back(GapBlock{3});
         m_r.blocks.emplace_back(texto("Consulte pela Chave de Acesso em", kTextoNegrito));
-        TextBlock url = texto(urlConsulta(m_n), px(13));
+        TextBlock url = texto(urlConsulta(m_n, m_c), px(13));
         url.shrinkToFit = true;
         url.minPoints = 5;
         m_r.blocks.emplace_back(std::move(url));

@@ -220,6 +220,29 @@ Result<TabelaServicos::Endereco, std::string> TabelaServicos::url(std::string_vi
     }
 }
 
+Result<std::string, std::string> TabelaServicos::enderecoNFCe(std::string_view entrada, int cUF, int tpAmb,
+                                                              int versaoQRCode) const {
+    const std::string_view uf = base::cufToUf(cUF);
+    if (uf.empty() || (tpAmb != 1 && tpAmb != 2)) {
+        return fail(std::string(textos::kEnderecoNFCeSemEstado) + std::string(entrada) + ": cUF " +
+                    std::to_string(cUF) + ", tpAmb " + std::to_string(tpAmb));
+    }
+    const std::string secao = "NFCe_" + std::string(uf) + (tpAmb == 1 ? "_P" : "_H");
+    auto e = url(secao, entrada, versaoQRCode * 100);
+    if (!e) return fail(e.error());
+    return std::move(e->url);
+}
+
+nfe::FonteEnderecosNFCe enderecosNFCe(std::filesystem::path pastaPrograma) {
+    return [pasta = std::move(pastaPrograma)](std::string_view entrada, int cUF, int tpAmb,
+                                              int versaoQRCode) -> Result<std::string, std::string> {
+        if (pasta.empty()) return TabelaServicos::embutida().enderecoNFCe(entrada, cUF, tpAmb, versaoQRCode);
+        auto tabela = TabelaServicos::carregar(pasta);
+        if (!tabela) return fail(tabela.error());
+        return tabela->enderecoNFCe(entrada, cUF, tpAmb, versaoQRCode);
+    };
+}
+
 std::optional<std::string> TabelaServicos::valorIndireto(const std::vector<std::string>& caminho,
                                                          std::string_view ponteiro, std::string_view chave,
                                                          int versao) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "nfe/ConfiguracoesNFe.h"
 
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,14 @@ public:
     //   URL para o serviço "S" não encontrada na sessão "X" no arquivo "F"
     [[nodiscard]] Result<Endereco, std::string> url(std::string_view secao, std::string_view servico, int versao) const;
 
+    // The NFC-e address `entrada` (nfe::kUrlQRCode, nfe::kUrlConsultaNFCe) of a state (IBGE code)
+    // in an environment (1 produção, 2 homologação): url() from section NFCe_<UF>_<P|H>, the
+    // QR-code version (1.00, 2.00, 3.00) standing in for the service version, so that
+    // URL-QRCode_2.00 beats URL-QRCode_1.00 for version 2 and the bare URL-QRCode serves when no
+    // versioned key fits. Errors: url()'s, and a code that names no state.
+    [[nodiscard]] Result<std::string, std::string> enderecoNFCe(std::string_view entrada, int cUF, int tpAmb,
+                                                                int versaoQRCode) const;
+
     // The value of `chave` in the section named by the key `ponteiro` ("WSDL", "SoapAction") of the
     // first section of `caminho` that has one, with the version rule of url(); std::nullopt when
     // there is none.
@@ -91,5 +100,10 @@ private:
     std::vector<Secao> m_secoes;
     std::string m_nomeArquivo = "NFeServicos.ini";
 };
+
+// The NFC-e addresses for a document component: the table of `pastaPrograma` (the built-in one
+// with the shop's NFeServicos.ini over it; the built-in one alone for an empty path), read again
+// at each call as the web services read it, so a changed file counts from the next document.
+[[nodiscard]] nfe::FonteEnderecosNFCe enderecosNFCe(std::filesystem::path pastaPrograma);
 
 } // namespace quillet::sefaz

@@ -18,6 +18,7 @@ inline constexpr std::string_view kUrlParaServico = "URL para o serviço \"";
 inline constexpr std::string_view kNaoEncontradaNaSessao = "\" não encontrada na sessão \"";
 inline constexpr std::string_view kArquivoServicos = "NFeServicos.ini";
 inline constexpr std::string_view kArquivoServicosIlegivel = "Não foi possível ler o arquivo de serviços ";
+inline constexpr std::string_view kEnderecoNFCeSemEstado = "Estado ou ambiente da NFC-e sem endereço ";
 
 // Answers.
 inline constexpr std::string_view kErroObterResposta = "Erro ao obter resposta do webservice.";

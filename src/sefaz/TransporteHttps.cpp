@@ -50,20 +50,26 @@ std::string minusculas(std::string s) {
     return s;
 }
 
-// A TLS alert means the server's TLS layer refused the connection (an unknown or missing client
-// certificate, often reported only when the first bytes are read under TLS 1.3): the request
-// never reached the service, whatever curl counted as uploaded.
-bool recusaTls(const std::string& detalhe) {
-    const std::string d = minusculas(detalhe);
-    return d.find("alert") != std::string::npos;
-}
-
+// The texts below only choose a hint for the message: whether a request went out is decided by
+// what curl counted, never by them.
 bool recusaDoCertificadoCliente(const std::string& detalhe) {
     const std::string d = minusculas(detalhe);
     return d.find("certificate required") != std::string::npos || d.find("bad certificate") != std::string::npos ||
            d.find("unknown ca") != std::string::npos || d.find("certificate unknown") != std::string::npos ||
            d.find("handshake failure") != std::string::npos || d.find("access denied") != std::string::npos;
 }
+
+bool versaoTlsRecusada(const std::string& detalhe) {
+    const std::string d = minusculas(detalhe);
+    return d.find("protocol version") != std::string::npos || d.find("unsupported protocol") != std::string::npos ||
+           d.find("no protocols available") != std::string::npos;
+}
+
+constexpr std::string_view kDicaCertificado = " O servidor recusou o certificado digital do emitente: confira o "
+                                              "certificado configurado (arquivo PFX e senha) e se ele está dentro da "
+                                              "validade.";
+constexpr std::string_view kDicaVersao =
+    " O servidor não aceitou TLS 1.2 ou mais novo, as únicas versões que o programa usa com a SEFAZ.";
 
 } // namespace
 
@@ -151,46 +157,65 @@ Envio TransporteHttps::enviar(const Chamada& chamada) {
         return envio;
     }
 
-    const std::string detalhe =
+    FalhaCurl falha;
+    falha.codigo = rc;
+    falha.detalhe =
         !contexto.erro.empty() ? contexto.erro : (textoErro[0] ? std::string(textoErro) : curl_easy_strerror(rc));
     curl_off_t enviado = 0;
     curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &enviado);
-    const bool pedidoInteiro = enviado >= static_cast<curl_off_t>(chamada.envelope.size());
-    const bool tls = net::TrustStore::isTlsFailure(rc) || recusaTls(detalhe) || !contexto.erro.empty();
+    falha.enviado = enviado;
+    falha.tamanho = chamada.envelope.size();
+    falha.erroDoContexto = !contexto.erro.empty();
+    return envioInterrompido(falha, host, chamada.timeoutMs, m_confianca);
+}
 
-    if (tls) {
+Envio envioInterrompido(const FalhaCurl& f, std::string_view hostVisto, int timeoutMs,
+                        const net::TrustStore& confianca) {
+    Envio envio;
+    const std::string host(hostVisto);
+    const std::string& detalhe = f.detalhe;
+    const bool tls = net::TrustStore::isTlsFailure(f.codigo) || f.erroDoContexto;
+    const bool pedidoInteiro = !f.erroDoContexto && f.tamanho > 0 && f.enviado >= static_cast<long long>(f.tamanho);
+
+    if (!pedidoInteiro) {
+        // Part of the request is no request: the service cannot have acted on it.
         envio.estado = EstadoEnvio::NaoEnviado;
-        envio.erro = m_confianca.failureText(host, rc, detalhe);
-        if (rc != CURLE_PEER_FAILED_VERIFICATION && contexto.erro.empty() && recusaDoCertificadoCliente(detalhe)) {
-            envio.erro += " O servidor recusou o certificado digital do emitente: confira o certificado "
-                          "configurado (arquivo PFX e senha) e se ele está dentro da validade.";
+        if (tls) {
+            envio.erro = confianca.failureText(host, f.codigo, detalhe);
+            if (f.codigo != CURLE_PEER_FAILED_VERIFICATION && !f.erroDoContexto) {
+                if (recusaDoCertificadoCliente(detalhe)) {
+                    envio.erro += kDicaCertificado;
+                } else if (versaoTlsRecusada(detalhe)) {
+                    envio.erro += kDicaVersao;
+                }
+            }
+            return envio;
+        }
+        switch (f.codigo) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            envio.erro = "Não foi possível encontrar o servidor " + host + " (" + detalhe + ").";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            envio.erro = "Não foi possível conectar ao servidor " + host + " (" + detalhe + ").";
+            break;
+        default:
+            envio.erro = "A conexão com " + host + " caiu durante o envio (" + detalhe + ").";
+            break;
         }
         return envio;
     }
-    switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        envio.erro = "Não foi possível encontrar o servidor " + host + " (" + detalhe + ").";
-        return envio;
-    case CURLE_COULDNT_CONNECT:
-        envio.erro = "Não foi possível conectar ao servidor " + host + " (" + detalhe + ").";
-        return envio;
-    default:
-        break;
-    }
-    if (!pedidoInteiro) {
-        // Part of the request is no request: the service cannot have acted on it.
-        envio.erro = "A conexão com " + host + " caiu durante o envio (" + detalhe + ").";
-        return envio;
-    }
+
+    // The request went out whole: whatever came after, the authority may have it.
     envio.estado = EstadoEnvio::SemResposta;
-    if (rc == CURLE_OPERATION_TIMEDOUT) {
-        envio.erro = "Tempo esgotado esperando a resposta de " + host + " (TimeOut de " +
-                     std::to_string(chamada.timeoutMs) + " ms): o pedido foi enviado e a resposta não chegou.";
-    } else if (rc == CURLE_GOT_NOTHING) {
+    if (f.codigo == CURLE_OPERATION_TIMEDOUT) {
+        envio.erro = "Tempo esgotado esperando a resposta de " + host + " (TimeOut de " + std::to_string(timeoutMs) +
+                     " ms): o pedido foi enviado e a resposta não chegou.";
+    } else if (f.codigo == CURLE_GOT_NOTHING) {
         envio.erro = "O servidor " + host + " fechou a conexão sem responder ao pedido enviado (" + detalhe + ").";
     } else {
         envio.erro = "A conexão com " + host + " caiu antes da resposta ao pedido enviado (" + detalhe + ").";
+        if (recusaDoCertificadoCliente(detalhe)) envio.erro += kDicaCertificado;
     }
     return envio;
 }

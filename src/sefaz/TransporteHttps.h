@@ -4,10 +4,12 @@
 #include "net/TrustStore.h"
 #include "sefaz/Transporte.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace quillet::nfe {
 class Certificado;
@@ -46,5 +48,22 @@ private:
 
 // The host (and port, when the address names one) of an address, for messages.
 [[nodiscard]] std::string hostDe(std::string_view url);
+
+// What curl reported of a sending that did not end with an answer.
+struct FalhaCurl {
+    int codigo = 0;              // the CURLcode
+    std::string detalhe;         // curl's error text, or the TLS set-up's own
+    long long enviado = 0;       // request bytes curl uploaded (CURLINFO_SIZE_UPLOAD_T)
+    std::size_t tamanho = 0;     // the request's size
+    bool erroDoContexto = false; // the client certificate or the trust store could not be set up
+};
+
+// How such a sending went, judged only by whether the request went out whole: a request cut
+// short (nothing uploaded at all when the connection, its handshake or its certificates failed)
+// is NaoEnviado, so the caller may send it again; a request uploaded whole is SemResposta,
+// whatever ended the connection afterwards (a time-out, a closed connection, a TLS alert), since
+// the authority may have acted on it. The message names the host and the reason.
+[[nodiscard]] Envio envioInterrompido(const FalhaCurl& falha, std::string_view host, int timeoutMs,
+                                      const net::TrustStore& confianca);
 
 } // namespace quillet::sefaz

@@ -7,8 +7,10 @@
 #include "nfe/QRCode.h"
 #include "nfe/Textos.h"
 #include "nfe/Validador.h"
+#include "sefaz/TabelaServicos.h"
 #include "tool/NfeJson.h"
 #include "tool/ToolSupport.h"
+#include "xml/Leitor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +39,8 @@ constexpr std::string_view kUsoNfe =
     "     quillet-tool nfe sign --pfx ARQUIVO [--senha TEXTO] ENTRADA.xml\n"
     "     quillet-tool nfe verify ARQUIVO\n"
     "     quillet-tool nfe validate [--schemas PASTA] ARQUIVO\n"
-    "     quillet-tool nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n";
+    "     quillet-tool nfe qrcode ARQUIVO --versao 1|2|3 [--csc-id N --csc TEXTO] [--pfx ARQUIVO --senha TEXTO]\n"
+    "                             [--home PASTA | --url ENDERECO]\n";
 constexpr std::string_view kUsoBench =
     "uso: quillet-tool bench sign|verify|validate|sign-validate|parse ARQUIVO N [--pfx ARQUIVO --senha TEXTO] "
     "[--schemas PASTA]\n";
@@ -141,6 +144,24 @@ std::string elementoAssinado(std::string_view xml) {
     return xml.find("<infNFe") != std::string_view::npos ? "infNFe" : "infEvento";
 }
 
+// The CNPJ each signed element answers for: the issuer's (emit) of a document, the author's of an
+// event (the CNPJ before chNFe); empty for a CPF.
+std::vector<std::string> cnpjsDosAutores(std::string_view xml, const std::string& elemento) {
+    xml::TLeitor leitor;
+    leitor.setArquivo(std::string(xml));
+    std::vector<std::string> cnpjs;
+    for (int i = 1;; ++i) {
+        const std::string grupo = leitor.rExtrai(1, elemento, {}, i);
+        if (grupo.empty()) break;
+        if (elemento == "infNFe") {
+            cnpjs.emplace_back(xml::TLeitor::conteudoDe(xml::TLeitor::extrairGrupo(grupo, "emit"), "CNPJ"));
+        } else {
+            cnpjs.emplace_back(xml::TLeitor::conteudoDe(grupo, "CNPJ", "chNFe"));
+        }
+    }
+    return cnpjs;
+}
+
 int assinar(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     const auto a = separar(args, {"--pfx", "--senha"});
     if (!a || a->posicionais.size() != 1 || !a->opcoes.contains("--pfx")) {
@@ -157,7 +178,17 @@ int assinar(std::span<const std::string_view> args, std::ostream& out, std::ostr
         err << "quillet-tool: " << cert.error() << '\n';
         return kFalha;
     }
-    const auto assinado = nfe::assinarXml(*xml, elementoAssinado(*xml), *cert);
+    // The checks the component makes before it signs: the CNPJ root against the certificate's,
+    // and the certificate's expiry.
+    const std::string elemento = elementoAssinado(*xml);
+    for (const std::string& cnpj : cnpjsDosAutores(*xml, elemento)) {
+        if (auto conferido = nfe::conferirCertificado(*cert, cnpj, true, std::chrono::system_clock::now());
+            !conferido) {
+            err << "quillet-tool: " << conferido.error() << '\n';
+            return kFalha;
+        }
+    }
+    const auto assinado = nfe::assinarXml(*xml, elemento, *cert);
     if (!assinado) {
         err << "quillet-tool: " << assinado.error() << '\n';
         return kFalha;
@@ -172,14 +203,28 @@ int verificar(const std::string& arquivo, std::ostream& out, std::ostream& err) 
         err << "quillet-tool: " << xml.error() << '\n';
         return kFalha;
     }
-    const auto r = nfe::verificarAssinaturas(*xml);
-    if (!r) {
-        err << "quillet-tool: " << r.error() << '\n';
-        return kFalha;
+    // A file may hold several documents one after the other, as `read` takes them: each one's
+    // signatures are checked. Pieces with nothing signed in them (blanks, comments) are not
+    // documents; a file of none is checked whole, for its error.
+    std::vector<std::string_view> documentos;
+    for (const std::string_view peca : nfe::separarDocumentos(*xml)) {
+        if (peca.find("<infNFe") != std::string_view::npos || peca.find("<infEvento") != std::string_view::npos ||
+            peca.find("Signature") != std::string_view::npos)
+            documentos.push_back(peca);
     }
+    if (documentos.empty()) documentos.emplace_back(*xml);
     ordered_json lista = ordered_json::array();
-    for (const auto& v : *r)
-        lista.push_back({{"elemento", v.elemento}, {"Id", v.id}, {"valida", true}});
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+        const auto r = nfe::verificarAssinaturas(documentos[i]);
+        if (!r) {
+            err << "quillet-tool: ";
+            if (documentos.size() > 1) err << "documento " << i + 1 << " de " << documentos.size() << ": ";
+            err << r.error() << '\n';
+            return kFalha;
+        }
+        for (const auto& v : *r)
+            lista.push_back({{"documento", i + 1}, {"elemento", v.elemento}, {"Id", v.id}, {"valida", true}});
+    }
     imprimirJson(out, lista);
     return kOk;
 }
@@ -210,8 +255,9 @@ int validar(std::span<const std::string_view> args, std::ostream& out, std::ostr
 }
 
 int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    const auto a = separar(args, {"--versao", "--csc-id", "--csc", "--pfx", "--senha"});
-    if (!a || a->posicionais.size() != 1 || !a->opcoes.contains("--versao")) {
+    const auto a = separar(args, {"--versao", "--csc-id", "--csc", "--pfx", "--senha", "--home", "--url"});
+    if (!a || a->posicionais.size() != 1 || !a->opcoes.contains("--versao") ||
+        (a->opcoes.contains("--home") && a->opcoes.contains("--url"))) {
         err << kUsoNfe;
         return kUso;
     }
@@ -236,11 +282,26 @@ int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostre
         }
         cert = std::move(*c);
     }
+    const nfe::TNFe& nota = componente.NotasFiscais.Items(0).NFe;
     nfe::ParametrosQRCode p;
     p.versao = *versao;
     if (a->opcoes.contains("--csc-id")) p.idCSC = a->opcoes.at("--csc-id");
     if (a->opcoes.contains("--csc")) p.csc = a->opcoes.at("--csc");
-    const auto texto = nfe::gerarQRCode(componente.NotasFiscais.Items(0).NFe, p, cert ? &*cert : nullptr);
+    if (a->opcoes.contains("--url")) {
+        p.urlBase = a->opcoes.at("--url");
+    } else {
+        // The state's address as the workflows find it: the service table, with the program
+        // folder's NFeServicos.ini over it when --home names one.
+        const std::string home = a->opcoes.contains("--home") ? a->opcoes.at("--home") : std::string();
+        auto url = sefaz::enderecosNFCe(home)(nfe::kUrlQRCode, nota.Ide.cUF, nota.Ide.tpAmb,
+                                              nfe::versaoQRCodeEfetiva(p.versao, nota.infNFe.versao));
+        if (!url) {
+            err << "quillet-tool: " << url.error() << '\n';
+            return kFalha;
+        }
+        p.urlBase = std::move(*url);
+    }
+    const auto texto = nfe::gerarQRCode(nota, p, cert ? &*cert : nullptr);
     if (!texto) {
         err << "quillet-tool: " << texto.error() << '\n';
         return kFalha;

@@ -9,6 +9,7 @@
 #include "print/QtDanfePrinter.h"
 #include "print/QtExtratoPrinter.h"
 #include "print/QtRuntime.h"
+#include "sefaz/TabelaServicos.h"
 
 #include <memory>
 #include <optional>
@@ -121,6 +122,13 @@ int danfce(const Opcoes& o, std::ostream& out) {
     print::DanfceConfig config;
     config.larguraBobina = o.largura > 0 ? o.largura : 302;
     config.resumido = o.chaves.count("--resumido") > 0;
+    // A document without urlChave shows the state's consultation address of the built-in table.
+    if (base::trim(nota.infNFeSupl.urlChave).empty()) {
+        const int versaoQR = nfe::versaoQRCodeEfetiva(config.qrCode.versao, nota.infNFe.versao);
+        if (auto url = sefaz::TabelaServicos::embutida().enderecoNFCe(nfe::kUrlConsultaNFCe, nota.Ide.cUF,
+                                                                      nota.Ide.tpAmb, versaoQR))
+            config.urlConsulta = std::move(*url);
+    }
     if (o.chaves.count("--cancelado"))
         return emitir(print::QtDanfePrinter::montarDanfceCancelamento(nota, config), o, out);
     return emitir(print::QtDanfePrinter::montarDanfce(nota, config), o, out);

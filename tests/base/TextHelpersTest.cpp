@@ -15,6 +15,12 @@ TEST(TextHelpers, UfToCufIsExactAndCaseSensitive) {
     EXPECT_EQ(ufToCuf("XX"), -1);
     EXPECT_EQ(ufToCuf(" SP"), -1);
     EXPECT_EQ(ufToCuf(""), -1);
+    // And back, for every state; other numbers name none.
+    for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})
+        EXPECT_EQ(cufToUf(ufToCuf(uf)), uf);
+    EXPECT_EQ(cufToUf(0), "");
+    EXPECT_EQ(cufToUf(91), ""); // the national environment's code is no state
 }
 
 TEST(TextHelpers, StrZeroDPadsTheTrimmedTextOnTheRight) {

@@ -34,7 +34,10 @@ namespace {
 // Keeps what the workflows asked to print.
 class Impressora final : public nfe::DanfePrinter {
 public:
-    void imprimirDANFCe(const nfe::TNFe& n, const nfe::DanfeSetup&) override { impressos.push_back("danfce " + id(n)); }
+    void imprimirDANFCe(const nfe::TNFe& n, const nfe::DanfeSetup& s) override {
+        impressos.push_back("danfce " + id(n));
+        consultas.push_back(n.infNFeSupl.urlChave.empty() ? s.urlConsulta : n.infNFeSupl.urlChave);
+    }
     void imprimirDANFCeCancelamento(const nfe::TNFe& n, const nfe::DanfeSetup&) override {
         impressos.push_back("cancelamento " + id(n));
     }
@@ -45,6 +48,7 @@ public:
         impressos.push_back("evento " + id(n));
     }
     std::vector<std::string> impressos;
+    std::vector<std::string> consultas; // the consultation address each DANFCe got to print
 
 private:
     static std::string id(const nfe::TNFe& n) {
@@ -201,6 +205,32 @@ TEST_F(Fluxos, AnNfceIsAuthorizedRecordedSavedPrintedAndAnswered) {
     EXPECT_EQ(r.line->chave, chave);
     EXPECT_EQ(impressora.impressos.size(), 2u);
     EXPECT_EQ(sim->autorizadas(), 1u);
+}
+
+TEST_F(Fluxos, TheShopsServiceTableGivesTheQrCodeAndConsultationAddresses) {
+    test::writeFile(home() / "NFeServicos.ini", sim->servicosIni() +
+                                                    "[NFCe_SP_H]\r\nURL-QRCode=https://qr.loja.test/nfce\r\n"
+                                                    "URL-ConsultaNFCe=https://consulta.loja.test/nfce\r\n");
+    carregar(cupom(510));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    const auto arquivo = home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml");
+    const std::string xml = test::readFile(arquivo);
+    EXPECT_NE(xml.find("<qrCode>https://qr.loja.test/nfce?p=" + chave + "|3|2<"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<urlChave>https://consulta.loja.test/nfce</urlChave>"), std::string::npos);
+    EXPECT_EQ(impressora.consultas, std::vector<std::string>{"https://consulta.loja.test/nfce"});
+
+    // A saved NFC-e without urlChave (outside the signed part) is reprinted with the table's.
+    std::string semUrl = xml;
+    const auto i = semUrl.find("<urlChave>");
+    semUrl.erase(i, semUrl.find("</urlChave>") + 11 - i);
+    test::writeFile(arquivo, semUrl);
+    test::writeFile(home() / "NFeServicos.ini",
+                    sim->servicosIni() + "[NFCe_SP_H]\r\nURL-ConsultaNFCe=https://outra.loja.test/nfce\r\n");
+    ASSERT_TRUE(nfce.reimprimir(ctx).ok());
+    ASSERT_EQ(impressora.consultas.size(), 2u);
+    EXPECT_EQ(impressora.consultas[1], "https://outra.loja.test/nfce");
 }
 
 TEST_F(Fluxos, ARejectedNfceLeavesNoRecordAndGivesItsNumberBack) {

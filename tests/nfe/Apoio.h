@@ -3,6 +3,7 @@
 #include "base/Base64.h"
 #include "nfe/NotasFiscais.h"
 #include "support/TempDir.h"
+#include "support/Xmlsec.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,15 @@ inline void preencherNFe(TNFe& nfe, int itens = 3) {
     nfe.InfAdic.infCpl = "Pedido 77;";
 }
 
+// Stands in for the service table, which belongs to the web-service layer: one address per state,
+// environment and QR-code version, so that a test sees what was asked for.
+inline Result<std::string, std::string> enderecoDeTeste(std::string_view entrada, int cUF, int tpAmb, int versao) {
+    const std::string base = "https://nfce" + std::to_string(cUF) + (tpAmb == 1 ? ".prod" : ".hom") + ".teste/";
+    if (entrada == kUrlQRCode) return base + "qrcode/v" + std::to_string(versao);
+    if (entrada == kUrlConsultaNFCe) return base + "consulta";
+    return fail("entrada desconhecida: " + std::string(entrada));
+}
+
 // A component configured like the workflows configure it, saving into `pasta`.
 inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path& pasta,
                        const std::filesystem::path& pfx = {}) {
@@ -220,20 +230,18 @@ inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path
     cfg.PathSalvar = pasta;
     cfg.IdCSC = "000001";
     cfg.CSC = "123456789012345678901234567890123456";
+    cfg.EnderecosNFCe = enderecoDeTeste;
 }
 
 } // namespace quillet::nfe::teste
 
 namespace quillet::nfe::teste {
 
-// The xmlsec1 command's verdict on the first signature of `xml`, which references an element
-// `elemento` of the NF-e namespace; the test CA is trusted.
-inline Saida verificarComXmlsec(const std::string& xml, const std::string& elemento = "infNFe") {
-    test::TempDir pasta;
-    test::writeFile(pasta / "doc.xml", xml);
-    return executar("xmlsec1 --verify --trusted-pem '" + certificados().ca().string() +
-                    "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:" + elemento + " '" +
-                    (pasta / "doc.xml").string() + "'");
+// The xmlsec1 command's verdict on every signature of `xml`, the test CA trusted; status 0 only
+// when each one verifies.
+inline Saida verificarComXmlsec(const std::string& xml) {
+    const test::SaidaXmlsec s = test::verificarTodasComXmlsec(xml, certificados().ca());
+    return {s.status, s.texto};
 }
 
 // xmllint's verdict on `xml` against a schema of the shipped default package.

@@ -152,7 +152,7 @@ TEST(Assinatura, EventoDeCancelamento) {
     const std::string um = assinarXml(envEventoCancelamento(chave), "infEvento", certificado()).value();
     EXPECT_NE(um.find("</infEvento><Signature"), std::string::npos);
     EXPECT_TRUE(um.ends_with("</Signature></evento></envEvento>"));
-    EXPECT_EQ(verificarComXmlsec(um, "infEvento").status, 0) << verificarComXmlsec(um, "infEvento").texto;
+    EXPECT_EQ(verificarComXmlsec(um).status, 0) << verificarComXmlsec(um).texto;
     EXPECT_EQ(validarComXmllint(um, "envEventoCancNFe_v1.00.xsd", "Evento_Canc_v1.01").status, 0)
         << validarComXmllint(um, "envEventoCancNFe_v1.00.xsd", "Evento_Canc_v1.01").texto;
 
@@ -161,6 +161,17 @@ TEST(Assinatura, EventoDeCancelamento) {
     ASSERT_TRUE(verificadas) << verificadas.error();
     ASSERT_EQ(verificadas->size(), 2u);
     EXPECT_EQ((*verificadas)[1].id, "ID110111" + chave + "02");
+    // Both signatures hold for xmlsec1 too, and a change to the second event alone is caught:
+    // each signature is checked, not only the first.
+    EXPECT_EQ(test::contarAssinaturas(dois), 2);
+    EXPECT_EQ(verificarComXmlsec(dois).status, 0) << verificarComXmlsec(dois).texto;
+    std::string segundoAlterado = dois;
+    const auto segundo = segundoAlterado.find("<nSeqEvento>2</nSeqEvento>");
+    ASSERT_NE(segundo, std::string::npos);
+    const auto justificativa = segundoAlterado.find("digitacao", segundo);
+    segundoAlterado.replace(justificativa, 9, "digitaçao");
+    EXPECT_FALSE(verificarAssinaturas(segundoAlterado));
+    EXPECT_NE(verificarComXmlsec(segundoAlterado).status, 0) << verificarComXmlsec(segundoAlterado).texto;
 }
 
 TEST(Assinatura, Falhas) {

@@ -133,6 +133,19 @@ TEST(NFeR, VariosDocumentosProtocoloDe17DigitosEEventoAnexado) {
     EXPECT_EQ(c.NotasFiscais.Count(), 3u);
     EXPECT_EQ(c.NotasFiscais.Items(0).NFe.infNFe.ID, a.infNFe.ID);
 
+    // A file whose last document cannot be read adds nothing, not the documents before it.
+    std::string ruim = escrever(b);
+    const auto dh = ruim.find("<dhEmi>") + 7;
+    ruim.replace(dh, ruim.find("</dhEmi>") - dh, "ontem");
+    test::writeFile(pasta / "ruim.xml", proc + escrever(b) + ruim);
+    const auto falhou = c.NotasFiscais.LoadFromFile(pasta / "ruim.xml");
+    ASSERT_FALSE(falhou);
+    EXPECT_NE(falhou.error().find("ontem"), std::string::npos) << falhou.error();
+    EXPECT_EQ(c.NotasFiscais.Count(), 3u);
+    EXPECT_EQ(c.NotasFiscais.Items(2).NomeArq, "");
+    EXPECT_FALSE(c.NotasFiscais.LoadFromString(ruim));
+    EXPECT_EQ(c.NotasFiscais.Count(), 3u);
+
     TNFeComponent vazio;
     EXPECT_FALSE(vazio.NotasFiscais.LoadFromString("<qualquer/>").value());
     EXPECT_FALSE(vazio.NotasFiscais.LoadFromFile(pasta / "nao-existe.xml"));

@@ -48,10 +48,9 @@ TEST(NotaFiscal, AssinarNFCeTerminaComSuplementoEAssinatura) {
         EXPECT_NE(n.XMLOriginal.find("</infNFeSupl><Signature xmlns="), std::string::npos);
         EXPECT_TRUE(n.XMLOriginal.ends_with("</Signature></NFe>"));
         EXPECT_EQ(n.XMLAssinado, n.XMLOriginal);
-        EXPECT_EQ(n.NFe.infNFeSupl.urlChave, "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
-        EXPECT_TRUE(
-            n.NFe.infNFeSupl.qrCode.starts_with("https://www.homologacao.nfce.fazenda.sp.gov.br/"
-                                                "qrcode?p=35261212345678000195650010000000421420000009|2|2|1|"));
+        EXPECT_EQ(n.NFe.infNFeSupl.urlChave, "https://nfce35.hom.teste/consulta");
+        EXPECT_TRUE(n.NFe.infNFeSupl.qrCode.starts_with(
+            "https://nfce35.hom.teste/qrcode/v2?p=35261212345678000195650010000000421420000009|2|2|1|"));
         EXPECT_TRUE(verificarAssinaturas(n.XMLOriginal));
         EXPECT_EQ(verificarComXmlsec(n.XMLOriginal).status, 0);
         EXPECT_TRUE(n.Validar()) << n.ErroValidacaoCompleto;
@@ -74,6 +73,44 @@ TEST(NotaFiscal, AssinarNFCeTerminaComSuplementoEAssinatura) {
         EXPECT_EQ(test::readFile(pasta / "copia.xml"), test::readFile(arquivo));
         EXPECT_EQ(lida.NFe.signature.DigestValue, n.NFe.signature.DigestValue);
     }
+}
+
+TEST(NotaFiscal, EnderecosDaNFCeVemDeQuemTemATabelaDeServicos) {
+    test::TempDir pasta;
+    TNFeComponent c;
+    configurar(c, 65, pasta.path());
+    c.Configuracoes.Salvar = false;
+    c.Configuracoes.VersaoQRCode = 3;
+    std::vector<std::string> pedidos;
+    c.Configuracoes.EnderecosNFCe = [&pedidos](std::string_view entrada, int cUF, int tpAmb, int versao) {
+        pedidos.push_back(std::string(entrada) + " " + std::to_string(cUF) + " " + std::to_string(tpAmb) + " " +
+                          std::to_string(versao));
+        return enderecoDeTeste(entrada, cUF, tpAmb, versao);
+    };
+    NotaFiscal& n = c.NotasFiscais.Add();
+    preencherNFCe(n.NFe);
+    n.NFe.Ide.cUF = 23; // the document's state and environment decide, not the settings'
+    n.NFe.Ide.tpAmb = 1;
+    ASSERT_TRUE(n.Assinar()) << n.Assinar().error();
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"URL-QRCode 23 1 3", "URL-ConsultaNFCe 23 1 3"}));
+    EXPECT_EQ(n.NFe.infNFeSupl.qrCode, "https://nfce23.prod.teste/qrcode/v3?p=" + n.NFe.infNFe.ID.substr(3) + "|3|1");
+    EXPECT_EQ(n.NFe.infNFeSupl.urlChave, "https://nfce23.prod.teste/consulta");
+    EXPECT_NE(n.XMLOriginal.find("<urlChave>https://nfce23.prod.teste/consulta</urlChave>"), std::string::npos);
+
+    // The table's error stops the signing with its own text.
+    const std::string semSecao = "Sessão \"NFCe_CE_P\", não encontrada no arquivo \"NFeServicos.ini\"";
+    c.Configuracoes.EnderecosNFCe = [&semSecao](std::string_view, int, int, int) -> Result<std::string, std::string> {
+        return fail(semSecao);
+    };
+    NotaFiscal& outra = c.NotasFiscais.Add();
+    preencherNFCe(outra.NFe);
+    EXPECT_EQ(outra.Assinar().error(), semSecao);
+    // With nobody to ask, an NFC-e is refused; an NF-e needs no address.
+    c.Configuracoes.EnderecosNFCe = nullptr;
+    EXPECT_EQ(outra.Assinar().error(), textos::kSemEnderecosNFCe);
+    NotaFiscal& nfe = c.NotasFiscais.Add();
+    preencherNFe(nfe.NFe);
+    EXPECT_TRUE(nfe.Assinar()) << nfe.Assinar().error();
 }
 
 TEST(NotaFiscal, AssinarNFeComIbsCbsValidaNoPacotePadrao) {

@@ -57,6 +57,7 @@ ParametrosQRCode parametros(int versao) {
     p.versao = versao;
     p.idCSC = "000001";
     p.csc = "123456789012345678901234567890123456";
+    p.urlBase = kUrl;
     return p;
 }
 
@@ -119,6 +120,7 @@ TEST(QRCode, Versao3OnlineEOfflineAssinada) {
     TNFe n = documento(kChaveOnline);
     ParametrosQRCode semCsc;
     semCsc.versao = 3;
+    semCsc.urlBase = kUrl;
     EXPECT_EQ(gerarQRCode(n, semCsc, nullptr).value(), kUrl + "?p=" + kChaveOnline + "|3|2");
 
     const std::string chave = chaveOffline();
@@ -170,4 +172,15 @@ TEST(QRCode, CscVazioEhRecusadoNasVersoes1E2) {
     }
     n.infNFe.ID = "NFe123";
     EXPECT_TRUE(gerarQRCode(n, parametros(2), nullptr).error().starts_with(textos::kChaveInvalida));
+}
+
+TEST(QRCode, SemEnderecoDoEstadoNaoHaQRCode) {
+    // The address is the service table's to give; without it no version makes a text.
+    for (const int versao : {1, 2, 3}) {
+        SCOPED_TRACE(versao);
+        ParametrosQRCode p = parametros(versao);
+        p.urlBase = "  ";
+        EXPECT_EQ(gerarQRCode(documento(kChaveOnline), p, nullptr).error(),
+                  std::string(textos::kUrlQRCodeNaoEncontrada) + "SP (ambiente 2)");
+    }
 }

@@ -16,8 +16,10 @@
 namespace quillet::print::teste {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 // Every text a receipt prints, one entry per block or line, for checks on the layout itself.
 std::vector<std::string> textos(const Receipt& r) {
@@ -395,14 +397,30 @@ TEST_F(DanfcePdf, SemQRCodeNoDocumento) {
         EXPECT_THAT(e.what(), HasSubstr("NFC-e sem QR Code"));
         EXPECT_THAT(e.what(), HasSubstr("CSC"));
     }
-    // With the settings' CSC the receipt gets the QR code the document should have carried.
+    // With the settings' CSC and the state's address the receipt gets the QR code the document
+    // should have carried.
     DanfceConfig c;
     c.qrCode.idCSC = "000001";
     c.qrCode.csc = "123456789012345678901234567890123456";
+    c.qrCode.urlBase = "https://qr.loja.test/nfce";
     const auto arquivo = venda(n, c);
     const Simbolos s = simbolosPdf(arquivo);
     ASSERT_EQ(s.qr.size(), 1u);
-    EXPECT_THAT(s.qr[0], HasSubstr("?p=" + n.procNFe.chNFe + "|2|2|1|"));
+    EXPECT_THAT(s.qr[0], StartsWith("https://qr.loja.test/nfce?p=" + n.procNFe.chNFe + "|2|2|1|"));
+}
+
+TEST_F(DanfcePdf, SemUrlChaveNoDocumentoAConsultaDaConfiguracao) {
+    nfe::TNFe n = nfceAutorizada(m_dir.path()).nfe;
+    const std::string doDocumento = n.infNFeSupl.urlChave;
+    ASSERT_FALSE(doDocumento.empty());
+    DanfceConfig c = largura(302);
+    c.urlConsulta = "https://consulta.loja.test/nfce";
+    // The document's own address wins; without one, the address the configuration was given.
+    EXPECT_THAT(textoPdf(venda(n, c)), AllOf(HasSubstr(doDocumento), Not(HasSubstr(c.urlConsulta))));
+    n.infNFeSupl.urlChave.clear();
+    EXPECT_THAT(textoPdf(venda(n, c)), HasSubstr(c.urlConsulta));
+    EXPECT_THAT(textoPdf(pdf(QtDanfePrinter::montarDanfceCancelamento(n, c), "cancelamento.pdf")),
+                HasSubstr("Consulte pela Chave de Acesso em " + c.urlConsulta));
 }
 
 // Ten pixels a character, so that widths are counts.

@@ -67,6 +67,7 @@ public:
 struct OpcoesAmbiente {
     int digitosProtocolo = 15;
     std::string servidor = "servidor"; // the TLS certificate the simulator serves
+    int tlsMaxima = 12;                // the newest TLS version it speaks (11: an outdated server)
 };
 
 // One simulator and one program folder, for one test.
@@ -82,6 +83,7 @@ public:
         s.schemas = QUILLET_SCHEMAS;
         s.autorizados = dir / "sefaz-autorizados";
         s.digitosProtocolo = o.digitosProtocolo;
+        s.tlsMaxima = o.tlsMaxima;
         sim = std::make_unique<sefazsim::SefazSimulator>(s);
         sim->start();
         test::writeFile(home() / "Certificados/confiaveis/sefaz-teste.pem", test::readFile(pki() / "ca.pem"));
@@ -94,6 +96,7 @@ public:
     void configurar(nfe::TNFeComponent& c, TConfiguracoesWebServices& ws, int modelo,
                     const std::filesystem::path& pfx = {}) const {
         nfe::teste::configurar(c, modelo, home() / "Notas", pfx);
+        c.Configuracoes.EnderecosNFCe = enderecosNFCe(home());
         c.Relogio = &relogio;
         ws.UF = "SP";
         ws.PastaPrograma = home();

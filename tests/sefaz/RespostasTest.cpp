@@ -153,6 +153,19 @@ TEST_F(Respostas, EnvelopeHeaderVersionsAndIntegradorParameters) {
     EXPECT_TRUE(lote.envelope.starts_with("<soap12:Envelope ")) << lote.envelope.substr(0, 60);
 }
 
+// What the transport is asked for: TLS 1.2 at least whatever SSLType says, 1.3 when it says so.
+TEST_F(Respostas, EveryCallAsksForTls12OrNewer) {
+    transporte->responder = [](const Chamada&) { return respondido("<x/>"); };
+    for (const auto& [tipo, minima] : {std::pair{TSSLType::LT_TLSv1_1, 12},
+                                       {TSSLType::LT_TLSv1, 12},
+                                       {TSSLType::LT_all, 12},
+                                       {TSSLType::LT_TLSv1_3, 13}}) {
+        ws->Configuracoes.SSLType = tipo;
+        (void)ws->StatusServico();
+        EXPECT_EQ(transporte->chamadas.back().tlsMinima, minima) << static_cast<int>(tipo);
+    }
+}
+
 TEST_F(Respostas, ProtocolWithAnotherDigestIsNotTakenAsThisDocuments) {
     ws->Configuracoes.ValidarDigest = true;
     const auto [chave, digest] = carregar(42);

@@ -458,6 +458,33 @@ TEST(ServicosTls, ClientCertificateTheServerRefuses) {
     EXPECT_EQ(semCertificado.StatusServico().mensagem, "Certificado digital não informado");
 }
 
+// SSLType's default names TLS 1.1; the program asks for 1.2 all the same: a current server is
+// reached, and one that speaks nothing newer than TLS 1.1 is refused, the host named.
+TEST(ServicosTls, SslTypeBelowTls12AsksFor12) {
+    for (const int maxima : {12, 11}) {
+        SCOPED_TRACE(maxima);
+        OpcoesAmbiente o;
+        o.tlsMaxima = maxima;
+        Ambiente amb(o);
+        nfe::TNFeComponent comp;
+        TConfiguracoesWebServices c;
+        amb.configurar(comp, c, 65);
+        c.SSLType = TSSLType::LT_TLSv1_1;
+        TWebServices ws(comp, c, semObservador(), amb.relogio);
+        const RetornoStatus r = ws.StatusServico();
+        if (maxima == 12) {
+            EXPECT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+            continue;
+        }
+        EXPECT_EQ(r.desfecho, Desfecho::Falha);
+        EXPECT_NE(r.mensagem.find("Falha na conexão segura (TLS) com 127.0.0.1:" + std::to_string(amb.sim->porta())),
+                  std::string::npos)
+            << r.mensagem;
+        EXPECT_NE(r.mensagem.find("não aceitou TLS 1.2 ou mais novo"), std::string::npos) << r.mensagem;
+        EXPECT_TRUE(amb.sim->pedidos().empty());
+    }
+}
+
 // The server itself refuses a connection that brings no client certificate.
 TEST(ServicosTls, ServerRefusesAConnectionWithoutClientCertificate) {
     Ambiente amb;

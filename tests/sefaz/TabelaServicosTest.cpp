@@ -2,6 +2,9 @@
 // the built-in table, and the built-in table checked against the published lists it comes from,
 // row by row, for every state and shared authority.
 #include "sefaz/TabelaServicos.h"
+#include "base/TextHelpers.h"
+#include "nfe/Apoio.h"
+#include "nfe/QRCode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,86 @@ TEST(TabelaServicos, LookupRules) {
     ASSERT_TRUE(viaUsar);
     EXPECT_EQ(viaUsar->secao, "NFe_XX_P");
     EXPECT_EQ(viaUsar->caminho, (std::vector<std::string>{"NFe_YY_P", "NFe_XX_P"}));
+}
+
+// The NFC-e's QR-code and consultation addresses follow the same rules, the QR-code version
+// standing in for the service version.
+TEST(TabelaServicos, NfceAddressesFollowTheLookupRules) {
+    const TabelaServicos t = TabelaServicos::deTexto(R"([NFCe_SP_H]
+URL-QRCode_1.00=https://sp/qr100
+URL-QRCode_2.00=https://sp/qr200
+URL-ConsultaNFCe=https://sp/consulta
+[NFCe_CE_H]
+Usar=NFCe_SVRS_H
+URL-QRCode=https://ce/qr
+[NFCe_SVRS_H]
+URL-QRCode=https://svrs/qr
+URL-ConsultaNFCe=https://svrs/consulta
+[NFCe_RJ_H]
+Usar=NFCe_SVRS_H
+)",
+                                                     "teste.ini");
+    const struct {
+        const char* caso;
+        int cUF, tpAmb, versao;
+        std::string_view entrada;
+        const char* esperado; // the address, or the whole error text
+    } casos[] = {
+        {"the key of the version", 35, 2, 1, nfe::kUrlQRCode, "https://sp/qr100"},
+        {"the highest version not above it", 35, 2, 3, nfe::kUrlQRCode, "https://sp/qr200"},
+        {"the bare key", 35, 2, 2, nfe::kUrlConsultaNFCe, "https://sp/consulta"},
+        {"the state's own key before Usar", 23, 2, 2, nfe::kUrlQRCode, "https://ce/qr"},
+        {"Usar for what the state lacks", 23, 2, 2, nfe::kUrlConsultaNFCe, "https://svrs/consulta"},
+        {"a state only redirected", 33, 2, 2, nfe::kUrlQRCode, "https://svrs/qr"},
+        {"a section the table lacks", 35, 1, 2, nfe::kUrlQRCode,
+         "Sessão \"NFCe_SP_P\", não encontrada no arquivo \"teste.ini\""},
+        {"an entry nowhere on the way", 33, 2, 2, "URL-Outra",
+         "URL para o serviço \"URL-Outra\" não encontrada na sessão \"NFCe_SVRS_H\" no arquivo \"teste.ini\""},
+        {"a code that is no state", 99, 2, 2, nfe::kUrlQRCode,
+         "Estado ou ambiente da NFC-e sem endereço URL-QRCode: cUF 99, tpAmb 2"},
+        {"an environment that is neither", 35, 0, 2, nfe::kUrlQRCode,
+         "Estado ou ambiente da NFC-e sem endereço URL-QRCode: cUF 35, tpAmb 0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto r = t.enderecoNFCe(c.entrada, c.cUF, c.tpAmb, c.versao);
+        if (std::string(c.esperado).starts_with("https://")) {
+            ASSERT_TRUE(r) << r.error();
+            EXPECT_EQ(*r, c.esperado);
+        } else {
+            ASSERT_FALSE(r) << *r;
+            EXPECT_EQ(r.error(), c.esperado);
+        }
+    }
+}
+
+// The shop's NFeServicos.ini changes what a signed NFC-e carries: its QR code and urlChave.
+TEST(TabelaServicos, TheShopsFileChangesTheNfceAddresses) {
+    test::TempDir home;
+    test::TempDir notas;
+    nfe::TNFeComponent c;
+    nfe::teste::configurar(c, 65, notas.path());
+    c.Configuracoes.Salvar = false;
+    c.Configuracoes.EnderecosNFCe = sefaz::enderecosNFCe(home.path());
+    auto assinar = [&c] {
+        c.NotasFiscais.Clear();
+        nfe::NotaFiscal& n = c.NotasFiscais.Add();
+        nfe::teste::preencherNFCe(n.NFe);
+        if (auto r = n.Assinar(); !r) throw std::runtime_error(r.error());
+        return n.NFe.infNFeSupl;
+    };
+    const std::string chave = "35261212345678000195650010000000421420000009";
+    const auto embutido = assinar();
+    EXPECT_TRUE(embutido.qrCode.starts_with("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave))
+        << embutido.qrCode;
+    EXPECT_EQ(embutido.urlChave, "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+
+    // The file is read at each signing: no restart, no new component.
+    test::writeFile(home.path() / "NFeServicos.ini", "[NFCe_SP_H]\r\nURL-QRCode_2.00=https://qr.sp.test/nfce\r\n"
+                                                     "URL-ConsultaNFCe=https://consulta.sp.test/nfce\r\n");
+    const auto trocado = assinar();
+    EXPECT_TRUE(trocado.qrCode.starts_with("https://qr.sp.test/nfce?p=" + chave + "|2|2|1|")) << trocado.qrCode;
+    EXPECT_EQ(trocado.urlChave, "https://consulta.sp.test/nfce");
 }
 
 // A shop's file replaces the keys it names, adds its sections and leaves the rest built in.
@@ -163,12 +246,18 @@ TEST(TabelaServicos, TheBuiltInTableGivesEveryPublishedEndpoint) {
     ASSERT_TRUE(ce);
     EXPECT_EQ(ce->secao, "NFCe_SVRS_P");
 
-    // The QR-code and consultation addresses of every state's NFC-e.
-    for (const auto& q : lista("nfce-urls.tsv")) {
-        const std::string secao = "NFCe_" + q.at("uf") + "_" + q.at("environment");
-        SCOPED_TRACE(secao);
-        EXPECT_EQ(t.valor(secao, "URL-QRCode").value_or(""), q.at("qrcode_url"));
-        EXPECT_EQ(t.valor(secao, "URL-ConsultaNFCe").value_or(""), q.at("url_chave"));
+    // The QR-code and consultation addresses of every state's NFC-e, as the lookup finds them
+    // for each QR-code version.
+    const auto urls = lista("nfce-urls.tsv");
+    ASSERT_EQ(urls.size(), 54u); // 27 states × production and homologation
+    for (const auto& q : urls) {
+        const int cUF = base::ufToCuf(q.at("uf"));
+        const int tpAmb = q.at("environment") == "P" ? 1 : 2;
+        for (const int versao : {1, 2, 3}) {
+            SCOPED_TRACE(q.at("uf") + q.at("environment") + " v" + std::to_string(versao));
+            EXPECT_EQ(t.enderecoNFCe(nfe::kUrlQRCode, cUF, tpAmb, versao).value_or(""), q.at("qrcode_url"));
+            EXPECT_EQ(t.enderecoNFCe(nfe::kUrlConsultaNFCe, cUF, tpAmb, versao).value_or(""), q.at("url_chave"));
+        }
     }
 }
 

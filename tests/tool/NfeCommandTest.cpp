@@ -1,6 +1,8 @@
 #include "tool/NfeCommand.h"
 
+#include "nfe/Textos.h"
 #include "support/TempDir.h"
+#include "support/Xmlsec.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -99,6 +101,9 @@ TEST_F(NfeCommand, AssinaConfereValidaEGeraQrCode) {
     const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-legado.pfx"), "--senha", "1234", caminho("nfce.xml")});
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_TRUE(s.out.ends_with("</Signature></NFe>"));
+    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, caminho("ca.pem"));
+    EXPECT_EQ(xmlsec.status, 0) << xmlsec.texto;
+    EXPECT_EQ(xmlsec.assinaturas, 1);
     quillet::test::writeFile(caminho("assinada.xml"), s.out);
 
     const Execucao v = nfe({"verify", caminho("assinada.xml")});
@@ -155,6 +160,8 @@ TEST_F(NfeCommand, EventoEBench) {
     const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
     ::unsetenv("QUILLET_SENHA_PFX");
     ASSERT_EQ(s.status, 0) << s.err;
+    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, caminho("ca.pem"));
+    EXPECT_EQ(xmlsec.status, 0) << xmlsec.texto;
     quillet::test::writeFile(caminho("evento-assinado.xml"), s.out);
     EXPECT_EQ(nfe({"verify", caminho("evento-assinado.xml")}).status, 0);
     const Execucao v = nfe({"validate", caminho("evento-assinado.xml")});
@@ -168,4 +175,102 @@ TEST_F(NfeCommand, EventoEBench) {
     EXPECT_EQ(bench({"sign", caminho("evento.xml"), "2"}).status, 2); // no certificate
     EXPECT_EQ(bench({"parse", dado("nfeProc-55-PR-hom-2017.xml"), "2"}).status, 0);
     EXPECT_EQ(bench({"nada", caminho("evento.xml"), "2"}).status, 2);
+}
+
+TEST_F(NfeCommand, VerificaCadaDocumentoDeUmArquivoComVarios) {
+    // Two signed NFC-e one after the other, as `read` takes them (the second of another number).
+    quillet::test::writeFile(caminho("nfce.xml"), kNfce);
+    std::string outra = kNfce;
+    outra.replace(outra.find("<nNF>42</nNF>"), 13, "<nNF>43</nNF>");
+    quillet::test::writeFile(caminho("outra.xml"), outra);
+    const Execucao a = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("nfce.xml")});
+    const Execucao b = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("outra.xml")});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    quillet::test::writeFile(caminho("duas.xml"),
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + a.out + "\r\n" + b.out + "\r\n");
+    const Execucao v = nfe({"verify", caminho("duas.xml")});
+    ASSERT_EQ(v.status, 0) << v.err;
+    const json j = json::parse(v.out);
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0]["documento"], 1);
+    EXPECT_EQ(j[1]["documento"], 2);
+    EXPECT_EQ(j[1]["elemento"], "infNFe");
+
+    // The second document's change is found and named.
+    std::string alterada = b.out;
+    alterada.replace(alterada.find("<nNF>43</nNF>"), 13, "<nNF>44</nNF>");
+    quillet::test::writeFile(caminho("duas-alteradas.xml"), a.out + "\n" + alterada);
+    const Execucao f = nfe({"verify", caminho("duas-alteradas.xml")});
+    EXPECT_EQ(f.status, 1);
+    EXPECT_NE(f.err.find("documento 2 de 2"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find(std::string(quillet::nfe::textos::kAssinaturaInvalida) + "infNFe"), std::string::npos)
+        << f.err;
+}
+
+TEST_F(NfeCommand, AssinarConfereOCnpjEAValidadeComoOComponente) {
+    quillet::test::writeFile(caminho("nfce.xml"), kNfce);
+    std::string cnpjInvalido = kNfce;
+    cnpjInvalido.replace(cnpjInvalido.find("<CNPJ>12345678000195"), 20, "<CNPJ>12345678000196");
+    quillet::test::writeFile(caminho("cnpj-invalido.xml"), cnpjInvalido);
+    const std::string chave = "35261212345678000195650010000000421420000009";
+    const std::string eventoDeOutro =
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento "
+        "versao=\"1.00\"><infEvento Id=\"ID110111" +
+        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
+        "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+        "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
+        "135260000000001</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
+        "</envEvento>";
+    quillet::test::writeFile(caminho("evento-de-outro.xml"), eventoDeOutro);
+
+    const struct {
+        const char* caso;
+        const char* pfx;
+        const char* documento;
+        std::string_view texto; // the start of the error
+    } casos[] = {
+        {"another company's certificate", "so-campo.pfx", "nfce.xml", quillet::nfe::textos::kCnpjDiferente},
+        {"the document's CNPJ is invalid", "ecnpj-aes.pfx", "cnpj-invalido.xml",
+         quillet::nfe::textos::kErroCnpjDocumento},
+        {"an expired certificate", "expirado.pfx", "nfce.xml", quillet::nfe::textos::kCertificadoExpirado},
+        {"an event of another author", "ecnpj-aes.pfx", "evento-de-outro.xml", quillet::nfe::textos::kCnpjDiferente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Execucao r = nfe({"sign", "--pfx", caminho(c.pfx), "--senha", "1234", caminho(c.documento)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("quillet-tool: " + std::string(c.texto))) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The same root under another branch is the same company.
+    std::string filial = kNfce;
+    filial.replace(filial.find("<CNPJ>12345678000195"), 20, "<CNPJ>12345678000276");
+    quillet::test::writeFile(caminho("filial.xml"), filial);
+    EXPECT_EQ(nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("filial.xml")}).status, 0);
+}
+
+TEST_F(NfeCommand, QrCodeComOEnderecoDaTabelaDeServicos) {
+    quillet::test::writeFile(caminho("nfce.xml"), kNfce);
+    const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), "--senha", "1234", caminho("nfce.xml")});
+    ASSERT_EQ(s.status, 0) << s.err;
+    quillet::test::writeFile(caminho("qr.xml"), s.out);
+    const std::string chave = "35261212345678000195650010000000421420000009";
+    const std::string v3 = "?p=" + chave + "|3|2\n";
+
+    // The built-in table; a program folder's NFeServicos.ini over it; an address given outright.
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3"}).out,
+              "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode" + v3);
+    TempDir home;
+    quillet::test::writeFile(home / "NFeServicos.ini", "[NFCe_SP_H]\r\nURL-QRCode_3.00=https://qr3.sp.test/nfce\r\n");
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--home", home.path().string()}).out,
+              "https://qr3.sp.test/nfce" + v3);
+    // Version 2 is not served by a key of version 3: the built-in entry answers.
+    EXPECT_TRUE(nfe({"qrcode", caminho("qr.xml"), "--versao", "2", "--csc-id", "1", "--csc", "ABC", "--home",
+                     home.path().string()})
+                    .out.starts_with("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p="));
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--url", "https://outro.test/qr"}).out,
+              "https://outro.test/qr" + v3);
+    EXPECT_EQ(nfe({"qrcode", caminho("qr.xml"), "--versao", "3", "--url", "x", "--home", home.path().string()}).status,
+              2);
 }

@@ -267,6 +267,12 @@ int SefazSimulator::start() {
         // inside the handshake, so a refused one fails the connection before any request, every
         // time (under TLS 1.3 the refusal arrives after the client has started sending).
         SSL_CTX_set_max_proto_version(&ctx, TLS1_2_VERSION);
+        if (o.tlsMaxima < 12) {
+            // An outdated server: OpenSSL offers TLS 1.0 and 1.1 only at security level 0.
+            SSL_CTX_set_security_level(&ctx, 0);
+            SSL_CTX_set_min_proto_version(&ctx, TLS1_VERSION);
+            SSL_CTX_set_max_proto_version(&ctx, TLS1_1_VERSION);
+        }
         // A client that comes back resumes its session; with client certificates OpenSSL needs a
         // context for the sessions it hands out.
         static const unsigned char kContexto[] = "sefaz-sim";

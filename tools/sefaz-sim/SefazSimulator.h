@@ -85,6 +85,9 @@ struct OpcoesSefazSim {
     // Where what it authorized is kept (<key>-procNFe.xml, <tpEvento><key><seq>-procEventoNFe.xml)
     // and read back at start, so a duplicate is found after a restart too.
     std::filesystem::path autorizados;
+    // The newest TLS version the server speaks: 12 (TLS 1.2, as most authorities), or 11 to play
+    // an outdated server (TLS 1.0 and 1.1 only) that a client must refuse.
+    int tlsMaxima = 12;
     int cUF = 35;
     int tpAmb = 2;
     int digitosProtocolo = 15; // 15, or 17 as the newest layout allows

@@ -1,0 +1,84 @@
+#pragma once
+
+// The xmlsec1 command as the independent verifier of NF-e, NFC-e and event signatures.
+
+#include "support/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <sys/wait.h>
+
+namespace quillet::test {
+
+struct SaidaXmlsec {
+    int status = -1;   // 0 when every signature verified
+    std::string texto; // what xmlsec1 printed, signature by signature
+    int assinaturas = 0;
+};
+
+// The text a shell command prints (standard error included) and its exit status.
+inline std::pair<int, std::string> executarComando(const std::string& comando) {
+    std::string texto;
+    FILE* p = ::popen((comando + " 2>&1").c_str(), "r");
+    if (!p) return {-1, texto};
+    std::array<char, 4096> buf{};
+    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
+        texto.append(buf.data(), n);
+    const int r = ::pclose(p);
+    return {WIFEXITED(r) ? WEXITSTATUS(r) : -1, texto};
+}
+
+constexpr const char* kXpathAssinaturas =
+    "//*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#']";
+
+// The number of XML-DSig Signature elements of the parsed document in `arquivo` (xmllint), so
+// that markup in comments and CDATA sections does not count; -1 when it cannot be parsed.
+inline int contarAssinaturas(const std::filesystem::path& arquivo) {
+    const auto [status, texto] =
+        executarComando("xmllint --xpath \"count(" + std::string(kXpathAssinaturas) + ")\" '" + arquivo.string() + "'");
+    if (status != 0) return -1;
+    try {
+        return std::stoi(texto);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+inline int contarAssinaturas(const std::string& xml) {
+    TempDir pasta;
+    writeFile(pasta / "doc.xml", xml);
+    return contarAssinaturas(pasta / "doc.xml");
+}
+
+// xmlsec1's verdict on every signature of `xml`, one run per signature (xmlsec1 checks only the
+// one it starts from), trusting the CA in `caPem`. The Id attributes of the NF-e namespace's
+// signed elements (infNFe, infEvento, infProt) are declared. A document without a signature fails.
+inline SaidaXmlsec verificarTodasComXmlsec(const std::string& xml, const std::filesystem::path& caPem) {
+    SaidaXmlsec s;
+    TempDir pasta;
+    writeFile(pasta / "doc.xml", xml);
+    s.assinaturas = contarAssinaturas(pasta / "doc.xml");
+    if (s.assinaturas <= 0) {
+        s.texto = s.assinaturas == 0 ? "nenhuma assinatura" : "XML que o xmllint não lê";
+        return s;
+    }
+    s.status = 0;
+    for (int i = 1; i <= s.assinaturas; ++i) {
+        const auto [status, texto] = executarComando("xmlsec1 --verify --trusted-pem '" + caPem.string() + "'" +
+                                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe" +
+                                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento" +
+                                                     " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infProt" +
+                                                     " --node-xpath \"(" + kXpathAssinaturas + ")[" +
+                                                     std::to_string(i) + "]\" '" + (pasta / "doc.xml").string() + "'");
+        s.texto += "assinatura " + std::to_string(i) + ": " + texto;
+        if (status != 0 && s.status == 0) s.status = status;
+    }
+    return s;
+}
+
+} // namespace quillet::test
