@@ -1,12 +1,8 @@
 #include "nfe/detalhe/LibXml.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <utility>
-#include <vector>
 
 namespace quillet::nfe::detalhe {
 namespace {
@@ -60,173 +56,6 @@ int escreverString(void* contexto, const char* buffer, int len) {
     return len;
 }
 
-// --- The canonical form written straight from the tree ----------------------------------------
-// libxml2's canonicaliser spends most of its time on the general case (node sets, namespace axes,
-// output buffers). The signed parts of NF-e documents are the simple case: no DTD, no entity
-// references or processing instructions, no namespace declarations below the signed element and
-// no attribute in a namespace. For those the canonical form is written here, byte for byte what
-// libxml2 writes; anything else goes to libxml2.
-
-const char* texto(const xmlChar* t) {
-    return t ? reinterpret_cast<const char*>(t) : "";
-}
-
-// The value of an attribute made of one text node (or none); false for anything else.
-bool valorSimples(const xmlAttr* a, const char*& valor) {
-    if (!a->children) {
-        valor = "";
-        return true;
-    }
-    if (a->children->type != XML_TEXT_NODE || a->children->next) return false;
-    valor = texto(a->children->content);
-    return true;
-}
-
-bool subarvoreSimples(const xmlNode* e, const xmlNode* apice, const xmlNode* excluido) {
-    if (e != apice && e->nsDef) return false;
-    for (const xmlAttr* a = e->properties; a; a = a->next) {
-        const char* v = nullptr;
-        if (a->ns || !valorSimples(a, v)) return false;
-    }
-    for (const xmlNode* c = e->children; c; c = c->next) {
-        switch (c->type) {
-        case XML_ELEMENT_NODE:
-            if (c != excluido && !subarvoreSimples(c, apice, excluido)) return false;
-            break;
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-        case XML_COMMENT_NODE:
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-bool casoSimples(const xmlDoc* doc, const xmlNode* apice, const xmlNode* excluido) {
-    if (!doc || !apice || apice->type != XML_ELEMENT_NODE || doc->intSubset || doc->extSubset) return false;
-    // Attributes in the xml namespace of the ancestors are inherited by the apex: not here.
-    for (const xmlNode* a = apice->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
-        for (const xmlAttr* at = a->properties; at; at = at->next) {
-            if (at->ns) return false;
-        }
-    }
-    return subarvoreSimples(apice, apice, excluido);
-}
-
-void escaparTexto(std::string& s, const char* t) {
-    for (; *t; ++t) {
-        switch (*t) {
-        case '&':
-            s += "&amp;";
-            break;
-        case '<':
-            s += "&lt;";
-            break;
-        case '>':
-            s += "&gt;";
-            break;
-        case '\r':
-            s += "&#xD;";
-            break;
-        default:
-            s += *t;
-        }
-    }
-}
-
-void escaparAtributo(std::string& s, const char* t) {
-    for (; *t; ++t) {
-        switch (*t) {
-        case '&':
-            s += "&amp;";
-            break;
-        case '<':
-            s += "&lt;";
-            break;
-        case '"':
-            s += "&quot;";
-            break;
-        case '\t':
-            s += "&#x9;";
-            break;
-        case '\n':
-            s += "&#xA;";
-            break;
-        case '\r':
-            s += "&#xD;";
-            break;
-        default:
-            s += *t;
-        }
-    }
-}
-
-void nomeQualificado(std::string& s, const xmlNode* e) {
-    if (e->ns && e->ns->prefix) {
-        s += texto(e->ns->prefix);
-        s += ':';
-    }
-    s += texto(e->name);
-}
-
-void escreverElemento(std::string& s, const xmlDoc* doc, const xmlNode* e, const xmlNode* apice,
-                      const xmlNode* excluido) {
-    s += '<';
-    nomeQualificado(s, e);
-    if (e == apice) {
-        // Every namespace in scope, the default one first, then by prefix; an empty default and
-        // the xml prefix are not written.
-        std::vector<std::pair<const char*, const char*>> nss;
-        xmlNs** lista = xmlGetNsList(doc, e);
-        for (xmlNs** ns = lista; ns && *ns; ++ns) {
-            const char* prefixo = texto((*ns)->prefix);
-            const char* href = texto((*ns)->href);
-            if (std::strcmp(prefixo, "xml") == 0 || (!*prefixo && !*href)) continue;
-            nss.emplace_back(prefixo, href);
-        }
-        xmlFree(lista);
-        std::sort(nss.begin(), nss.end(),
-                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
-        for (const auto& [prefixo, href] : nss) {
-            s += *prefixo ? " xmlns:" : " xmlns";
-            s += prefixo;
-            s += "=\"";
-            escaparAtributo(s, href);
-            s += '"';
-        }
-    }
-    if (e->properties) {
-        std::vector<std::pair<const char*, const char*>> atributos;
-        for (const xmlAttr* a = e->properties; a; a = a->next) {
-            const char* v = "";
-            valorSimples(a, v);
-            atributos.emplace_back(texto(a->name), v);
-        }
-        std::sort(atributos.begin(), atributos.end(),
-                  [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
-        for (const auto& [nome, valor] : atributos) {
-            s += ' ';
-            s += nome;
-            s += "=\"";
-            escaparAtributo(s, valor);
-            s += '"';
-        }
-    }
-    s += '>';
-    for (const xmlNode* c = e->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) {
-            if (c != excluido) escreverElemento(s, doc, c, apice, excluido);
-        } else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
-            escaparTexto(s, texto(c->content));
-        }
-    }
-    s += "</";
-    nomeQualificado(s, e);
-    s += '>';
-}
-
 } // namespace
 
 void iniciarLibXml() {
@@ -255,14 +84,6 @@ DocPtr lerDocumento(std::string_view bytes, std::string* erro) {
 }
 
 std::string canonizar(xmlDoc* doc, xmlNode* no, xmlNode* excluido) {
-    if (!casoSimples(doc, no, excluido)) return canonizarComLibXml(doc, no, excluido);
-    std::string saida;
-    saida.reserve(16384);
-    escreverElemento(saida, doc, no, no, excluido);
-    return saida;
-}
-
-std::string canonizarComLibXml(xmlDoc* doc, xmlNode* no, xmlNode* excluido) {
     std::string saida;
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(escreverString, nullptr, &saida, nullptr);
     if (!buffer) return {};

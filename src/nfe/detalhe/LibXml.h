@@ -49,12 +49,7 @@ void iniciarLibXml();
 // Inclusive Canonical XML 1.0 without comments of the subtree of `no` (its inherited namespaces
 // included, as the recommendation requires for a document subset), leaving out the subtree of
 // `excluido` when given (the enveloped-signature transform).
-// The signed parts of NF-e documents are written straight from the tree; any other subtree (a DTD,
-// entity references, processing instructions, namespaces declared below `no`, attributes in a
-// namespace) is canonicalised by libxml2, whose output the direct writer matches byte for byte.
 [[nodiscard]] std::string canonizar(xmlDoc* doc, xmlNode* no, xmlNode* excluido = nullptr);
-// The same by libxml2's canonicaliser alone.
-[[nodiscard]] std::string canonizarComLibXml(xmlDoc* doc, xmlNode* no, xmlNode* excluido = nullptr);
 
 // The local name and the namespace of an element.
 [[nodiscard]] bool ehElemento(const xmlNode* no, std::string_view nome, std::string_view ns = {});
