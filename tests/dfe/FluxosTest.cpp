@@ -187,7 +187,7 @@ TEST_F(Fluxos, AnNfceIsAuthorizedRecordedSavedPrintedAndAnswered) {
     const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml"));
     EXPECT_NE(arquivo.find("<nfeProc"), std::string::npos);
     // What the workflow keeps is the authority's layout, signed by the issuer, as other tools read it.
-    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo);
+    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo, sefaz::teste::pki() / "ca.pem");
     EXPECT_EQ(assinatura.status, 0) << assinatura.texto;
     const auto schema = nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd");
     EXPECT_EQ(schema.status, 0) << schema.texto;
@@ -473,7 +473,7 @@ TEST_F(Fluxos, AnNfeIsAuthorizedWithItsDanfeAndCancelledFromTheSale) {
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 601), EstadoRegistro::Emitido);
     EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfe 100"});
     const std::string arquivo = test::readFile(home() / "Notas/NFe/Emitidas" / (o.line->chave + "-nfe.xml"));
-    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo);
+    const auto assinatura = nfe::teste::verificarComXmlsec(arquivo, sefaz::teste::pki() / "ca.pem");
     EXPECT_EQ(assinatura.status, 0) << assinatura.texto;
     const auto schema = nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd");
     EXPECT_EQ(schema.status, 0) << schema.texto;

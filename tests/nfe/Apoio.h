@@ -237,10 +237,13 @@ inline void configurar(TNFeComponent& c, int modelo, const std::filesystem::path
 
 namespace quillet::nfe::teste {
 
-// The xmlsec1 command's verdict on every signature of `xml`, the test CA trusted; status 0 only
-// when each one verifies.
-inline Saida verificarComXmlsec(const std::string& xml) {
-    const test::SaidaXmlsec s = test::verificarTodasComXmlsec(xml, certificados().ca());
+// The xmlsec1 command's verdict on every signature of `xml`, the test CA trusted (and
+// `caDaSefaz`, when given, for the authority's signed protocol); status 0 only when each one
+// verifies.
+inline Saida verificarComXmlsec(const std::string& xml, const std::filesystem::path& caDaSefaz = {}) {
+    std::vector<std::filesystem::path> cas{certificados().ca()};
+    if (!caDaSefaz.empty()) cas.push_back(caDaSefaz);
+    const test::SaidaXmlsec s = test::verificarTodasComXmlsec(xml, cas);
     return {s.status, s.texto};
 }
 

@@ -101,7 +101,7 @@ TEST_F(NfeCommand, AssinaConfereValidaEGeraQrCode) {
     const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-legado.pfx"), "--senha", "1234", caminho("nfce.xml")});
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_TRUE(s.out.ends_with("</Signature></NFe>"));
-    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, caminho("ca.pem"));
+    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, {caminho("ca.pem")});
     EXPECT_EQ(xmlsec.status, 0) << xmlsec.texto;
     EXPECT_EQ(xmlsec.assinaturas, 1);
     quillet::test::writeFile(caminho("assinada.xml"), s.out);
@@ -160,7 +160,7 @@ TEST_F(NfeCommand, EventoEBench) {
     const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
     ::unsetenv("QUILLET_SENHA_PFX");
     ASSERT_EQ(s.status, 0) << s.err;
-    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, caminho("ca.pem"));
+    const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, {caminho("ca.pem")});
     EXPECT_EQ(xmlsec.status, 0) << xmlsec.texto;
     quillet::test::writeFile(caminho("evento-assinado.xml"), s.out);
     EXPECT_EQ(nfe({"verify", caminho("evento-assinado.xml")}).status, 0);
