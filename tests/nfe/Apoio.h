@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,15 +44,8 @@ struct Saida {
 
 // Runs a shell command and collects what it prints.
 inline Saida executar(const std::string& comando) {
-    Saida s;
-    FILE* p = ::popen((comando + " 2>&1").c_str(), "r");
-    if (!p) return s;
-    std::array<char, 4096> buf{};
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        s.texto.append(buf.data(), n);
-    const int r = ::pclose(p);
-    s.status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
-    return s;
+    auto [status, texto] = test::executarComando(comando);
+    return {status, std::move(texto)};
 }
 
 inline base::DateTime dataHora(int ano, int mes, int dia, int h, int m, int s) {

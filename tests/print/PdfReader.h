@@ -5,12 +5,11 @@
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
 #include "print/QtRuntime.h"
+#include "support/Comando.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -41,17 +40,7 @@ inline std::string aspas(const std::filesystem::path& p) {
 // Standard output of a shell command; the test fails when it exits non-zero, unless
 // `podeFalhar` (zbarimg exits 4 when it finds no symbol).
 inline std::string executar(const std::string& comando, bool podeFalhar = false) {
-    std::string out;
-    FILE* pipe = ::popen(("{ " + comando + "; } 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "não executou: " << comando;
-        return out;
-    }
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
+    auto [status, out] = test::saidaDoComando("{ " + comando + "; } 2>/dev/null");
     if (!podeFalhar) {
         EXPECT_EQ(status, 0) << comando;
     }

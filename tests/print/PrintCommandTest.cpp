@@ -43,13 +43,8 @@ protected:
     static Execucao tool(const std::string& args) {
         const std::string erro = (*s_dir / "stderr.txt").string();
         Execucao e;
-        FILE* p = ::popen((std::string("'") + QUILLET_TOOL + "' " + args + " 2>'" + erro + "'").c_str(), "r");
-        if (!p) return e;
-        std::array<char, 4096> buf{};
-        while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-            e.saida.append(buf.data(), n);
-        const int r = ::pclose(p);
-        e.status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+        std::tie(e.status, e.saida) =
+            test::saidaDoComando(std::string("'") + QUILLET_TOOL + "' " + args + " 2>'" + erro + "'");
         e.erro = test::readFile(erro);
         return e;
     }

@@ -2,16 +2,14 @@
 
 // Runs the quillet-tool executable (QUILLET_TOOL) as a script or a scheduler would, for the tests
 // of its commands: the exit status, standard output and error apart, and the output read as JSON.
+#include "support/Comando.h"
 #include "support/TempDir.h"
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quillet::test {
@@ -36,13 +34,7 @@ inline Execucao executarTool(const std::vector<std::string>& args, const std::fi
         comando += " " + aspas(a);
     const std::filesystem::path erro = pasta / "stderr.txt";
     Execucao e;
-    FILE* p = ::popen((comando + " 2>" + aspas(erro.string())).c_str(), "r");
-    if (!p) return e;
-    std::array<char, 4096> buf{};
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        e.saida.append(buf.data(), n);
-    const int r = ::pclose(p);
-    e.status = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+    std::tie(e.status, e.saida) = saidaDoComando(comando + " 2>" + aspas(erro.string()));
     e.erro = readFile(erro);
     e.j = nlohmann::json::parse(e.saida, nullptr, false);
     if (e.j.is_discarded()) e.j = nullptr;

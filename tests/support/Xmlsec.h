@@ -2,17 +2,14 @@
 
 // The xmlsec1 command as the independent verifier of NF-e, NFC-e and event signatures.
 
+#include "support/Comando.h"
 #include "support/TempDir.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/wait.h>
 
 namespace quillet::test {
 
@@ -21,18 +18,6 @@ struct SaidaXmlsec {
     std::string texto; // what xmlsec1 printed, signature by signature
     int assinaturas = 0;
 };
-
-// The text a shell command prints (standard error included) and its exit status.
-inline std::pair<int, std::string> executarComando(const std::string& comando) {
-    std::string texto;
-    FILE* p = ::popen((comando + " 2>&1").c_str(), "r");
-    if (!p) return {-1, texto};
-    std::array<char, 4096> buf{};
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        texto.append(buf.data(), n);
-    const int r = ::pclose(p);
-    return {WIFEXITED(r) ? WEXITSTATUS(r) : -1, texto};
-}
 
 constexpr const char* kXpathAssinaturas =
     "//*[local-name()='Signature' and namespace-uri()='http://www.w3.org/2000/09/xmldsig#']";
