@@ -1,6 +1,9 @@
 // Every service against the simulated authority over real TLS with client certificates.
 #include "Apoio.h"
 
+#include "sefaz/Envelope.h"
+#include "sefaz/TransporteHttps.h"
+
 #include "nfe/Assinador.h"
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NFeR.h"
@@ -128,6 +131,49 @@ TEST_F(Servicos, SingleDocumentLotIsAlwaysSynchronous) {
     EXPECT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
     EXPECT_TRUE(r.sincrono);
     EXPECT_NE(test::readFile(amb.home() / "Notas/0-env-lot.xml").find("<indSinc>1</indSinc>"), std::string::npos);
+}
+
+// What the simulator refuses of lots this program never sends, as the authority would: the flow
+// tests can only trust the simulator's "authorized" if it says no where the authority says no.
+TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
+    preparar(55);
+    auto semDeclaracao = [](std::string xml) {
+        if (xml.starts_with("<?xml")) xml.erase(0, xml.find("?>") + 2);
+        return xml;
+    };
+    const std::string nfe1 = semDeclaracao(assinada(*comp, 61));
+    const std::string nfe2 = semDeclaracao(assinada(*comp, 62));
+    std::string adulterada = nfe1;
+    adulterada.replace(adulterada.find("<xProd>") + 7, 1, "#");
+    auto lote = [](const std::string& indSinc, const std::string& notas) {
+        return "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote><indSinc>" +
+               indSinc + "</indSinc>" + notas + "</enviNFe>";
+    };
+    const struct {
+        const char* caso;
+        std::string mensagem;
+        int cStat;
+    } casos[] = {
+        {"one document, asynchronously", lote("0", nfe1), 452},
+        {"two documents, synchronously", lote("1", nfe1 + nfe2), 452},
+        {"a lot outside the schema", lote("2", nfe1), 215},
+        {"a document changed after signing", lote("1", adulterada), 297},
+    };
+    TransporteHttps transporte(net::TrustStore::load(amb.home()), [this] { return comp->SSL.certificado(); });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Chamada chamada;
+        chamada.servico = Servico::Autorizacao;
+        chamada.url = amb.sim->urlBase() + "/ws/NFeAutorizacao4.asmx";
+        chamada.soapAction = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote";
+        ParametrosEnvelope envelope;
+        envelope.namespaceServico = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4";
+        chamada.envelope = montarEnvelope(envelope, c.mensagem);
+        const Envio e = transporte.enviar(chamada);
+        ASSERT_EQ(static_cast<int>(e.estado), static_cast<int>(EstadoEnvio::Respondido)) << e.erro;
+        EXPECT_EQ(amb.sim->pedidos().back().cStat, c.cStat) << amb.sim->pedidos().back().xMotivo;
+    }
+    EXPECT_EQ(amb.sim->autorizadas(), 0u);
 }
 
 TEST_F(Servicos, ReceiptStillInProcessingAfterTheLastTryIsUncertain) {
