@@ -67,7 +67,7 @@ void separadoresDoSistema(char& milhar, char& decimal) {
     decimal = l->decimal_point && *l->decimal_point ? *l->decimal_point : ',';
 }
 
-void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                               const sale::Pagamento& cartao) {
     const auto& tables = ctx.tables();
     const int codVenda = tables.rxVenda->venda;
@@ -82,7 +82,7 @@ void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrad
     }
 }
 
-void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                                    double valorVenda, int codVenda) {
     const auto& s = ctx.settings();
     const int sessao = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx)); // recorded, not sent
@@ -112,7 +112,7 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
     integrador.gravar("EnviarPagamento.xml", textoRequisicao(r), true);
     setControleMfe(s.iniPath(), sessao, identificador, "P", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, Modo::SP);
+    const auto retorno = esperar(ctx, integrador, identificador, integrador::Modo::SP);
     if (retorno.retornoTratado.empty()) {
         ctx.clock().sleepFor(m_tempos.segunda);
         return;
@@ -128,7 +128,7 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
     verificarStatusValidador(ctx, integrador, identificador, retorno.retornoTratado, valorVenda);
 }
 
-void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador,
+void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
                                             int codigoIdentificador, const std::string& idFila, double valor) {
     const auto& s = ctx.settings();
     Requisicao r;
@@ -139,7 +139,7 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     r.parametros = {{"idFila", idFila}, {"cnpj", base::retiraMascara(s.text(config::Key::CnpjContribuite))}};
     integrador.gravar("VerificarStatusValidador.xml", textoRequisicao(r), false);
 
-    const auto retorno = esperar(ctx, integrador, codigoIdentificador, Modo::RSP);
+    const auto retorno = esperar(ctx, integrador, codigoIdentificador, integrador::Modo::RSP);
     sale::Venda& venda = *ctx.tables().rxVenda;
     namespace w = sale::width::venda;
     if (!retorno.retornoTratado.empty()) {
@@ -171,8 +171,8 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     venda.valorPagamento = valor;
 }
 
-void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
-                                  const std::string& bandeira) {
+void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                                  const OperacaoCfe& op, const std::string& bandeira) {
     const auto& s = ctx.settings();
     sale::Venda& venda = *ctx.tables().rxVenda;
     Requisicao r;
@@ -192,7 +192,7 @@ void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& inte
         {"NumeroDocumento", venda.nnfe},
     };
     integrador.gravar("RespostaFiscal.xml", textoRequisicao(r), true);
-    const auto retorno = esperar(ctx, integrador, venda.venda, Modo::RF);
+    const auto retorno = esperar(ctx, integrador, venda.venda, integrador::Modo::RF);
     venda.respostaFiscal = sale::fitField(retorno.retornoTratado, sale::width::venda::RESPOSTAFISCAL);
 
     const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (op.chave->texto() + ".xml");

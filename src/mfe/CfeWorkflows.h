@@ -4,8 +4,8 @@
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
 #include "emissao/DocumentWorkflows.h"
+#include "integrador/Integrador.h"
 #include "mfe/Impressao.h"
-#include "mfe/Integrador.h"
 #include "mfe/SatResposta.h"
 
 #include <optional>
@@ -47,7 +47,7 @@ enum class Desfecho {
 class CfeWorkflows final : public emissao::CupomWorkflows {
 public:
     // `printer` (none in a build without printing) must outlive the workflows.
-    explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, TemposEspera tempos = {},
+    explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, integrador::TemposEspera tempos = {},
                           std::chrono::milliseconds pausaAntesDeImprimir = std::chrono::seconds(1));
 
     // Issued (or cancelled). A pending sale asked for a reprint or a cancellation is resolved
@@ -89,19 +89,20 @@ private:
     Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, int sessao,
                                    const std::string& linha, const std::string& erro,
                                    const std::string* guardarLinha = nullptr);
-    void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda, bool cartao);
-    void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+    void enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op, int vCodVenda,
+                     bool cartao);
+    void ramoCartao(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                     const sale::Pagamento& cartao);
-    void enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, double valorVenda,
-                         int codVenda);
-    void verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador, int codigoIdentificador,
-                                  const std::string& idFila, double valor);
-    void respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
+    void enviarPagamento(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
+                         double valorVenda, int codVenda);
+    void verificarStatusValidador(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                                  int codigoIdentificador, const std::string& idFila, double valor);
+    void respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador, const OperacaoCfe& op,
                         const std::string& bandeira);
     std::string montarCancelamentoVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, const base::ChaveAcesso& chave);
 
     ImpressaoCfe m_impressao;
-    TemposEspera m_tempos;
+    integrador::TemposEspera m_tempos;
     // Identifiers of payment requests: drawn from one generator seeded once from the clock.
     std::mt19937 m_aleatorio;
     // Sales this run left pending (no answer yet): their late answers are looked for every cycle.

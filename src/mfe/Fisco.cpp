@@ -24,14 +24,14 @@
 
 namespace quillet::mfe {
 
-CfeWorkflows::CfeWorkflows(cfe::ExtratoPrinter* printer, TemposEspera tempos,
+CfeWorkflows::CfeWorkflows(cfe::ExtratoPrinter* printer, integrador::TemposEspera tempos,
                            std::chrono::milliseconds pausaAntesDeImprimir)
     : m_impressao(printer, pausaAntesDeImprimir), m_tempos(tempos),
       m_aleatorio(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {
 }
 
-void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda,
-                               bool cartao) {
+void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
+                               int vCodVenda, bool cartao) {
     const auto& settings = ctx.settings();
     const std::string ativacao = settings.text(config::Key::CodigoAtivacao);
     const int identificador = vCodVenda;
@@ -65,7 +65,8 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
     base::pontoDeParada("pedido-gravado");
     setControleMfe(settings.iniPath(), sessao, identificador, cartao ? "VC" : "VD", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, cartao ? Modo::VC : Modo::VD, {sessao});
+    const auto retorno =
+        esperar(ctx, integrador, identificador, cartao ? integrador::Modo::VC : integrador::Modo::VD, {sessao});
     if (retorno.retornoTratado.empty()) {
         // The MF-e may still have authorized it: the mark stays until that is known.
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
@@ -90,7 +91,7 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
 
 bool CfeWorkflows::fisco(engine::WorkflowContext& ctx, OperacaoCfe& op, const std::string& vCodVenda) {
     JanelaDeEspera janela(ctx.ui());
-    Integrador integrador = integradorDe(ctx, janela, m_tempos);
+    integrador::Integrador integrador = integradorDe(ctx, janela, m_tempos);
     auto& tables = ctx.tables();
     const int codVenda = base::parseInteger(vCodVenda).value_or(tables.rxVenda->venda);
     const auto cartao = std::find_if(tables.rxPgto.begin(), tables.rxPgto.end(),

@@ -47,7 +47,7 @@ Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, Opera
                                              const std::string& linha, const std::string& erro,
                                              const std::string* guardarLinha) {
     op.resposta.setRetornoStr(linha);
-    if (sessaoDoRetorno(linha) != sessao) {
+    if (integrador::sessaoDoRetorno(linha) != sessao) {
         op.falha = !erro.empty() ? erro : texts::naoAutorizado(op.resposta.codigoDeRetorno, linha);
         return Desfecho::Indefinido;
     }
@@ -119,7 +119,7 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
         return Desfecho::NuncaVisto;
     }
     JanelaDeEspera janela(ui);
-    Integrador integrador = integradorDe(ctx, janela, m_tempos);
+    integrador::Integrador integrador = integradorDe(ctx, janela, m_tempos);
 
     // The answer may be among the Integrador's files already, whatever their time.
     std::string linha = integrador.procurarRetorno(identificador, *sessao);
@@ -139,13 +139,13 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
                         {"codigoDeAtivacao", s.text(config::Key::CodigoAtivacao), "string"},
                         {"cNumeroDeSessao", std::to_string(*sessao), "int"}};
         integrador.gravar("ConsultarNumeroSessao" + std::to_string(venda) + ".xml", textoRequisicao(r), true);
-        const auto retorno = integrador.buscaRetornoMFESat(identificador, Modo::CS, {*sessao, consulta});
+        const auto retorno = integrador.buscaRetornoMFESat(identificador, integrador::Modo::CS, {*sessao, consulta});
         if (retorno.retornoTratado.empty()) {
             op.falha = texts::vendaPendente(retorno.ilegivel.empty() ? std::string(texts::VerifiqueIntegrador)
                                                                      : texts::retornoIlegivel(retorno.ilegivel));
             return Desfecho::Indefinido;
         }
-        if (sessaoDoRetorno(retorno.retornoTratado) != *sessao) {
+        if (integrador::sessaoDoRetorno(retorno.retornoTratado) != *sessao) {
             // An answer about the query itself: the MF-e does not know the session, or could
             // not tell.
             TSATResposta consultaResposta;

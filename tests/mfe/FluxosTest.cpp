@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr mfe::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
+constexpr integrador::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
 
 std::string venda(const std::string& kind, const std::string& pagamentos, const std::string& chave = "0") {
     return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pagamentos +
@@ -328,7 +328,7 @@ TEST(FluxoCartao, BrandNamesAndAmounts) {
 
 namespace {
 
-constexpr mfe::TemposEspera kBreve{3, milliseconds(50), milliseconds(50), milliseconds(0)};
+constexpr integrador::TemposEspera kBreve{3, milliseconds(50), milliseconds(50), milliseconds(0)};
 
 // Writes into the named folders fail as on a full disk.
 struct FalhaDeGravacao {

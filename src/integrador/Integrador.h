@@ -12,7 +12,7 @@ namespace quillet::base {
 class Clock;
 }
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 
 // The wait modes, one per kind of request; CS is the query of a session (ConsultarNumeroSessao).
 enum class Modo { SP, RSP, VC, RF, VD, C, CS };
@@ -136,4 +136,4 @@ private:
 // The wait's text for a mode ("Enviando venda a dinheiro.").
 [[nodiscard]] const char* mensagemDoModo(Modo modo);
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador

@@ -1,5 +1,5 @@
 // The folder exchange on its own: folders, a clock and a progress observer, no engine.
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 
 using namespace quillet;
-using namespace quillet::mfe;
+using namespace quillet::integrador;
 using std::chrono::milliseconds;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
@@ -6,7 +6,7 @@
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
-#include "mfe/RespostaIntegrador.h"
+#include "integrador/RespostaIntegrador.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 
 namespace fs = std::filesystem;
 
@@ -285,4 +285,4 @@ std::string Integrador::procurarRetorno(int identificador, int sessao) {
     return {};
 }
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador
