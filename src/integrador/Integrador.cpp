@@ -196,10 +196,19 @@ bool Integrador::varrer(Estado& e) {
             const std::string erro = r.texto("Erro/Valor");
             const std::string retorno = r.texto("Resposta/retorno");
             // The MF-e's answer names its session: one of an earlier request of the same sale
-            // (a file rewritten, a late answer) is not this request's.
-            if (erro.empty() && !e.sessoes.empty() && !retorno.empty() &&
-                std::find(e.sessoes.begin(), e.sessoes.end(), sessaoDoRetorno(retorno)) == e.sessoes.end()) {
-                continue;
+            // (a file rewritten, a late answer) is not this request's. An error answer is held
+            // to the session it carries too, when it carries one; one that carries none (the
+            // Integrador's own failure) is this identifier's.
+            if (!e.sessoes.empty()) {
+                const auto desta = [&](int sessao) {
+                    return std::find(e.sessoes.begin(), e.sessoes.end(), sessao) != e.sessoes.end();
+                };
+                if (erro.empty() && !retorno.empty() && !desta(sessaoDoRetorno(retorno))) continue;
+                if (!erro.empty()) {
+                    const int sessao = !retorno.empty() && sessaoDoRetorno(retorno) >= 0 ? sessaoDoRetorno(retorno)
+                                                                                         : sessaoDoRetorno(erro);
+                    if (sessao >= 0 && !desta(sessao)) continue;
+                }
             }
             e.retorno.retornoTratado = erro.empty() ? retorno : erro;
             copiar(m_pastas.status, carimbo() + ".xml", r.documento(), true);

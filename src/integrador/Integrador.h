@@ -82,10 +82,12 @@ public:
     void apagar(const std::string& nome);
 
     // Waits for the response of `identificador` in the mode's way and hands back what it found.
-    // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) its
-    // answer line must also carry one of `sessoes` (when given): an answer to an earlier request
-    // of the same sale, or to another request, is not this one's. Never throws for what the
-    // Integrador writes.
+    // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) the
+    // session it carries must also be one of `sessoes` (when given): an answer to an earlier
+    // request of the same sale, or to another request, is not this one's. An error answer is
+    // held to that too when it carries a session (in its answer line, or an error text that is
+    // an MF-e line); one without any is the Integrador's own failure of this identifier. Never
+    // throws for what the Integrador writes.
     [[nodiscard]] RetornoEspera buscaRetornoMFESat(int identificador, Modo modo, const std::vector<int>& sessoes = {});
 
     // The answer line the MF-e gave to session `sessao` of request `identificador`, looked for in

@@ -49,7 +49,8 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) 
     integrador.gravar("CancelaVenda" + chave->texto() + ".xml", textoRequisicao(r), false);
     setControleMfe(s.iniPath(), sessao, identificador, "C", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, integrador::Modo::C);
+    // Only the answer to this session: one of an earlier cancellation of the same sale is not it.
+    const auto retorno = esperar(ctx, integrador, identificador, integrador::Modo::C, {sessao});
     if (retorno.retornoTratado.empty()) {
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
                    : retorno.semResposta     ? std::string(texts::VerifiqueIntegrador)

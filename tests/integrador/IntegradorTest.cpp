@@ -111,6 +111,37 @@ TEST_F(Espera, OnlyTheAnswerOfThisRequestAndSessionIsTaken) {
     EXPECT_EQ(integrador.procurarRetorno(77, 41), "");
 }
 
+// An error answer of an earlier try of the same sale names that try's session: it does not end
+// the wait of this one. One that names no session is the Integrador's own failure of this
+// request.
+TEST_F(Espera, AnErrorAnswerIsHeldToTheSessionItCarries) {
+    const struct {
+        const char* caso;
+        std::string corpo;
+        std::string tomado;
+    } casos[] = {
+        {"sessão anterior na linha",
+         "<Resposta><retorno>000041|06098|0000|SAT em processamento|0|x</retorno></Resposta>"
+         "<Erro><Valor>Falha da tentativa anterior</Valor></Erro>",
+         ""},
+        {"sessão anterior no erro", "<Erro><Valor>000041|06098|0000|SAT em processamento|0|x</Valor></Erro>", ""},
+        {"sessão desta",
+         "<Resposta><retorno>000042|06098|0000|SAT em processamento|0|x</retorno></Resposta>"
+         "<Erro><Valor>Falha desta tentativa</Valor></Erro>",
+         "Falha desta tentativa"},
+        {"sem sessão", "<Erro><Valor>Integrador reiniciado</Valor></Erro>", "Integrador reiniciado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        pedido();
+        responder("erro.xml", resposta(1234, c.corpo));
+        const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD, {42});
+        EXPECT_EQ(r.retornoTratado, c.tomado);
+        EXPECT_EQ(r.semResposta, c.tomado.empty());
+        std::filesystem::remove_all(pastas.output);
+    }
+}
+
 // Copies are a trace for people: one that cannot be written is reported, and the answer is
 // still taken.
 TEST_F(Espera, ACopyThatCannotBeWrittenDoesNotLoseTheAnswer) {

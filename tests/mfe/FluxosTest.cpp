@@ -288,6 +288,38 @@ TEST_F(Fluxo, CancellationReprintAndTheirRecords) {
     EXPECT_EQ(controle("TIPOMOVIMENTO"), "C");
 }
 
+// While a cancellation waits, answers of an earlier cancellation of the same sale land: a
+// refusal and an error, each naming that try's session. Neither is this cancellation's answer.
+TEST_F(Fluxo, ACancellationTakesOnlyTheAnswerOfItsOwnSession) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok()); // session 42
+    const std::string chave = ctx.tables().rxVenda->chave;
+    const auto output = ctx.settings().folder(config::Key::PastaOutput);
+    auto resposta = [](const std::string& corpo) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>1234</Valor>"
+               "</Identificador>" +
+               corpo + "</Integrador>";
+    };
+    ctx.scripted().aoEsperar = [&](const std::string& espera) {
+        if (espera != "Cancelamento do CFe.") return;
+        ASSERT_TRUE(base::writeFileAtomically(
+            output / "a-cancelamento-anterior.xml",
+            resposta("<Resposta><retorno>000041|07001|0000|Cupom fora do prazo de cancelamento|0000|x</retorno>"
+                     "</Resposta>")));
+        ASSERT_TRUE(base::writeFileAtomically(
+            output / "b-erro-anterior.xml",
+            resposta("<Resposta><retorno>000041|07098|0000|SAT em processamento|0000|x</retorno></Resposta>"
+                     "<Erro><Valor>Falha da tentativa anterior</Valor></Erro>")));
+    };
+    simulador->setFault("CancelarUltimaVenda", FaultKind::Slow, 1, {}, {}, milliseconds(500));
+    carregar(venda("2", "DINHEIRO;1;;0", chave));
+    const WorkflowOutcome o = fluxos.cancelar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(pedido("CancelarUltimaVenda").request.parametro("numeroSessao"), "43");
+    EXPECT_TRUE(linha(o).ends_with(";;Cancelado com Sucesso"));
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "2");
+}
+
 TEST_F(Fluxo, MissingRecordsAndBadKeys) {
     carregar(venda("1", "DINHEIRO;1;;0", "35150708723218000186599000040190000215133408"));
     EXPECT_EQ(linha(fluxos.reimprimir(ctx)), ";0;;;;Erro na Reimpresso, xml não localizado");
