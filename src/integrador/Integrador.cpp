@@ -121,6 +121,12 @@ void Integrador::apagar(const std::string& nome) {
     fs::remove(m_pastas.input / nome, ec);
 }
 
+Integrador::Retirada Integrador::retirar(const std::string& nome) {
+    std::error_code ec;
+    if (fs::remove(m_pastas.input / nome, ec)) return Retirada::Retirada;
+    return ec ? Retirada::Presa : Retirada::Ausente;
+}
+
 void Integrador::copiar(const fs::path& pasta, const std::string& nome, const std::string& bytes, bool resposta) {
     // A response's copy is its text in the ANSI code page, with a final CR LF; a request's copy
     // is the request's bytes.

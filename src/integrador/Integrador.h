@@ -81,6 +81,15 @@ public:
     // Removes a request file of the input folder (a status request nobody answered).
     void apagar(const std::string& nome);
 
+    // Withdraws a request file that may still wait in the input folder. The Integrador takes a
+    // request by moving it out of that folder, so the outcome tells whether it ever saw it.
+    enum class Retirada {
+        Retirada, // it was there and is gone now: the Integrador never took it, and never will
+        Ausente,  // not there: taken by the Integrador (or never written)
+        Presa,    // there, and it could not be removed: it may still be taken
+    };
+    [[nodiscard]] Retirada retirar(const std::string& nome);
+
     // Waits for the response of `identificador` in the mode's way and hands back what it found.
     // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) the
     // session it carries must also be one of `sessoes` (when given): an answer to an earlier

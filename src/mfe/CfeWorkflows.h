@@ -69,8 +69,10 @@ public:
     // True when the MF-e cancelled the coupon of the sale's key and the cancellation is stored.
     bool cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op);
     // Finds out what became of the pending request of sale `venda`: its answer among the
-    // Integrador's files, else the MF-e asked for that session. An authorized coupon is stored
-    // and recorded; a request the MF-e refused or never saw loses its mark.
+    // Integrador's files; else the request withdrawn from the input folder when the Integrador
+    // has not taken it (never seen: the mark goes); else, once taken, the MF-e asked for that
+    // session. An authorized coupon is stored and recorded; a request the MF-e refused or never
+    // saw loses its mark; one still in the input folder that cannot be withdrawn stays pending.
     // Without `perguntar` only the Integrador's files are looked at. With `guardarLinha` (the card
     // authorization for the line) the coupon's line is kept in the outbox (see below).
     Desfecho resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op, bool perguntar = true,

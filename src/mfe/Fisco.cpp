@@ -61,7 +61,7 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, integrador::Integra
         return;
     }
     base::pontoDeParada("pendente-gravado");
-    integrador.gravar("EnviarVenda" + std::to_string(identificador) + ".xml", textoRequisicao(r), true);
+    integrador.gravar(arquivoEnviarVenda(identificador), textoRequisicao(r), true);
     base::pontoDeParada("pedido-gravado");
     setControleMfe(settings.iniPath(), sessao, identificador, cartao ? "VC" : "VD", ctx.clock());
 

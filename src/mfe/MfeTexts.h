@@ -23,6 +23,11 @@ inline std::string cupomNaoGuardado(std::string_view erro) {
 inline std::string vendaPendente(std::string_view motivo) {
     return "Venda com CF-e pendente no MF-e, ainda não resolvido: " + std::string(motivo);
 }
+// The sale's request waits in the Integrador's input folder and cannot be withdrawn: it may still
+// reach the MF-e, so asking the MF-e about its session now would tell nothing.
+inline std::string pedidoNaoRetirado(std::string_view arquivo) {
+    return "o pedido " + std::string(arquivo) + " ainda está na pasta de entrada do Integrador e não pôde ser retirado";
+}
 inline std::string retornoIlegivel(std::string_view erro) {
     return "Retorno do Integrador ilegível: " + std::string(erro);
 }

@@ -128,7 +128,24 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
         return Desfecho::Indefinido;
     }
     if (linha.empty()) {
-        // Else the MF-e is asked what it did with that session.
+        // A request still waiting in the input folder never reached the MF-e: withdrawn, it never
+        // will, and the sale may be issued again. The MF-e must not be asked while it waits: the
+        // Integrador could answer the query first, "no such session", and then hand the request
+        // on, and the sale would have two coupons.
+        const std::string pedido = arquivoEnviarVenda(identificador);
+        switch (integrador.retirar(pedido)) {
+        case integrador::Integrador::Retirada::Retirada:
+            (void)marca->apagar(ctx.home());
+            ui.event("venda " + std::to_string(venda) + ": o pedido da sessão " + std::to_string(*sessao) +
+                     " não foi tomado pelo Integrador e foi retirado; a venda pode ser emitida");
+            return Desfecho::NuncaVisto;
+        case integrador::Integrador::Retirada::Presa:
+            op.falha = texts::vendaPendente(texts::pedidoNaoRetirado(pedido));
+            return Desfecho::Indefinido;
+        case integrador::Integrador::Retirada::Ausente:
+            break;
+        }
+        // Taken by the Integrador: the MF-e is asked what it did with that session.
         const auto& s = ctx.settings();
         const int consulta = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx));
         Requisicao r;

@@ -142,6 +142,19 @@ TEST_F(Espera, AnErrorAnswerIsHeldToTheSessionItCarries) {
     }
 }
 
+// The Integrador takes a request by moving it out of its input folder: a request withdrawn in
+// time was never seen; one that is gone was taken; one that cannot be removed may still be.
+TEST_F(Espera, AWithdrawnRequestTellsWhetherTheIntegradorTookIt) {
+    pedido();
+    EXPECT_EQ(integrador.retirar("EnviarVenda1234.xml"), Integrador::Retirada::Retirada);
+    EXPECT_FALSE(std::filesystem::exists(pastas.input / "EnviarVenda1234.xml"));
+    EXPECT_EQ(integrador.retirar("EnviarVenda1234.xml"), Integrador::Retirada::Ausente);
+    // Something in its place that will not go (here a folder with a file in it).
+    std::filesystem::create_directories(pastas.input / "EnviarVenda77.xml");
+    test::writeFile(pastas.input / "EnviarVenda77.xml" / "x", "x");
+    EXPECT_EQ(integrador.retirar("EnviarVenda77.xml"), Integrador::Retirada::Presa);
+}
+
 // Copies are a trace for people: one that cannot be written is reported, and the answer is
 // still taken.
 TEST_F(Espera, ACopyThatCannotBeWrittenDoesNotLoseTheAnswer) {

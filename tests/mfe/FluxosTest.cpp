@@ -420,6 +420,58 @@ TEST_F(Fluxo, AnAnswerNeverWrittenIsAskedOfTheMfeBySession) {
     EXPECT_TRUE(linha(o).ends_with(";;Emitido com Sucesso"));
 }
 
+// The Integrador was not running when the sale was sent, and its request still waits in the
+// input folder when the sale is offered again. Asked about that session then, the Integrador
+// would take the query first (name order), answer "no such session", and hand the old request
+// on as well: two coupons. Withdrawn first, the request never reaches the MF-e.
+TEST_F(Fluxo, AnUntakenRequestIsWithdrawnBeforeTheMfeIsAsked) {
+    simulador->stop();
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    const auto input = ctx.settings().folder(config::Key::PastaInput);
+    ASSERT_TRUE(std::filesystem::exists(input / "EnviarVenda1234.xml"));
+
+    // The Integrador comes back while the next offer waits: it finds every waiting file at once.
+    ctx.scripted().aoEsperar = [&](const std::string&) { simulador->start(); };
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    std::this_thread::sleep_for(milliseconds(300)); // anything else that waited is taken by now
+    int autorizados = 0;
+    for (const auto& r : simulador->requests()) {
+        if (r.request.metodo == "EnviarDadosVenda" && r.retorno.find("|06000|") != std::string::npos) ++autorizados;
+    }
+    EXPECT_EQ(autorizados, 1);
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
+    EXPECT_EQ(pedido("EnviarDadosVenda").request.parametro("numeroSessao"), "43");
+    EXPECT_TRUE(std::filesystem::is_empty(input));
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+}
+
+// A request that waits in the input folder and cannot be withdrawn may still reach the MF-e:
+// the sale stays pending, and neither a query nor a second request is sent.
+TEST_F(Fluxo, ARequestThatCannotBeWithdrawnKeepsTheSalePending) {
+    simulador->stop();
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    // Something in its place that will not go away (a folder with a file in it).
+    const auto pedidoVenda = ctx.settings().folder(config::Key::PastaInput) / "EnviarVenda1234.xml";
+    std::filesystem::remove(pedidoVenda);
+    test::writeFile(pedidoVenda / "x", "x");
+    simulador->start();
+
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = breves.gerar(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(o.message, std::string(mfe::texts::vendaPendente(mfe::texts::pedidoNaoRetirado("EnviarVenda1234.xml"))));
+    EXPECT_EQ(linha(o), ";0;;;;" + o.message);
+    EXPECT_FALSE(simulador->waitHandled(1, milliseconds(200)));
+    EXPECT_TRUE(simulador->requests().empty());
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "1");
+}
+
 // Started again after a crash, the program finds out first what its pending requests became:
 // an authorized coupon is stored, recorded and reported to its sale; a session the MF-e never
 // saw loses its mark, and the sale may be issued again.
