@@ -16,6 +16,9 @@
 namespace quillet::sale {
 struct Pagamento;
 }
+namespace quillet::emissao {
+class RegistroVenda;
+}
 
 namespace quillet::mfe {
 
@@ -30,6 +33,17 @@ struct OperacaoCfe {
     std::string xml;                        // the stored document, as kept on disk
     std::string falha;                      // why there is no document, in Portuguese
     bool recusado = false;                  // the MF-e answered, and said no
+};
+
+// What the fiscal answer tells the validator: which coupon covers which card payment.
+struct DadosRespostaFiscal {
+    int venda = 0;               // the sale number, the request's identifier
+    std::string idFila;          // the payment's queue id (also sent as its NSU)
+    std::string chave;           // the authorized coupon's key
+    std::string autorizacao;     // the card authorization
+    std::string bandeira;        // the brand as the validator knows it ("MasterCard")
+    std::string adquirente;      // NOMEPOS
+    std::string numeroDocumento; // the coupon's number
 };
 
 // What became of a sale request whose answer came late, after a crash or a time-out.
@@ -91,16 +105,27 @@ private:
     Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, int sessao,
                                    const std::string& linha, const std::string& erro,
                                    const std::string* guardarLinha = nullptr);
+    // `bandeira`: the card's brand name for the validator (card sales), kept in the pending mark
+    // with the payment's queue id, so that a coupon recovered later still gets its fiscal answer.
     void enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op, int vCodVenda,
-                     bool cartao);
+                     bool cartao, const std::string& bandeira = {});
     void ramoCartao(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                     const sale::Pagamento& cartao);
     void enviarPagamento(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                          double valorVenda, int codVenda);
     void verificarStatusValidador(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
                                   int codigoIdentificador, const std::string& idFila, double valor);
-    void respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador, const OperacaoCfe& op,
-                        const std::string& bandeira);
+    // Sends the fiscal answer and waits for it; its treated return (empty when none came). A
+    // request that cannot be written is told and logged, not thrown: the coupon is authorized
+    // and recorded by then, and its extrato and line must still go out. The copy of the coupon
+    // under "XML/cfe/Pagamentos" is a trace: best effort.
+    std::string respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                               const DadosRespostaFiscal& dados, const cfe::TCFe& cupom);
+    // The fiscal answer of a card coupon that was recovered from its pending mark `marca` (read
+    // before the recovery), when the mark carries the payment; a mark written before it carried
+    // the queue id only gets a note in the log.
+    void respostaFiscalRecuperada(engine::WorkflowContext& ctx, const emissao::RegistroVenda& marca,
+                                  const OperacaoCfe& op);
     std::string montarCancelamentoVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, const base::ChaveAcesso& chave);
 
     ImpressaoCfe m_impressao;

@@ -31,7 +31,7 @@ CfeWorkflows::CfeWorkflows(cfe::ExtratoPrinter* printer, integrador::TemposEsper
 }
 
 void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
-                               int vCodVenda, bool cartao) {
+                               int vCodVenda, bool cartao, const std::string& bandeira) {
     const auto& settings = ctx.settings();
     const std::string ativacao = settings.text(config::Key::CodigoAtivacao);
     const int identificador = vCodVenda;
@@ -56,6 +56,11 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, integrador::Integra
     marca.escrever(emissao::CampoRegistro::DataPedido,
                    base::formatLocalTime(ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
     marca.escrever(emissao::CampoRegistro::Autorizacao, linhaVenda.autorizacao);
+    if (cartao) {
+        // What the fiscal answer of a coupon recovered from this mark will need.
+        marca.escrever(emissao::CampoRegistro::IdFila, linhaVenda.idFila);
+        marca.escrever(emissao::CampoRegistro::Bandeira, bandeira);
+    }
     if (auto gravada = marca.gravar(ctx.home()); !gravada) {
         op.falha = texts::semMarcaPendente(gravada.error());
         return;

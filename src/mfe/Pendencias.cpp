@@ -211,8 +211,10 @@ std::vector<engine::Recuperacao> CfeWorkflows::recuperarPendentes(engine::Workfl
             continue;
         }
         m_aguardando.erase(venda);
+        if (d != Desfecho::Autorizado) continue;
+        if (marca) respostaFiscalRecuperada(ctx, *marca, op);
         // Its line waits in the outbox already.
-        if (d == Desfecho::Autorizado) recuperadas.push_back({venda, engine::WorkflowOutcome{}});
+        recuperadas.push_back({venda, engine::WorkflowOutcome{}});
     }
     return recuperadas;
 }

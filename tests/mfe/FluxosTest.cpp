@@ -529,6 +529,106 @@ TEST_F(Fluxo, CopiesThatCannotBeWrittenDoNotCostTheCoupon) {
               ctx.scripted().events.end());
 }
 
+// After the card coupon is authorized and recorded, neither its fiscal answer's request nor the
+// coupon's copy under "Pagamentos" is worth the sale: the extrato is printed and the issue's line
+// goes out. A fiscal answer that could not be sent is told.
+TEST_F(Fluxo, ACardCouponIsIssuedWhenItsFiscalAnswerOrItsCopyCannotBeWritten) {
+    const struct {
+        const char* caso;
+        const char* trecho;
+        bool respostaFiscal; // the request still reached the Integrador
+    } casos[] = {
+        {"cópia em Pagamentos", "cfe/pagamentos/.", true},
+        {"pedido da resposta fiscal", "Input/.RespostaFiscal", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::filesystem::remove(ctx.dir() / "Vendas/1234.ini");
+        const auto antes = simulador->requests().size();
+        const auto avisos = ctx.scripted().messageBoxes.size();
+        carregar(venda("0", "CARTAO CREDITO;1;;0"));
+        WorkflowOutcome o;
+        {
+            const FalhaDeGravacao cheio({c.trecho});
+            o = fluxos.gerar(ctx);
+        }
+        ASSERT_TRUE(o.ok()) << o.message;
+        const std::string chave = ctx.tables().rxVenda->chave;
+        EXPECT_TRUE(linha(o).ends_with(";" + ctx.tables().rxVenda->autorizacao + ";Emitido com Sucesso"));
+        EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+        EXPECT_EQ(printer.extratos.back(), chave);
+        const auto feitos = metodos();
+        EXPECT_EQ(std::count(feitos.begin() + static_cast<long>(antes), feitos.end(), "RespostaFiscal"),
+                  c.respostaFiscal ? 1 : 0);
+        if (!c.respostaFiscal) {
+            ASSERT_EQ(ctx.scripted().messageBoxes.size(), avisos + 1);
+            EXPECT_TRUE(ctx.scripted().messageBoxes.back().starts_with(
+                "CF-e autorizado, mas a resposta fiscal do pagamento com cartão não foi enviada ao validador ("))
+                << ctx.scripted().messageBoxes.back();
+        }
+    }
+}
+
+// A card coupon whose answer was lost is recovered from its pending mark (at start-up, or when
+// the sale is offered again): the validator still hears which coupon covers the payment. A mark
+// written before it kept the payment's queue id is read all the same, and only logged.
+TEST_F(Fluxo, ACardCouponRecoveredFromItsMarkGetsItsFiscalAnswer) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    enum class Como { Partida, Oferta, MarcaAntiga };
+    for (const Como como : {Como::Partida, Como::Oferta, Como::MarcaAntiga}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        std::filesystem::remove(ctx.dir() / "Vendas/1234.ini");
+        simulador->setFault("EnviarDadosVenda", FaultKind::LostAnswer, 1);
+        carregar(venda("0", "CARTAO CREDITO;1;;0"));
+        const WorkflowOutcome perdida = breves.gerar(ctx);
+        const std::string autorizacao = ctx.tables().rxVenda->autorizacao;
+        EXPECT_EQ(linha(perdida), ";0;;;" + autorizacao + ";Verifique o integrador!");
+        const std::string idFila = ctx.tables().rxVenda->idFila;
+        const auto marca = ctx.dir() / "Vendas/1234.ini";
+        std::string texto = test::readFile(marca);
+        EXPECT_NE(texto.find("\r\nIdFila=" + idFila + "\r\n"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("\r\nBandeira=MasterCard\r\n"), std::string::npos) << texto;
+        if (como == Como::MarcaAntiga) {
+            for (const char* chave : {"IdFila=", "Bandeira="}) {
+                const auto i = texto.find(chave);
+                texto.erase(i, texto.find("\r\n", i) + 2 - i);
+            }
+            test::writeFile(marca, texto);
+        }
+        const auto antes = simulador->requests().size();
+
+        if (como == Como::Oferta) {
+            carregar(venda("0", "CARTAO CREDITO;1;;0"));
+            ASSERT_TRUE(breves.gerar(ctx).ok());
+        } else {
+            ctx.tables().close();
+            ASSERT_EQ(breves.recuperarPendentes(ctx, engine::Workflows::Busca::Completa).size(), 1u);
+        }
+        const auto registro = config::IniFile::load(marca);
+        ASSERT_EQ(registro->read("Venda", "Status"), "0");
+        const std::string chave = registro->read("Venda", "Chave", "");
+        const auto todos = simulador->requests();
+        std::vector<sim::RecordedRequest> fiscais;
+        for (auto r = todos.begin() + static_cast<long>(antes); r != todos.end(); ++r) {
+            if (r->request.metodo == "RespostaFiscal") fiscais.push_back(*r);
+        }
+        if (como == Como::MarcaAntiga) {
+            EXPECT_TRUE(fiscais.empty());
+            continue;
+        }
+        ASSERT_EQ(fiscais.size(), 1u);
+        const auto& q = fiscais[0].request;
+        EXPECT_EQ(q.identificador, "1234");
+        EXPECT_EQ(q.parametro("ChaveAcesso"), chave);
+        EXPECT_EQ(q.parametro("idFila"), idFila);
+        EXPECT_EQ(q.parametro("Nsu"), idFila);
+        EXPECT_EQ(q.parametro("NumerodeAprovacao"), autorizacao);
+        EXPECT_EQ(q.parametro("Bandeira"), "MasterCard");
+        EXPECT_EQ(q.parametro("NumeroDocumento"), registro->read("Venda", "NumeroCupom", ""));
+        EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/pagamentos" / (chave + ".xml")));
+    }
+}
+
 // The ERP lost the issue's line (a crash between the record and the post) and sends the issue
 // again: the reprint's line carries the coupon's own number, not the empty one of the request.
 TEST_F(Fluxo, AnIssueSentAgainGetsALineWithTheCouponsNumber) {
