@@ -72,8 +72,13 @@ void createFolderTree(const fs::path& home) {
 }
 
 std::size_t removeLeftoverTemporaries(const fs::path& home, const std::vector<fs::path>& others) {
+    // Folders outside the tree that files are written into atomically, made when first needed:
+    // the outbox of result lines, the NFC-e offline queue, the daemon's extratos as PDF.
+    static constexpr std::string_view kOutsideTheTree[] = {"ResultadosPendentes", "Notas/NFCe/Contingencia", "pdf"};
     std::size_t removed = base::removeLeftoverTemporaries(home);
     for (std::string_view folder : folderTree())
+        removed += base::removeLeftoverTemporaries(resolvePath(home, folder));
+    for (std::string_view folder : kOutsideTheTree)
         removed += base::removeLeftoverTemporaries(resolvePath(home, folder));
     for (const fs::path& folder : others)
         removed += base::removeLeftoverTemporaries(folder);

@@ -26,7 +26,9 @@ resolveProgramFolder(const std::optional<std::filesystem::path>& explicitHome, c
 void createFolderTree(const std::filesystem::path& home);
 
 // Removes the temporary files writes interrupted by a crash left in the program folder, in every
-// folder of its tree and in `others` (the Integrador's input folder). Start-up only, under the
+// folder of its tree, in the folders made when first needed (the outbox "ResultadosPendentes",
+// the NFC-e offline queue "Notas/NFCe/Contingencia", "pdf") and in `others` (the Integrador's
+// input folder). Start-up only, under the
 // instance lock. Returns how many were removed.
 std::size_t removeLeftoverTemporaries(const std::filesystem::path& home,
                                       const std::vector<std::filesystem::path>& others = {});

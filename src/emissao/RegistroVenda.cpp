@@ -45,6 +45,10 @@ const char* chaveIni(TipoRegistro tipo, CampoRegistro campo) {
         return "DataPedido";
     case CampoRegistro::Autorizacao:
         return "Autorizacao";
+    case CampoRegistro::IdFila:
+        return "IdFila";
+    case CampoRegistro::Bandeira:
+        return "Bandeira";
     case CampoRegistro::Protocolo:
         return "Protocolo";
     case CampoRegistro::Motivo:

@@ -29,6 +29,8 @@ enum class CampoRegistro {
     Movimento,     // the kind of request ("VD", "VC")
     DataPedido,    // when the request was written, local "dd/mm/yyyy hh:nn:ss"
     Autorizacao,   // the card authorization, for the line the ERP will receive
+    IdFila,        // the card payment's queue id at the validator (card sales), for its fiscal answer
+    Bandeira,      // the card brand as the validator knows it ("MasterCard"), likewise
     // What the tax authority said, kept beside the layout's keys.
     Protocolo,    // the authorization protocol (NFC-e, NF-e)
     Motivo,       // a denial's code and reason

@@ -37,7 +37,7 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) 
     const int sessao = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx));
 
     JanelaDeEspera janela(ctx.ui());
-    Integrador integrador = integradorDe(ctx, janela, m_tempos);
+    integrador::Integrador integrador = integradorDe(ctx, janela, m_tempos);
     Requisicao r;
     r.identificador = identificador;
     r.componente = Componente::MFe;
@@ -49,7 +49,8 @@ bool CfeWorkflows::cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op) 
     integrador.gravar("CancelaVenda" + chave->texto() + ".xml", textoRequisicao(r), false);
     setControleMfe(s.iniPath(), sessao, identificador, "C", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, Modo::C);
+    // Only the answer to this session: one of an earlier cancellation of the same sale is not it.
+    const auto retorno = esperar(ctx, integrador, identificador, integrador::Modo::C, {sessao});
     if (retorno.retornoTratado.empty()) {
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
                    : retorno.semResposta     ? std::string(texts::VerifiqueIntegrador)

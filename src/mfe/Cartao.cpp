@@ -5,11 +5,13 @@
 #include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
+#include "emissao/RegistroVenda.h"
 #include "engine/UiPort.h"
 #include "engine/Workflows.h"
 #include "mfe/CfeWorkflows.h"
 #include "mfe/ControleMfe.h"
 #include "mfe/EsperaNaTela.h"
+#include "mfe/MfeTexts.h"
 #include "mfe/Requisicao.h"
 #include "sale/SaleTables.h"
 
@@ -67,22 +69,32 @@ void separadoresDoSistema(char& milhar, char& decimal) {
     decimal = l->decimal_point && *l->decimal_point ? *l->decimal_point : ',';
 }
 
-void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+void CfeWorkflows::ramoCartao(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                               const sale::Pagamento& cartao) {
     const auto& tables = ctx.tables();
     const int codVenda = tables.rxVenda->venda;
     enviarPagamento(ctx, integrador, op, cartao.valor, codVenda);
     if (op.pagamentoPendente) pendente(ctx);
-    enviarVenda(ctx, integrador, op, codVenda, true);
-    const sale::Venda& venda = *tables.rxVenda;
+    const std::string bandeira = nomeBandeira(cartao.bandeira);
+    enviarVenda(ctx, integrador, op, codVenda, true, bandeira);
+    sale::Venda& venda = *ctx.tables().rxVenda;
     // The fiscal answer names the coupon that covers the payment: without an authorized CF-e
     // there is none to name, and a second attempt would register the payment again.
     if (op.chave && !venda.autorizacao.empty() && venda.respostaFiscal.empty()) {
-        respostaFiscal(ctx, integrador, op, nomeBandeira(cartao.bandeira));
+        const std::string tratado = respostaFiscal(ctx, integrador,
+                                                   {.venda = venda.venda,
+                                                    .idFila = venda.idFila,
+                                                    .chave = venda.chave,
+                                                    .autorizacao = venda.autorizacao,
+                                                    .bandeira = bandeira,
+                                                    .adquirente = venda.nomePos,
+                                                    .numeroDocumento = venda.nnfe},
+                                                   op.cfe);
+        venda.respostaFiscal = sale::fitField(tratado, sale::width::venda::RESPOSTAFISCAL);
     }
 }
 
-void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                                    double valorVenda, int codVenda) {
     const auto& s = ctx.settings();
     const int sessao = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx)); // recorded, not sent
@@ -112,7 +124,7 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
     integrador.gravar("EnviarPagamento.xml", textoRequisicao(r), true);
     setControleMfe(s.iniPath(), sessao, identificador, "P", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, Modo::SP);
+    const auto retorno = esperar(ctx, integrador, identificador, integrador::Modo::SP);
     if (retorno.retornoTratado.empty()) {
         ctx.clock().sleepFor(m_tempos.segunda);
         return;
@@ -128,7 +140,7 @@ void CfeWorkflows::enviarPagamento(engine::WorkflowContext& ctx, Integrador& int
     verificarStatusValidador(ctx, integrador, identificador, retorno.retornoTratado, valorVenda);
 }
 
-void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador,
+void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
                                             int codigoIdentificador, const std::string& idFila, double valor) {
     const auto& s = ctx.settings();
     Requisicao r;
@@ -139,7 +151,7 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     r.parametros = {{"idFila", idFila}, {"cnpj", base::retiraMascara(s.text(config::Key::CnpjContribuite))}};
     integrador.gravar("VerificarStatusValidador.xml", textoRequisicao(r), false);
 
-    const auto retorno = esperar(ctx, integrador, codigoIdentificador, Modo::RSP);
+    const auto retorno = esperar(ctx, integrador, codigoIdentificador, integrador::Modo::RSP);
     sale::Venda& venda = *ctx.tables().rxVenda;
     namespace w = sale::width::venda;
     if (!retorno.retornoTratado.empty()) {
@@ -171,32 +183,65 @@ void CfeWorkflows::verificarStatusValidador(engine::WorkflowContext& ctx, Integr
     venda.valorPagamento = valor;
 }
 
-void CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
-                                  const std::string& bandeira) {
+std::string CfeWorkflows::respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                                         const DadosRespostaFiscal& dados, const cfe::TCFe& cupom) {
     const auto& s = ctx.settings();
-    sale::Venda& venda = *ctx.tables().rxVenda;
+    auto& ui = ctx.ui();
     Requisicao r;
-    r.identificador = venda.venda;
+    r.identificador = dados.venda;
     r.componente = Componente::VFPe;
     r.metodo = "RespostaFiscal";
     r.chaveAcessoValidador = s.text(config::Key::ChaveValidador);
     r.parametros = {
-        {"idFila", venda.idFila},
-        {"ChaveAcesso", venda.chave},
-        {"Nsu", venda.idFila},
-        {"NumerodeAprovacao", venda.autorizacao},
-        {"Bandeira", bandeira},
-        {"Adquirente", venda.nomePos},
+        {"idFila", dados.idFila},
+        {"ChaveAcesso", dados.chave},
+        {"Nsu", dados.idFila},
+        {"NumerodeAprovacao", dados.autorizacao},
+        {"Bandeira", dados.bandeira},
+        {"Adquirente", dados.adquirente},
         {"Cnpj", base::retiraMascara(s.text(config::Key::CnpjContribuite))},
         {"ImpressaoFiscal", "Cupom Fiscal Impresso POS"},
-        {"NumeroDocumento", venda.nnfe},
+        {"NumeroDocumento", dados.numeroDocumento},
     };
-    integrador.gravar("RespostaFiscal.xml", textoRequisicao(r), true);
-    const auto retorno = esperar(ctx, integrador, venda.venda, Modo::RF);
-    venda.respostaFiscal = sale::fitField(retorno.retornoTratado, sale::width::venda::RESPOSTAFISCAL);
+    std::string tratado;
+    try {
+        integrador.gravar("RespostaFiscal.xml", textoRequisicao(r), true);
+        tratado = esperar(ctx, integrador, dados.venda, integrador::Modo::RF).retornoTratado;
+    } catch (const std::exception& e) {
+        const std::string aviso = texts::respostaFiscalNaoEnviada(e.what());
+        ui.event("venda " + std::to_string(dados.venda) + ": " + aviso);
+        ui.messageBox(aviso);
+    }
 
-    const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (op.chave->texto() + ".xml");
-    if (auto w = base::writeFileAtomically(arquivo, op.cfe.XMLOriginal); !w) throw std::runtime_error(w.error());
+    const auto arquivo = config::resolvePath(ctx.home(), "XML\\cfe\\Pagamentos") / (dados.chave + ".xml");
+    if (auto w = base::writeFileAtomically(arquivo, cupom.XMLOriginal); !w) ui.event("cópia não gravada: " + w.error());
+    return tratado;
+}
+
+void CfeWorkflows::respostaFiscalRecuperada(engine::WorkflowContext& ctx, const emissao::RegistroVenda& marca,
+                                            const OperacaoCfe& op) {
+    using emissao::CampoRegistro;
+    const std::string autorizacao(base::trim(marca.ler(CampoRegistro::Autorizacao)));
+    if (base::trim(marca.ler(CampoRegistro::Movimento)) != "VC" || autorizacao.empty() || !op.chave) return;
+    const std::string idFila(base::trim(marca.ler(CampoRegistro::IdFila)));
+    if (idFila.empty()) {
+        ctx.ui().event("venda " + std::to_string(marca.venda()) + ": " +
+                       texts::respostaFiscalNaoEnviada("a marca da venda não guarda a fila do pagamento"));
+        return;
+    }
+    JanelaDeEspera janela(ctx.ui());
+    auto integrador = integradorDe(ctx, janela, m_tempos);
+    const std::string tratado = respostaFiscal(ctx, integrador,
+                                               {.venda = marca.venda(),
+                                                .idFila = idFila,
+                                                .chave = op.chave->texto(),
+                                                .autorizacao = autorizacao,
+                                                .bandeira = marca.ler(CampoRegistro::Bandeira, nomeBandeira("")),
+                                                .adquirente = {},
+                                                .numeroDocumento = std::to_string(op.cfe.ide.nCFe)},
+                                               op.cfe);
+    ctx.ui().event("venda " + std::to_string(marca.venda()) + ": resposta fiscal do CF-e recuperado: " +
+                   (tratado.empty() ? std::string("sem resposta") : tratado));
 }
 
 } // namespace quillet::mfe

@@ -4,8 +4,8 @@
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
 #include "emissao/DocumentWorkflows.h"
+#include "integrador/Integrador.h"
 #include "mfe/Impressao.h"
-#include "mfe/Integrador.h"
 #include "mfe/SatResposta.h"
 
 #include <optional>
@@ -15,6 +15,9 @@
 
 namespace quillet::sale {
 struct Pagamento;
+}
+namespace quillet::emissao {
+class RegistroVenda;
 }
 
 namespace quillet::mfe {
@@ -32,6 +35,17 @@ struct OperacaoCfe {
     bool recusado = false;                  // the MF-e answered, and said no
 };
 
+// What the fiscal answer tells the validator: which coupon covers which card payment.
+struct DadosRespostaFiscal {
+    int venda = 0;               // the sale number, the request's identifier
+    std::string idFila;          // the payment's queue id (also sent as its NSU)
+    std::string chave;           // the authorized coupon's key
+    std::string autorizacao;     // the card authorization
+    std::string bandeira;        // the brand as the validator knows it ("MasterCard")
+    std::string adquirente;      // NOMEPOS
+    std::string numeroDocumento; // the coupon's number
+};
+
 // What became of a sale request whose answer came late, after a crash or a time-out.
 enum class Desfecho {
     Autorizado, // the coupon is stored and recorded
@@ -47,7 +61,7 @@ enum class Desfecho {
 class CfeWorkflows final : public emissao::CupomWorkflows {
 public:
     // `printer` (none in a build without printing) must outlive the workflows.
-    explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, TemposEspera tempos = {},
+    explicit CfeWorkflows(cfe::ExtratoPrinter* printer = nullptr, integrador::TemposEspera tempos = {},
                           std::chrono::milliseconds pausaAntesDeImprimir = std::chrono::seconds(1));
 
     // Issued (or cancelled). A pending sale asked for a reprint or a cancellation is resolved
@@ -69,8 +83,10 @@ public:
     // True when the MF-e cancelled the coupon of the sale's key and the cancellation is stored.
     bool cancelarVenda(engine::WorkflowContext& ctx, OperacaoCfe& op);
     // Finds out what became of the pending request of sale `venda`: its answer among the
-    // Integrador's files, else the MF-e asked for that session. An authorized coupon is stored
-    // and recorded; a request the MF-e refused or never saw loses its mark.
+    // Integrador's files; else the request withdrawn from the input folder when the Integrador
+    // has not taken it (never seen: the mark goes); else, once taken, the MF-e asked for that
+    // session. An authorized coupon is stored and recorded; a request the MF-e refused or never
+    // saw loses its mark; one still in the input folder that cannot be withdrawn stays pending.
     // Without `perguntar` only the Integrador's files are looked at. With `guardarLinha` (the card
     // authorization for the line) the coupon's line is kept in the outbox (see below).
     Desfecho resolverPendente(engine::WorkflowContext& ctx, int venda, OperacaoCfe& op, bool perguntar = true,
@@ -89,19 +105,31 @@ private:
     Desfecho aplicarRetornoDaVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, int venda, int sessao,
                                    const std::string& linha, const std::string& erro,
                                    const std::string* guardarLinha = nullptr);
-    void enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda, bool cartao);
-    void ramoCartao(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op,
+    // `bandeira`: the card's brand name for the validator (card sales), kept in the pending mark
+    // with the payment's queue id, so that a coupon recovered later still gets its fiscal answer.
+    void enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op, int vCodVenda,
+                     bool cartao, const std::string& bandeira = {});
+    void ramoCartao(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
                     const sale::Pagamento& cartao);
-    void enviarPagamento(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, double valorVenda,
-                         int codVenda);
-    void verificarStatusValidador(engine::WorkflowContext& ctx, Integrador& integrador, int codigoIdentificador,
-                                  const std::string& idFila, double valor);
-    void respostaFiscal(engine::WorkflowContext& ctx, Integrador& integrador, const OperacaoCfe& op,
-                        const std::string& bandeira);
+    void enviarPagamento(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
+                         double valorVenda, int codVenda);
+    void verificarStatusValidador(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                                  int codigoIdentificador, const std::string& idFila, double valor);
+    // Sends the fiscal answer and waits for it; its treated return (empty when none came). A
+    // request that cannot be written is told and logged, not thrown: the coupon is authorized
+    // and recorded by then, and its extrato and line must still go out. The copy of the coupon
+    // under "XML/cfe/Pagamentos" is a trace: best effort.
+    std::string respostaFiscal(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                               const DadosRespostaFiscal& dados, const cfe::TCFe& cupom);
+    // The fiscal answer of a card coupon that was recovered from its pending mark `marca` (read
+    // before the recovery), when the mark carries the payment; a mark written before it carried
+    // the queue id only gets a note in the log.
+    void respostaFiscalRecuperada(engine::WorkflowContext& ctx, const emissao::RegistroVenda& marca,
+                                  const OperacaoCfe& op);
     std::string montarCancelamentoVenda(engine::WorkflowContext& ctx, OperacaoCfe& op, const base::ChaveAcesso& chave);
 
     ImpressaoCfe m_impressao;
-    TemposEspera m_tempos;
+    integrador::TemposEspera m_tempos;
     // Identifiers of payment requests: drawn from one generator seeded once from the clock.
     std::mt19937 m_aleatorio;
     // Sales this run left pending (no answer yet): their late answers are looked for every cycle.

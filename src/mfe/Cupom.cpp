@@ -76,6 +76,7 @@ WorkflowOutcome CfeWorkflows::gerar(engine::WorkflowContext& ctx) {
         switch (resolverPendente(ctx, venda.venda, op)) {
         case Desfecho::Autorizado:
             m_aguardando.erase(venda.venda);
+            if (marca) respostaFiscalRecuperada(ctx, *marca, op);
             m_impressao.imprimirCFe(ctx, op.cfe);
             return emitido(op, autorizacao);
         case Desfecho::Indefinido:

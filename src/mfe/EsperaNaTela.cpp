@@ -8,7 +8,7 @@
 
 namespace quillet::mfe {
 
-PastasIntegrador pastasDe(const config::Settings& settings) {
+integrador::PastasIntegrador pastasDe(const config::Settings& settings) {
     const auto& home = settings.home();
     return {settings.folder(config::Key::PastaInput), settings.folder(config::Key::PastaOutput),
             config::resolvePath(home, "Logs"), config::resolvePath(home, "XML\\cfe\\Status"),
@@ -25,16 +25,17 @@ void JanelaDeEspera::fim() {
     m_ui.hideWait();
 }
 
-Integrador integradorDe(engine::WorkflowContext& ctx, ProgressoEspera& progresso, TemposEspera tempos) {
-    Integrador integrador(pastasDe(ctx.settings()), ctx.clock(), progresso, tempos);
+integrador::Integrador integradorDe(engine::WorkflowContext& ctx, integrador::ProgressoEspera& progresso,
+                                    integrador::TemposEspera tempos) {
+    integrador::Integrador integrador(pastasDe(ctx.settings()), ctx.clock(), progresso, tempos);
     auto& ui = ctx.ui();
     integrador.setAvisos([&ui](const std::string& aviso) { ui.event(aviso); });
     return integrador;
 }
 
-RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo,
-                      const std::vector<int>& sessoes) {
-    RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo, sessoes);
+integrador::RetornoEspera esperar(engine::WorkflowContext& ctx, integrador::Integrador& integrador, int identificador,
+                                  integrador::Modo modo, const std::vector<int>& sessoes) {
+    integrador::RetornoEspera r = integrador.buscaRetornoMFESat(identificador, modo, sessoes);
     auto& ui = ctx.ui();
     if (r.semResposta) ui.avisoBox("Verifique o integrador!", "Aviso", engine::Icone::Aviso);
     if (!r.ilegivel.empty()) ui.event("retorno do Integrador ilegível: " + r.ilegivel);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 
 namespace quillet::config {
 class Settings;
@@ -16,10 +16,10 @@ namespace quillet::mfe {
 
 // The folders of the settings ([Integrador] PastaInput, PastaOutput) and the program folder's
 // copies ("Logs", "XML/cfe/Status", "XML/cfe/Pagamentos").
-[[nodiscard]] PastasIntegrador pastasDe(const config::Settings& settings);
+[[nodiscard]] integrador::PastasIntegrador pastasDe(const config::Settings& settings);
 
 // The wait window shows the wait's progress.
-class JanelaDeEspera final : public ProgressoEspera {
+class JanelaDeEspera final : public integrador::ProgressoEspera {
 public:
     explicit JanelaDeEspera(engine::UiPort& ui) : m_ui(ui) {}
     void inicio(const std::string& mensagem) override;
@@ -34,10 +34,12 @@ private:
 // "Verifique o integrador!" (titled "Aviso") when nothing came; an answer that is no success
 // message goes to the log pane under a line of dashes and into a box with "Contacte o Suporte e
 // Reative o Serviço".
-[[nodiscard]] RetornoEspera esperar(engine::WorkflowContext& ctx, Integrador& integrador, int identificador, Modo modo,
-                                    const std::vector<int>& sessoes = {});
+[[nodiscard]] integrador::RetornoEspera esperar(engine::WorkflowContext& ctx, integrador::Integrador& integrador,
+                                                int identificador, integrador::Modo modo,
+                                                const std::vector<int>& sessoes = {});
 
 // An Integrador over the settings' folders whose copies that cannot be written are logged.
-[[nodiscard]] Integrador integradorDe(engine::WorkflowContext& ctx, ProgressoEspera& progresso, TemposEspera tempos);
+[[nodiscard]] integrador::Integrador integradorDe(engine::WorkflowContext& ctx, integrador::ProgressoEspera& progresso,
+                                                  integrador::TemposEspera tempos);
 
 } // namespace quillet::mfe

@@ -24,14 +24,14 @@
 
 namespace quillet::mfe {
 
-CfeWorkflows::CfeWorkflows(cfe::ExtratoPrinter* printer, TemposEspera tempos,
+CfeWorkflows::CfeWorkflows(cfe::ExtratoPrinter* printer, integrador::TemposEspera tempos,
                            std::chrono::milliseconds pausaAntesDeImprimir)
     : m_impressao(printer, pausaAntesDeImprimir), m_tempos(tempos),
       m_aleatorio(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {
 }
 
-void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integrador, OperacaoCfe& op, int vCodVenda,
-                               bool cartao) {
+void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, integrador::Integrador& integrador, OperacaoCfe& op,
+                               int vCodVenda, bool cartao, const std::string& bandeira) {
     const auto& settings = ctx.settings();
     const std::string ativacao = settings.text(config::Key::CodigoAtivacao);
     const int identificador = vCodVenda;
@@ -56,16 +56,22 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
     marca.escrever(emissao::CampoRegistro::DataPedido,
                    base::formatLocalTime(ctx.clock().wallNow(), "%d/%m/%Y %H:%M:%S"));
     marca.escrever(emissao::CampoRegistro::Autorizacao, linhaVenda.autorizacao);
+    if (cartao) {
+        // What the fiscal answer of a coupon recovered from this mark will need.
+        marca.escrever(emissao::CampoRegistro::IdFila, linhaVenda.idFila);
+        marca.escrever(emissao::CampoRegistro::Bandeira, bandeira);
+    }
     if (auto gravada = marca.gravar(ctx.home()); !gravada) {
         op.falha = texts::semMarcaPendente(gravada.error());
         return;
     }
     base::pontoDeParada("pendente-gravado");
-    integrador.gravar("EnviarVenda" + std::to_string(identificador) + ".xml", textoRequisicao(r), true);
+    integrador.gravar(arquivoEnviarVenda(identificador), textoRequisicao(r), true);
     base::pontoDeParada("pedido-gravado");
     setControleMfe(settings.iniPath(), sessao, identificador, cartao ? "VC" : "VD", ctx.clock());
 
-    const auto retorno = esperar(ctx, integrador, identificador, cartao ? Modo::VC : Modo::VD, {sessao});
+    const auto retorno =
+        esperar(ctx, integrador, identificador, cartao ? integrador::Modo::VC : integrador::Modo::VD, {sessao});
     if (retorno.retornoTratado.empty()) {
         // The MF-e may still have authorized it: the mark stays until that is known.
         op.falha = !retorno.ilegivel.empty() ? texts::retornoIlegivel(retorno.ilegivel)
@@ -90,7 +96,7 @@ void CfeWorkflows::enviarVenda(engine::WorkflowContext& ctx, Integrador& integra
 
 bool CfeWorkflows::fisco(engine::WorkflowContext& ctx, OperacaoCfe& op, const std::string& vCodVenda) {
     JanelaDeEspera janela(ctx.ui());
-    Integrador integrador = integradorDe(ctx, janela, m_tempos);
+    integrador::Integrador integrador = integradorDe(ctx, janela, m_tempos);
     auto& tables = ctx.tables();
     const int codVenda = base::parseInteger(vCodVenda).value_or(tables.rxVenda->venda);
     const auto cartao = std::find_if(tables.rxPgto.begin(), tables.rxPgto.end(),

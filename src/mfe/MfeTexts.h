@@ -20,8 +20,19 @@ inline std::string cupomNaoGuardado(std::string_view erro) {
     return "CF-e autorizado, mas não foi possível guardá-lo (" + std::string(erro) +
            "); a venda fica pendente e o cupom será recuperado na próxima tentativa";
 }
+// The fiscal answer links the card payment to its coupon at the validator; without it the
+// payment stays unlinked there, and somebody has to see to it.
+inline std::string respostaFiscalNaoEnviada(std::string_view erro) {
+    return "CF-e autorizado, mas a resposta fiscal do pagamento com cartão não foi enviada ao validador (" +
+           std::string(erro) + ")";
+}
 inline std::string vendaPendente(std::string_view motivo) {
     return "Venda com CF-e pendente no MF-e, ainda não resolvido: " + std::string(motivo);
+}
+// The sale's request waits in the Integrador's input folder and cannot be withdrawn: it may still
+// reach the MF-e, so asking the MF-e about its session now would tell nothing.
+inline std::string pedidoNaoRetirado(std::string_view arquivo) {
+    return "o pedido " + std::string(arquivo) + " ainda está na pasta de entrada do Integrador e não pôde ser retirado";
 }
 inline std::string retornoIlegivel(std::string_view erro) {
     return "Retorno do Integrador ilegível: " + std::string(erro);

@@ -47,7 +47,7 @@ Desfecho CfeWorkflows::aplicarRetornoDaVenda(engine::WorkflowContext& ctx, Opera
                                              const std::string& linha, const std::string& erro,
                                              const std::string* guardarLinha) {
     op.resposta.setRetornoStr(linha);
-    if (sessaoDoRetorno(linha) != sessao) {
+    if (integrador::sessaoDoRetorno(linha) != sessao) {
         op.falha = !erro.empty() ? erro : texts::naoAutorizado(op.resposta.codigoDeRetorno, linha);
         return Desfecho::Indefinido;
     }
@@ -119,7 +119,7 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
         return Desfecho::NuncaVisto;
     }
     JanelaDeEspera janela(ui);
-    Integrador integrador = integradorDe(ctx, janela, m_tempos);
+    integrador::Integrador integrador = integradorDe(ctx, janela, m_tempos);
 
     // The answer may be among the Integrador's files already, whatever their time.
     std::string linha = integrador.procurarRetorno(identificador, *sessao);
@@ -128,7 +128,24 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
         return Desfecho::Indefinido;
     }
     if (linha.empty()) {
-        // Else the MF-e is asked what it did with that session.
+        // A request still waiting in the input folder never reached the MF-e: withdrawn, it never
+        // will, and the sale may be issued again. The MF-e must not be asked while it waits: the
+        // Integrador could answer the query first, "no such session", and then hand the request
+        // on, and the sale would have two coupons.
+        const std::string pedido = arquivoEnviarVenda(identificador);
+        switch (integrador.retirar(pedido)) {
+        case integrador::Integrador::Retirada::Retirada:
+            (void)marca->apagar(ctx.home());
+            ui.event("venda " + std::to_string(venda) + ": o pedido da sessão " + std::to_string(*sessao) +
+                     " não foi tomado pelo Integrador e foi retirado; a venda pode ser emitida");
+            return Desfecho::NuncaVisto;
+        case integrador::Integrador::Retirada::Presa:
+            op.falha = texts::vendaPendente(texts::pedidoNaoRetirado(pedido));
+            return Desfecho::Indefinido;
+        case integrador::Integrador::Retirada::Ausente:
+            break;
+        }
+        // Taken by the Integrador: the MF-e is asked what it did with that session.
         const auto& s = ctx.settings();
         const int consulta = getNumeroSessao(s.iniPath(), ctx.clock(), sessoesPendentes(ctx));
         Requisicao r;
@@ -139,13 +156,13 @@ Desfecho CfeWorkflows::resolverPendente(engine::WorkflowContext& ctx, int venda,
                         {"codigoDeAtivacao", s.text(config::Key::CodigoAtivacao), "string"},
                         {"cNumeroDeSessao", std::to_string(*sessao), "int"}};
         integrador.gravar("ConsultarNumeroSessao" + std::to_string(venda) + ".xml", textoRequisicao(r), true);
-        const auto retorno = integrador.buscaRetornoMFESat(identificador, Modo::CS, {*sessao, consulta});
+        const auto retorno = integrador.buscaRetornoMFESat(identificador, integrador::Modo::CS, {*sessao, consulta});
         if (retorno.retornoTratado.empty()) {
             op.falha = texts::vendaPendente(retorno.ilegivel.empty() ? std::string(texts::VerifiqueIntegrador)
                                                                      : texts::retornoIlegivel(retorno.ilegivel));
             return Desfecho::Indefinido;
         }
-        if (sessaoDoRetorno(retorno.retornoTratado) != *sessao) {
+        if (integrador::sessaoDoRetorno(retorno.retornoTratado) != *sessao) {
             // An answer about the query itself: the MF-e does not know the session, or could
             // not tell.
             TSATResposta consultaResposta;
@@ -194,8 +211,10 @@ std::vector<engine::Recuperacao> CfeWorkflows::recuperarPendentes(engine::Workfl
             continue;
         }
         m_aguardando.erase(venda);
+        if (d != Desfecho::Autorizado) continue;
+        if (marca) respostaFiscalRecuperada(ctx, *marca, op);
         // Its line waits in the outbox already.
-        if (d == Desfecho::Autorizado) recuperadas.push_back({venda, engine::WorkflowOutcome{}});
+        recuperadas.push_back({venda, engine::WorkflowOutcome{}});
     }
     return recuperadas;
 }

@@ -92,4 +92,8 @@ std::string textoRequisicao(const Requisicao& r) {
     return std::move(l).texto();
 }
 
+std::string arquivoEnviarVenda(int identificador) {
+    return "EnviarVenda" + std::to_string(identificador) + ".xml";
+}
+
 } // namespace quillet::mfe

@@ -33,4 +33,7 @@ struct Requisicao {
 // request); a document payload that holds "]]>" is split over two CDATA sections.
 [[nodiscard]] std::string textoRequisicao(const Requisicao& requisicao);
 
+// The file a sale request of `identificador` goes in: "EnviarVenda<identificador>.xml".
+[[nodiscard]] std::string arquivoEnviarVenda(int identificador);
+
 } // namespace quillet::mfe

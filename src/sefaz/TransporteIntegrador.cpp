@@ -5,7 +5,7 @@
 #include "base/LocalTime.h"
 #include "base/TextHelpers.h"
 #include "base/XmlEscape.h"
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 #include "sefaz/Textos.h"
 #include "sefaz/detalhe/Xml.h"
 
@@ -21,8 +21,8 @@ using namespace detalhe;
 
 namespace {
 
-// mfe::Integrador reports its waits through a ProgressoEspera; this route reports its own.
-class SemProgresso final : public mfe::ProgressoEspera {
+// integrador::Integrador reports its waits through a ProgressoEspera; this route reports its own.
+class SemProgresso final : public integrador::ProgressoEspera {
 public:
     void inicio(const std::string&) override {}
     void passo() override {}
@@ -141,10 +141,10 @@ Envio TransporteIntegrador::enviar(const Chamada& chamada) {
     std::string nome = base + ".xml";
 
     SemProgresso semProgresso;
-    mfe::PastasIntegrador pastas;
+    integrador::PastasIntegrador pastas;
     pastas.input = m_opcoes.input;
     pastas.output = m_opcoes.output;
-    mfe::Integrador integrador(pastas, m_relogio, semProgresso);
+    integrador::Integrador integrador(pastas, m_relogio, semProgresso);
     try {
         integrador.gravar(nome, bytes, false);
     } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ class Clock;
 namespace quillet::sefaz {
 
 // The route through the Integrador: the SOAP envelope, in Base64, goes in a request file of the
-// Integrador's input folder (the folder exchange of the CF-e side, mfe::Integrador), and the
+// Integrador's input folder (the folder exchange, integrador::Integrador), and the
 // authority's answer comes back inside the response file with the same session number.
 //
 // Request, one line: <Integrador><Identificador><Valor>S</Valor></Identificador>

@@ -53,8 +53,18 @@ TEST(ProgramFolder, LeftoverTemporariesOfInterruptedWritesAreRemoved) {
     quillet::test::writeFile(dir / "Vendas/1234.ini", "[Venda]\r\n");
     quillet::test::writeFile(dir / ".gitignore", "*");
     quillet::test::writeFile(dir / "Integrador/Input/.EnviarVenda1.xml.abcdef", "x");
-    EXPECT_EQ(quillet::config::removeLeftoverTemporaries(dir.path(), {dir / "Integrador/Input"}), 3u);
+    // Folders outside the tree that are written atomically too: the outbox, the NFC-e offline
+    // queue, the daemon's PDFs.
+    const char* fora[] = {"ResultadosPendentes/.000000000001-1234.txt.Qw3rTy",
+                          "Notas/NFCe/Contingencia/.20260101120000-1234.xml.a1b2c3", "pdf/.chave.pdf.zz99ZZ"};
+    for (const char* f : fora)
+        quillet::test::writeFile(dir / f, "meia gravação");
+    quillet::test::writeFile(dir / "ResultadosPendentes/000000000001-1234.txt", "1234\n;0;;;;x");
+    EXPECT_EQ(quillet::config::removeLeftoverTemporaries(dir.path(), {dir / "Integrador/Input"}), 6u);
     EXPECT_TRUE(std::filesystem::exists(dir / "Vendas/1234.ini"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ResultadosPendentes/000000000001-1234.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / ".gitignore"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Vendas/.1234.ini.XyZ789"));
+    for (const char* f : fora)
+        EXPECT_FALSE(std::filesystem::exists(dir / f)) << f;
 }

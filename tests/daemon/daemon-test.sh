@@ -57,8 +57,11 @@ printf 'V;55;0;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n1;X;;5102;UN;1;3;18;0;0;
 "$quilletd" --home "$work/h4" --once 2>"$work/once4.log" && fail "venda não processada devia terminar com 1"
 grep -q 'pergunta "Atenção": Processa cupom? -> Não' "$work/once4.log" || fail "pergunta do modo teste"
 printf 'V;55;1;1;0;;;;;DINHEIRO;1;;0;0;0;3;;;;3;0;35150708723218000186599000040190000215133408;\r\n' >"$work/h4/venda.txt"
-"$quilletd" --home "$work/h4" --once --yes 2>"$work/once5.log" || true
+# A reprint without record is a workflow that failed: its line goes out and --once ends with 1.
+status=0
+"$quilletd" --home "$work/h4" --once --yes 2>"$work/once5.log" || status=$?
 grep -q 'Erro na Reimpresso, xml não localizado' "$work/once5.log" || fail "despacho com --yes"
+[ "$status" -eq 1 ] || fail "reimpressão sem registro devia terminar com 1 (terminou com $status)"
 
 # 5. The polling loop: picks up a sale on its own and stops cleanly on SIGTERM.
 mkdir -p "$work/q6"
@@ -96,4 +99,18 @@ key=$(sed -n 's/^Chave=\([0-9]*\).*/\1/p' "$work/h7/Vendas/4321.ini")
 [ ${#key} -eq 44 ] || fail "chave do registro"
 [ -s "$work/h7/xml/cfe/Autorizados/$key.xml" ] || fail "XML autorizado não guardado"
 [ -s "$work/h7/pdf/$key.pdf" ] || fail "extrato em PDF não gerado"
+# 7. A CF-e the MF-e refuses: the refusal reaches the ERP, no record is kept, and --once ends
+#    with 1.
+mkdir -p "$work/q8"
+printf 'V;4322;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' >"$work/q8/01.txt"
+start_sim eight --queue "$work/q8"
+make_home "$work/h8" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'
+"$integradorsim" --input "$work/h8/Integrador/Input" --output "$work/h8/Integrador/Output" \
+  --fault EnviarDadosVenda:refusal:1 >"$work/isim8.log" 2>&1 &
+status=0
+"$quilletd" --home "$work/h8" --once 2>"$work/once8.log" || status=$?
+[ "$status" -eq 1 ] || fail "CF-e recusado pelo MF-e devia terminar com 1 (terminou com $status)"
+grep -q '"id":4322' "$work/eight.posts" || fail "linha da venda recusada não postada"
+grep -q '"resposta":";0;;;;Erro Retorno Sefaz - ' "$work/eight.posts" || fail "recusa do MF-e não informada ao ERP"
+[ ! -e "$work/h8/Vendas/4322.ini" ] || fail "venda recusada ficou com registro"
 echo "daemon: ok"

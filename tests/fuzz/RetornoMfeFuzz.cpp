@@ -3,7 +3,7 @@
 // exceptions.
 #include "cfe/CFe.h"
 #include "cfe/CFeCanc.h"
-#include "mfe/RespostaIntegrador.h"
+#include "integrador/RespostaIntegrador.h"
 #include "mfe/SatResposta.h"
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillet;
     const std::string texto(reinterpret_cast<const char*>(data), size);
-    if (const auto resposta = mfe::RespostaIntegrador::deTexto(texto)) {
+    if (const auto resposta = integrador::RespostaIntegrador::deTexto(texto)) {
         (void)resposta->identificador();
         (void)resposta->texto("Resposta/retorno");
     }

@@ -66,6 +66,8 @@ TEST_F(IntegradorSim, RecordsTheRequestAsTheTillWroteIt) {
     EXPECT_EQ(r.request.parametro("codigoDeAtivacao"), "ação<&>1");
     EXPECT_EQ(r.request.parametro("dadosVenda"), dados);
     EXPECT_EQ(campos(r.retorno).at(1), "06000");
+    // Taken out of the input folder, as the Integrador does: what waits there was not seen.
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "Input"));
 
     const RecordedRequest p = enviar("EnviarPagamento.xml", pedidoPagamento("10,00"));
     ASSERT_EQ(p.request.construtor.size(), 1u);

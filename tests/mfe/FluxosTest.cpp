@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr mfe::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
+constexpr integrador::TemposEspera kNormal{40, milliseconds(50), milliseconds(50), milliseconds(0)};
 
 std::string venda(const std::string& kind, const std::string& pagamentos, const std::string& chave = "0") {
     return "V;1234;" + kind + ";1;0;123.456.789-09;MARIA SILVA;1;A;" + pagamentos +
@@ -288,6 +288,38 @@ TEST_F(Fluxo, CancellationReprintAndTheirRecords) {
     EXPECT_EQ(controle("TIPOMOVIMENTO"), "C");
 }
 
+// While a cancellation waits, answers of an earlier cancellation of the same sale land: a
+// refusal and an error, each naming that try's session. Neither is this cancellation's answer.
+TEST_F(Fluxo, ACancellationTakesOnlyTheAnswerOfItsOwnSession) {
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    ASSERT_TRUE(fluxos.gerar(ctx).ok()); // session 42
+    const std::string chave = ctx.tables().rxVenda->chave;
+    const auto output = ctx.settings().folder(config::Key::PastaOutput);
+    auto resposta = [](const std::string& corpo) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Integrador><Identificador><Valor>1234</Valor>"
+               "</Identificador>" +
+               corpo + "</Integrador>";
+    };
+    ctx.scripted().aoEsperar = [&](const std::string& espera) {
+        if (espera != "Cancelamento do CFe.") return;
+        ASSERT_TRUE(base::writeFileAtomically(
+            output / "a-cancelamento-anterior.xml",
+            resposta("<Resposta><retorno>000041|07001|0000|Cupom fora do prazo de cancelamento|0000|x</retorno>"
+                     "</Resposta>")));
+        ASSERT_TRUE(base::writeFileAtomically(
+            output / "b-erro-anterior.xml",
+            resposta("<Resposta><retorno>000041|07098|0000|SAT em processamento|0000|x</retorno></Resposta>"
+                     "<Erro><Valor>Falha da tentativa anterior</Valor></Erro>")));
+    };
+    simulador->setFault("CancelarUltimaVenda", FaultKind::Slow, 1, {}, {}, milliseconds(500));
+    carregar(venda("2", "DINHEIRO;1;;0", chave));
+    const WorkflowOutcome o = fluxos.cancelar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(pedido("CancelarUltimaVenda").request.parametro("numeroSessao"), "43");
+    EXPECT_TRUE(linha(o).ends_with(";;Cancelado com Sucesso"));
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "2");
+}
+
 TEST_F(Fluxo, MissingRecordsAndBadKeys) {
     carregar(venda("1", "DINHEIRO;1;;0", "35150708723218000186599000040190000215133408"));
     EXPECT_EQ(linha(fluxos.reimprimir(ctx)), ";0;;;;Erro na Reimpresso, xml não localizado");
@@ -328,7 +360,7 @@ TEST(FluxoCartao, BrandNamesAndAmounts) {
 
 namespace {
 
-constexpr mfe::TemposEspera kBreve{3, milliseconds(50), milliseconds(50), milliseconds(0)};
+constexpr integrador::TemposEspera kBreve{3, milliseconds(50), milliseconds(50), milliseconds(0)};
 
 // Writes into the named folders fail as on a full disk.
 struct FalhaDeGravacao {
@@ -388,6 +420,58 @@ TEST_F(Fluxo, AnAnswerNeverWrittenIsAskedOfTheMfeBySession) {
     EXPECT_TRUE(linha(o).ends_with(";;Emitido com Sucesso"));
 }
 
+// The Integrador was not running when the sale was sent, and its request still waits in the
+// input folder when the sale is offered again. Asked about that session then, the Integrador
+// would take the query first (name order), answer "no such session", and hand the old request
+// on as well: two coupons. Withdrawn first, the request never reaches the MF-e.
+TEST_F(Fluxo, AnUntakenRequestIsWithdrawnBeforeTheMfeIsAsked) {
+    simulador->stop();
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    const auto input = ctx.settings().folder(config::Key::PastaInput);
+    ASSERT_TRUE(std::filesystem::exists(input / "EnviarVenda1234.xml"));
+
+    // The Integrador comes back while the next offer waits: it finds every waiting file at once.
+    ctx.scripted().aoEsperar = [&](const std::string&) { simulador->start(); };
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = fluxos.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    std::this_thread::sleep_for(milliseconds(300)); // anything else that waited is taken by now
+    int autorizados = 0;
+    for (const auto& r : simulador->requests()) {
+        if (r.request.metodo == "EnviarDadosVenda" && r.retorno.find("|06000|") != std::string::npos) ++autorizados;
+    }
+    EXPECT_EQ(autorizados, 1);
+    EXPECT_EQ(metodos(), std::vector<std::string>{"EnviarDadosVenda"});
+    EXPECT_EQ(pedido("EnviarDadosVenda").request.parametro("numeroSessao"), "43");
+    EXPECT_TRUE(std::filesystem::is_empty(input));
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+}
+
+// A request that waits in the input folder and cannot be withdrawn may still reach the MF-e:
+// the sale stays pending, and neither a query nor a second request is sent.
+TEST_F(Fluxo, ARequestThatCannotBeWithdrawnKeepsTheSalePending) {
+    simulador->stop();
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    EXPECT_EQ(linha(breves.gerar(ctx)), ";0;;;;Verifique o integrador!");
+    // Something in its place that will not go away (a folder with a file in it).
+    const auto pedidoVenda = ctx.settings().folder(config::Key::PastaInput) / "EnviarVenda1234.xml";
+    std::filesystem::remove(pedidoVenda);
+    test::writeFile(pedidoVenda / "x", "x");
+    simulador->start();
+
+    carregar(venda("0", "DINHEIRO;1;;0"));
+    const WorkflowOutcome o = breves.gerar(ctx);
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(o.message, std::string(mfe::texts::vendaPendente(mfe::texts::pedidoNaoRetirado("EnviarVenda1234.xml"))));
+    EXPECT_EQ(linha(o), ";0;;;;" + o.message);
+    EXPECT_FALSE(simulador->waitHandled(1, milliseconds(200)));
+    EXPECT_TRUE(simulador->requests().empty());
+    EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "1");
+}
+
 // Started again after a crash, the program finds out first what its pending requests became:
 // an authorized coupon is stored, recorded and reported to its sale; a session the MF-e never
 // saw loses its mark, and the sale may be issued again.
@@ -443,6 +527,106 @@ TEST_F(Fluxo, CopiesThatCannotBeWrittenDoNotCostTheCoupon) {
     EXPECT_NE(std::find_if(ctx.scripted().events.begin(), ctx.scripted().events.end(),
                            [](const std::string& e) { return e.starts_with("cópia não gravada"); }),
               ctx.scripted().events.end());
+}
+
+// After the card coupon is authorized and recorded, neither its fiscal answer's request nor the
+// coupon's copy under "Pagamentos" is worth the sale: the extrato is printed and the issue's line
+// goes out. A fiscal answer that could not be sent is told.
+TEST_F(Fluxo, ACardCouponIsIssuedWhenItsFiscalAnswerOrItsCopyCannotBeWritten) {
+    const struct {
+        const char* caso;
+        const char* trecho;
+        bool respostaFiscal; // the request still reached the Integrador
+    } casos[] = {
+        {"cópia em Pagamentos", "cfe/pagamentos/.", true},
+        {"pedido da resposta fiscal", "Input/.RespostaFiscal", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::filesystem::remove(ctx.dir() / "Vendas/1234.ini");
+        const auto antes = simulador->requests().size();
+        const auto avisos = ctx.scripted().messageBoxes.size();
+        carregar(venda("0", "CARTAO CREDITO;1;;0"));
+        WorkflowOutcome o;
+        {
+            const FalhaDeGravacao cheio({c.trecho});
+            o = fluxos.gerar(ctx);
+        }
+        ASSERT_TRUE(o.ok()) << o.message;
+        const std::string chave = ctx.tables().rxVenda->chave;
+        EXPECT_TRUE(linha(o).ends_with(";" + ctx.tables().rxVenda->autorizacao + ";Emitido com Sucesso"));
+        EXPECT_EQ(config::IniFile::load(ctx.dir() / "Vendas/1234.ini")->read("Venda", "Status"), "0");
+        EXPECT_EQ(printer.extratos.back(), chave);
+        const auto feitos = metodos();
+        EXPECT_EQ(std::count(feitos.begin() + static_cast<long>(antes), feitos.end(), "RespostaFiscal"),
+                  c.respostaFiscal ? 1 : 0);
+        if (!c.respostaFiscal) {
+            ASSERT_EQ(ctx.scripted().messageBoxes.size(), avisos + 1);
+            EXPECT_TRUE(ctx.scripted().messageBoxes.back().starts_with(
+                "CF-e autorizado, mas a resposta fiscal do pagamento com cartão não foi enviada ao validador ("))
+                << ctx.scripted().messageBoxes.back();
+        }
+    }
+}
+
+// A card coupon whose answer was lost is recovered from its pending mark (at start-up, or when
+// the sale is offered again): the validator still hears which coupon covers the payment. A mark
+// written before it kept the payment's queue id is read all the same, and only logged.
+TEST_F(Fluxo, ACardCouponRecoveredFromItsMarkGetsItsFiscalAnswer) {
+    CfeWorkflows breves{&printer, kBreve, milliseconds(0)};
+    enum class Como { Partida, Oferta, MarcaAntiga };
+    for (const Como como : {Como::Partida, Como::Oferta, Como::MarcaAntiga}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        std::filesystem::remove(ctx.dir() / "Vendas/1234.ini");
+        simulador->setFault("EnviarDadosVenda", FaultKind::LostAnswer, 1);
+        carregar(venda("0", "CARTAO CREDITO;1;;0"));
+        const WorkflowOutcome perdida = breves.gerar(ctx);
+        const std::string autorizacao = ctx.tables().rxVenda->autorizacao;
+        EXPECT_EQ(linha(perdida), ";0;;;" + autorizacao + ";Verifique o integrador!");
+        const std::string idFila = ctx.tables().rxVenda->idFila;
+        const auto marca = ctx.dir() / "Vendas/1234.ini";
+        std::string texto = test::readFile(marca);
+        EXPECT_NE(texto.find("\r\nIdFila=" + idFila + "\r\n"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("\r\nBandeira=MasterCard\r\n"), std::string::npos) << texto;
+        if (como == Como::MarcaAntiga) {
+            for (const char* chave : {"IdFila=", "Bandeira="}) {
+                const auto i = texto.find(chave);
+                texto.erase(i, texto.find("\r\n", i) + 2 - i);
+            }
+            test::writeFile(marca, texto);
+        }
+        const auto antes = simulador->requests().size();
+
+        if (como == Como::Oferta) {
+            carregar(venda("0", "CARTAO CREDITO;1;;0"));
+            ASSERT_TRUE(breves.gerar(ctx).ok());
+        } else {
+            ctx.tables().close();
+            ASSERT_EQ(breves.recuperarPendentes(ctx, engine::Workflows::Busca::Completa).size(), 1u);
+        }
+        const auto registro = config::IniFile::load(marca);
+        ASSERT_EQ(registro->read("Venda", "Status"), "0");
+        const std::string chave = registro->read("Venda", "Chave", "");
+        const auto todos = simulador->requests();
+        std::vector<sim::RecordedRequest> fiscais;
+        for (auto r = todos.begin() + static_cast<long>(antes); r != todos.end(); ++r) {
+            if (r->request.metodo == "RespostaFiscal") fiscais.push_back(*r);
+        }
+        if (como == Como::MarcaAntiga) {
+            EXPECT_TRUE(fiscais.empty());
+            continue;
+        }
+        ASSERT_EQ(fiscais.size(), 1u);
+        const auto& q = fiscais[0].request;
+        EXPECT_EQ(q.identificador, "1234");
+        EXPECT_EQ(q.parametro("ChaveAcesso"), chave);
+        EXPECT_EQ(q.parametro("idFila"), idFila);
+        EXPECT_EQ(q.parametro("Nsu"), idFila);
+        EXPECT_EQ(q.parametro("NumerodeAprovacao"), autorizacao);
+        EXPECT_EQ(q.parametro("Bandeira"), "MasterCard");
+        EXPECT_EQ(q.parametro("NumeroDocumento"), registro->read("Venda", "NumeroCupom", ""));
+        EXPECT_TRUE(std::filesystem::exists(ctx.dir() / "xml/cfe/pagamentos" / (chave + ".xml")));
+    }
 }
 
 // The ERP lost the issue's line (a crash between the record and the post) and sends the issue

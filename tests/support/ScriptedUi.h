@@ -4,6 +4,7 @@
 #include "sale/SaleTables.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ public:
         std::lock_guard lock(m);
         ++statusHidden;
     }
-    void showWait(const std::string& text) override { add(waits, text); }
+    void showWait(const std::string& text) override {
+        add(waits, text);
+        if (aoEsperar) aoEsperar(text);
+    }
     void stepWait() override {}
     void hideWait() override {}
     void logPane(const std::vector<std::string>& lines) override {
@@ -71,6 +75,9 @@ public:
     }
 
     std::mutex m;
+    // Called as each wait for the Integrador begins, its request already written: what a test
+    // makes happen while the till waits.
+    std::function<void(const std::string&)> aoEsperar;
     std::deque<engine::Resposta> answers;
     std::deque<std::optional<std::string>> inputs;
     std::optional<std::filesystem::path> chosenFile;

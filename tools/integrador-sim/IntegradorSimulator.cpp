@@ -182,11 +182,19 @@ void IntegradorSimulator::take(const std::string& nome, std::uintmax_t tamanho) 
     if (tamanho > kMaiorRequisicao) {
         record.readError = "arquivo grande demais (" + std::to_string(tamanho) + " bytes)";
     } else {
+        // Claimed by a rename: the till may withdraw a request it no longer wants answered, and
+        // whichever of the two comes first wins.
+        const fs::path tomada = m_options.input / (nome + ".atendendo");
+        std::error_code ec;
+        fs::rename(m_options.input / nome, tomada, ec);
+        if (ec) return; // gone between the look and the claim: withdrawn, or another version
         try {
-            record.bytes = base::readFileBytes(m_options.input / nome);
+            record.bytes = base::readFileBytes(tomada);
         } catch (const base::FileError&) {
-            return; // gone between the look and the read: the next look decides
+            fs::remove(tomada, ec);
+            return;
         }
+        fs::remove(tomada, ec);
         auto lida = lerRequisicao(record.bytes);
         if (lida)
             record.request = std::move(*lida);

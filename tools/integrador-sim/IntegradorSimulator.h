@@ -66,7 +66,10 @@ struct RecordedRequest {
 // case; symbolic links and other names are ignored) is taken once its inode, size and
 // modification time are the same in two looks in a row and differ from the last version
 // answered, so a file rewritten in place is taken again when it settles and a half-written one
-// is not. Files present at start are taken too. Requests are never removed.
+// is not. Files present at start are taken too, one look's files in name order. A request is
+// taken as the Integrador takes it, out of the input folder: first renamed away (a name not
+// ending in ".xml"), so exactly the version found is claimed and one the till withdrew first is
+// never answered, then read and removed. A request still in the input folder has not been seen.
 //
 // Each request is answered in the output folder with a new file named
 // "<Metodo>-<yyyymmddhhmmss>-<seq>-<Identificador>.xml" (see nomeDaResposta), written through a

@@ -12,7 +12,7 @@ namespace quillet::base {
 class Clock;
 }
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 
 // The wait modes, one per kind of request; CS is the query of a session (ConsultarNumeroSessao).
 enum class Modo { SP, RSP, VC, RF, VD, C, CS };
@@ -81,11 +81,22 @@ public:
     // Removes a request file of the input folder (a status request nobody answered).
     void apagar(const std::string& nome);
 
+    // Withdraws a request file that may still wait in the input folder. The Integrador takes a
+    // request by moving it out of that folder, so the outcome tells whether it ever saw it.
+    enum class Retirada {
+        Retirada, // it was there and is gone now: the Integrador never took it, and never will
+        Ausente,  // not there: taken by the Integrador (or never written)
+        Presa,    // there, and it could not be removed: it may still be taken
+    };
+    [[nodiscard]] Retirada retirar(const std::string& nome);
+
     // Waits for the response of `identificador` in the mode's way and hands back what it found.
-    // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) its
-    // answer line must also carry one of `sessoes` (when given): an answer to an earlier request
-    // of the same sale, or to another request, is not this one's. Never throws for what the
-    // Integrador writes.
+    // Only a response with this identifier is taken; for the MF-e's answers (VD, VC, C, CS) the
+    // session it carries must also be one of `sessoes` (when given): an answer to an earlier
+    // request of the same sale, or to another request, is not this one's. An error answer is
+    // held to that too when it carries a session (in its answer line, or an error text that is
+    // an MF-e line); one without any is the Integrador's own failure of this identifier. Never
+    // throws for what the Integrador writes.
     [[nodiscard]] RetornoEspera buscaRetornoMFESat(int identificador, Modo modo, const std::vector<int>& sessoes = {});
 
     // The answer line the MF-e gave to session `sessao` of request `identificador`, looked for in
@@ -136,4 +147,4 @@ private:
 // The wait's text for a mode ("Enviando venda a dinheiro.").
 [[nodiscard]] const char* mensagemDoModo(Modo modo);
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador

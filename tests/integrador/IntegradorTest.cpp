@@ -1,5 +1,5 @@
 // The folder exchange on its own: folders, a clock and a progress observer, no engine.
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 
 using namespace quillet;
-using namespace quillet::mfe;
+using namespace quillet::integrador;
 using std::chrono::milliseconds;
 
 namespace {
@@ -109,6 +109,50 @@ TEST_F(Espera, OnlyTheAnswerOfThisRequestAndSessionIsTaken) {
     EXPECT_EQ(integrador.procurarRetorno(1234, 41), "000041|06000|0000|Emitido com sucesso|0|x|Y");
     EXPECT_EQ(integrador.procurarRetorno(1234, 43), "");
     EXPECT_EQ(integrador.procurarRetorno(77, 41), "");
+}
+
+// An error answer of an earlier try of the same sale names that try's session: it does not end
+// the wait of this one. One that names no session is the Integrador's own failure of this
+// request.
+TEST_F(Espera, AnErrorAnswerIsHeldToTheSessionItCarries) {
+    const struct {
+        const char* caso;
+        std::string corpo;
+        std::string tomado;
+    } casos[] = {
+        {"sessão anterior na linha",
+         "<Resposta><retorno>000041|06098|0000|SAT em processamento|0|x</retorno></Resposta>"
+         "<Erro><Valor>Falha da tentativa anterior</Valor></Erro>",
+         ""},
+        {"sessão anterior no erro", "<Erro><Valor>000041|06098|0000|SAT em processamento|0|x</Valor></Erro>", ""},
+        {"sessão desta",
+         "<Resposta><retorno>000042|06098|0000|SAT em processamento|0|x</retorno></Resposta>"
+         "<Erro><Valor>Falha desta tentativa</Valor></Erro>",
+         "Falha desta tentativa"},
+        {"sem sessão", "<Erro><Valor>Integrador reiniciado</Valor></Erro>", "Integrador reiniciado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        pedido();
+        responder("erro.xml", resposta(1234, c.corpo));
+        const auto r = integrador.buscaRetornoMFESat(1234, Modo::VD, {42});
+        EXPECT_EQ(r.retornoTratado, c.tomado);
+        EXPECT_EQ(r.semResposta, c.tomado.empty());
+        std::filesystem::remove_all(pastas.output);
+    }
+}
+
+// The Integrador takes a request by moving it out of its input folder: a request withdrawn in
+// time was never seen; one that is gone was taken; one that cannot be removed may still be.
+TEST_F(Espera, AWithdrawnRequestTellsWhetherTheIntegradorTookIt) {
+    pedido();
+    EXPECT_EQ(integrador.retirar("EnviarVenda1234.xml"), Integrador::Retirada::Retirada);
+    EXPECT_FALSE(std::filesystem::exists(pastas.input / "EnviarVenda1234.xml"));
+    EXPECT_EQ(integrador.retirar("EnviarVenda1234.xml"), Integrador::Retirada::Ausente);
+    // Something in its place that will not go (here a folder with a file in it).
+    std::filesystem::create_directories(pastas.input / "EnviarVenda77.xml");
+    test::writeFile(pastas.input / "EnviarVenda77.xml" / "x", "x");
+    EXPECT_EQ(integrador.retirar("EnviarVenda77.xml"), Integrador::Retirada::Presa);
 }
 
 // Copies are a trace for people: one that cannot be written is reported, and the answer is

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 
 // One response file of the Integrador, read with libxml2 (no DTD, no network): its element
 // texts by path from the root, "Identificador/Valor" and the like.
@@ -27,4 +27,4 @@ private:
     std::map<std::string, std::string> m_textos; // first element of each path
 };
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador

@@ -1,4 +1,4 @@
-#include "mfe/RespostaIntegrador.h"
+#include "integrador/RespostaIntegrador.h"
 
 #include "base/TextHelpers.h"
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 namespace {
 
 struct DocFree {
@@ -65,4 +65,4 @@ int RespostaIntegrador::identificador() const {
     return base::parseInteger(base::trim(texto("Identificador/Valor"))).value_or(-1);
 }
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador

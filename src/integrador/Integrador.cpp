@@ -1,4 +1,4 @@
-#include "mfe/Integrador.h"
+#include "integrador/Integrador.h"
 
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
@@ -6,7 +6,7 @@
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
 #include "base/TextHelpers.h"
-#include "mfe/RespostaIntegrador.h"
+#include "integrador/RespostaIntegrador.h"
 
 #include <sys/stat.h>
 
@@ -14,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace quillet::mfe {
+namespace quillet::integrador {
 
 namespace fs = std::filesystem;
 
@@ -121,6 +121,12 @@ void Integrador::apagar(const std::string& nome) {
     fs::remove(m_pastas.input / nome, ec);
 }
 
+Integrador::Retirada Integrador::retirar(const std::string& nome) {
+    std::error_code ec;
+    if (fs::remove(m_pastas.input / nome, ec)) return Retirada::Retirada;
+    return ec ? Retirada::Presa : Retirada::Ausente;
+}
+
 void Integrador::copiar(const fs::path& pasta, const std::string& nome, const std::string& bytes, bool resposta) {
     // A response's copy is its text in the ANSI code page, with a final CR LF; a request's copy
     // is the request's bytes.
@@ -196,10 +202,19 @@ bool Integrador::varrer(Estado& e) {
             const std::string erro = r.texto("Erro/Valor");
             const std::string retorno = r.texto("Resposta/retorno");
             // The MF-e's answer names its session: one of an earlier request of the same sale
-            // (a file rewritten, a late answer) is not this request's.
-            if (erro.empty() && !e.sessoes.empty() && !retorno.empty() &&
-                std::find(e.sessoes.begin(), e.sessoes.end(), sessaoDoRetorno(retorno)) == e.sessoes.end()) {
-                continue;
+            // (a file rewritten, a late answer) is not this request's. An error answer is held
+            // to the session it carries too, when it carries one; one that carries none (the
+            // Integrador's own failure) is this identifier's.
+            if (!e.sessoes.empty()) {
+                const auto desta = [&](int sessao) {
+                    return std::find(e.sessoes.begin(), e.sessoes.end(), sessao) != e.sessoes.end();
+                };
+                if (erro.empty() && !retorno.empty() && !desta(sessaoDoRetorno(retorno))) continue;
+                if (!erro.empty()) {
+                    const int sessao = !retorno.empty() && sessaoDoRetorno(retorno) >= 0 ? sessaoDoRetorno(retorno)
+                                                                                         : sessaoDoRetorno(erro);
+                    if (sessao >= 0 && !desta(sessao)) continue;
+                }
             }
             e.retorno.retornoTratado = erro.empty() ? retorno : erro;
             copiar(m_pastas.status, carimbo() + ".xml", r.documento(), true);
@@ -285,4 +300,4 @@ std::string Integrador::procurarRetorno(int identificador, int sessao) {
     return {};
 }
 
-} // namespace quillet::mfe
+} // namespace quillet::integrador
