@@ -60,6 +60,28 @@ std::string erroDoRetorno(const std::string& tratado) {
     return "Erro Retorno Sefaz - " + base::firstCharacters(tratado, 100);
 }
 
+// An answer file of the output folder: its name, its path and its name in lower case, by which
+// the files are taken in turn.
+struct ArquivoXml {
+    std::string ordem;
+    std::string nome;
+    fs::path caminho;
+};
+
+// The .xml files of `pasta` (the extension in any case), in the order of their names without
+// regard to case.
+std::vector<ArquivoXml> arquivosXml(const fs::path& pasta) {
+    std::vector<ArquivoXml> arquivos;
+    std::error_code ec;
+    for (const auto& entrada : fs::directory_iterator(pasta, ec)) {
+        std::string nome = entrada.path().filename().string();
+        if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
+        arquivos.push_back({minusculas(nome), std::move(nome), entrada.path()});
+    }
+    std::sort(arquivos.begin(), arquivos.end(), [](const auto& a, const auto& b) { return a.ordem < b.ordem; });
+    return arquivos;
+}
+
 } // namespace
 
 const char* mensagemDoModo(Modo modo) {
@@ -141,24 +163,19 @@ bool Integrador::varrer(Estado& e) {
     // Only files written since the request: an older answer with the same identifier, or an
     // old error answer, belongs to another wait and must not be replayed into this one.
     struct Arquivo {
-        std::string ordem;
-        std::string nome;
-        fs::path caminho;
+        ArquivoXml arquivo;
         Identidade id;
     };
     std::vector<Arquivo> arquivos;
-    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
-        const std::string nome = entrada.path().filename().string();
-        if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
-        const auto id = identidadeDe(entrada.path());
+    for (ArquivoXml& a : arquivosXml(m_pastas.output)) {
+        const auto id = identidadeDe(a.caminho);
         if (!id) continue;
-        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == *id) continue;
-        if (const auto visto = e.vistos.find(nome); visto != e.vistos.end() && visto->second == *id) continue;
-        arquivos.push_back({minusculas(nome), nome, entrada.path(), *id});
+        if (const auto antes = m_anteriores.find(a.nome); antes != m_anteriores.end() && antes->second == *id) continue;
+        if (const auto visto = e.vistos.find(a.nome); visto != e.vistos.end() && visto->second == *id) continue;
+        arquivos.push_back({std::move(a), *id});
     }
-    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo& a, const Arquivo& b) { return a.ordem < b.ordem; });
 
-    for (const Arquivo& arquivo : arquivos) {
+    for (const auto& [arquivo, id] : arquivos) {
         m_progresso.passo();
         const auto resposta = RespostaIntegrador::ler(arquivo.caminho);
         if (!resposta) {
@@ -166,7 +183,7 @@ bool Integrador::varrer(Estado& e) {
             e.ilegivel = resposta.error();
             continue;
         }
-        e.vistos[arquivo.nome] = arquivo.id;
+        e.vistos[arquivo.nome] = id;
         const RespostaIntegrador& r = *resposta;
         // An answer of another request, an error answer among them, is that request's.
         if (r.identificador() != e.identificador) continue;
@@ -256,22 +273,15 @@ RetornoEspera Integrador::buscaRetornoMFESat(int identificador, Modo modo, const
 }
 
 std::optional<std::string> Integrador::tomarResposta(int identificador) {
-    std::error_code ec;
-    std::vector<std::pair<std::string, fs::path>> arquivos;
-    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
-        const std::string nome = entrada.path().filename().string();
-        if (nome.size() < 4 || minusculas(nome.substr(nome.size() - 4)) != ".xml") continue;
-        const auto id = identidadeDe(entrada.path());
+    for (const ArquivoXml& a : arquivosXml(m_pastas.output)) {
+        const auto id = identidadeDe(a.caminho);
         if (!id) continue;
-        if (const auto antes = m_anteriores.find(nome); antes != m_anteriores.end() && antes->second == *id) continue;
-        arquivos.emplace_back(minusculas(nome), entrada.path());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    for (const auto& [ordem, caminho] : arquivos) {
-        const auto r = RespostaIntegrador::ler(caminho);
+        if (const auto antes = m_anteriores.find(a.nome); antes != m_anteriores.end() && antes->second == *id) continue;
+        const auto r = RespostaIntegrador::ler(a.caminho);
         if (!r || r->identificador() != identificador) continue;
         std::string texto(base::trim(r->documento()));
-        fs::remove(caminho, ec);
+        std::error_code ec;
+        fs::remove(a.caminho, ec);
         return texto;
     }
     return std::nullopt;
@@ -284,15 +294,8 @@ void Integrador::regravar(const std::string& antigo, const std::string& novo, co
 }
 
 std::string Integrador::procurarRetorno(int identificador, int sessao) {
-    std::vector<fs::path> arquivos;
-    std::error_code ec;
-    for (const auto& entrada : fs::directory_iterator(m_pastas.output, ec)) {
-        const std::string nome = entrada.path().filename().string();
-        if (nome.size() >= 4 && minusculas(nome.substr(nome.size() - 4)) == ".xml") arquivos.push_back(entrada.path());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    for (const auto& arquivo : arquivos) {
-        const auto r = RespostaIntegrador::ler(arquivo);
+    for (const ArquivoXml& a : arquivosXml(m_pastas.output)) {
+        const auto r = RespostaIntegrador::ler(a.caminho);
         if (!r || r->identificador() != identificador) continue;
         const std::string retorno = r->texto("Resposta/retorno");
         if (sessaoDoRetorno(retorno) == sessao) return retorno;
