@@ -27,10 +27,20 @@
 namespace quillet::test {
 namespace {
 
-// Certificates made once per test program by the scripts the other suites use.
+// Certificates made once per test program by the scripts the other suites use, removed when the
+// program ends.
+struct PastasCertificados {
+    std::map<std::string, std::filesystem::path> feitas;
+    ~PastasCertificados() {
+        std::error_code ec;
+        for (const auto& [nome, pasta] : feitas)
+            std::filesystem::remove_all(pasta, ec);
+    }
+};
+
 std::filesystem::path certificados(const char* script, const char* nome) {
-    static std::map<std::string, std::filesystem::path> feitos;
-    auto& pasta = feitos[nome];
+    static PastasCertificados pastas;
+    auto& pasta = pastas.feitas[nome];
     if (pasta.empty()) {
         pasta = std::filesystem::temp_directory_path() /
                 ("quillet-app-" + std::string(nome) + "-" + std::to_string(::getpid()));

@@ -17,6 +17,9 @@ schemas=$6
 seed=${QUILLET_CRASH_SEED:-$$}
 RANDOM=$seed
 root=$(mktemp -d)
+# What the simulators and the daemon leave in the temporary folder when killed goes with the run.
+mkdir -p "$root/tmp"
+export TMPDIR="$root/tmp"
 trap '{ kill -9 $(jobs -p) && wait; } 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$root"' EXIT
 export QUILLET_KEY_FILE="$root/machine.key"
 echo "crash nfce: semente $seed"

@@ -15,6 +15,9 @@ integradorsim=$3
 seed=${QUILLET_CRASH_SEED:-$$}
 RANDOM=$seed
 root=$(mktemp -d)
+# What the simulators and the daemon leave in the temporary folder when killed goes with the run.
+mkdir -p "$root/tmp"
+export TMPDIR="$root/tmp"
 montagem= # a tmpfs this test mounted, unmounted whatever happens
 trap '{ kill -9 $(jobs -p) && wait; } 2>/dev/null || true; [ -z "$montagem" ] || umount "$montagem" 2>/dev/null || true
       [ -n "${KEEP:-}" ] || rm -rf "$root"' EXIT

@@ -180,8 +180,10 @@ SefazSimulator::SefazSimulator(OpcoesSefazSim opcoes) : m_opcoes(std::move(opcoe
     m_schemas = std::make_unique<Schemas>(m_opcoes.schemas / "PL_010d_v1.02");
     // The cancellation package at hand still allows only 15-digit protocols; the authorities
     // already issue 17-digit ones, and accept them in the event.
-    char modelo[] = "/tmp/sefaz-sim-evento-XXXXXX";
-    if (!::mkdtemp(modelo)) throw std::runtime_error("pasta temporária não criada");
+    // In the temporary folder the caller chose (TMPDIR), so a simulator killed before it can
+    // remove its copy leaves it where the caller cleans up.
+    std::string modelo = (std::filesystem::temp_directory_path() / "sefaz-sim-evento-XXXXXX").string();
+    if (!::mkdtemp(modelo.data())) throw std::runtime_error("pasta temporária não criada");
     m_pastaEvento = modelo;
     for (const auto& e : std::filesystem::directory_iterator(m_opcoes.schemas / "Evento_Canc_v1.01")) {
         std::string texto = lerArquivo(e.path());
