@@ -75,10 +75,10 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     ctx.form.addRow(options, Key::VersaoQRCode);
     layout->addLayout(options);
 
-    auto* reforma = new QGroupBox(QString::fromUtf8("Reforma Tributária: IBS e CBS (Regime Normal)"));
+    auto* reforma = new QGroupBox(QString::fromUtf8("Reforma Tributária: IBS e CBS"));
     reforma->setObjectName(QStringLiteral("gbReformaTributaria"));
     auto* impostos = new QFormLayout(reforma);
-    for (Key k : {Key::CSTIBSCBS, Key::cClassTrib, Key::pCBS, Key::pIBSUF, Key::pIBSMun})
+    for (Key k : {Key::CSTIBSCBS, Key::cClassTrib, Key::pCBS, Key::pIBSUF, Key::pIBSMun, Key::InicioIBSCBSSimples})
         ctx.form.addRow(impostos, k);
     layout->addWidget(reforma);
 

@@ -122,12 +122,16 @@ const KeyDef kTable[] = {
     // The NFC-e's QR code: version 2 (with the CSC) or 3 (since September 2025, no CSC online).
     {Key::VersaoQRCode, "Diversos", "VersaoQRCode", T::Index, "1", false, false, O::Screen, "Versão do QR Code da NFC-e", kVersaoQRCode},
     // The tax reform's IBS and CBS, which normal-regime issuers must write on every item (2026: test
-    // rates, not added to vNF). Rates in percent.
+    // rates, not added to vNF), and the Simples Nacional from the day below. Rates in percent.
     {Key::CSTIBSCBS, "Diversos", "CSTIBSCBS", T::Text, "000", false, false, O::Screen, "CST do IBS/CBS"},
     {Key::cClassTrib, "Diversos", "cClassTrib", T::Text, "000001", false, false, O::Screen, "Classificação Tributária do IBS/CBS"},
     {Key::pCBS, "Diversos", "pCBS", T::Text, "0.90", false, false, O::Screen, "Alíquota da CBS (%)"},
     {Key::pIBSUF, "Diversos", "pIBSUF", T::Text, "0.10", false, false, O::Screen, "Alíquota do IBS estadual (%)"},
     {Key::pIBSMun, "Diversos", "pIBSMun", T::Text, "0.00", false, false, O::Screen, "Alíquota do IBS municipal (%)"},
+    // The Simples Nacional writes the groups on documents issued from this day (dd/mm/aaaa; empty:
+    // never): optional in 2026, required from 4 January 2027. A setting, so that a postponed date
+    // needs no new release.
+    {Key::InicioIBSCBSSimples, "Diversos", "InicioIBSCBSSimples", T::Text, "04/01/2027", false, false, O::Screen, "Simples Nacional: IBS/CBS a partir de"},
 
     // Where the Integrador exchanges its files. Not on any screen: only written by hand, so a
     // program folder that moves keeps following its own Integrador folders.

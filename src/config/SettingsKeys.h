@@ -110,6 +110,7 @@ enum class Key {
     pCBS,
     pIBSUF,
     pIBSMun,
+    InicioIBSCBSSimples,
     // Integrador
     PastaInput,
     PastaOutput,

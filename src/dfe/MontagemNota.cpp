@@ -175,14 +175,36 @@ void preencherEmitente(nfe::TNFe& nfe, const config::Settings& s, const Cidade& 
     a.xPais = "BRASIL";
 }
 
-// The tax reform's groups for a normal-regime issuer: the item's IBS and CBS over its net value
-// at the configured rates. In 2026 they are informative and vNF does not include them.
+// The tax reform's groups: the item's IBS and CBS over its net value at the configured rates. In
+// 2026 they are informative and vNF does not include them.
 struct ReformaTributaria {
     std::string cst, cClassTrib;
     double pCBS = 0, pIBSUF = 0, pIBSMun = 0;
 };
 
-ReformaTributaria reformaDe(const config::Settings& s) {
+// Whether the document carries the groups: always for a normal-regime issuer (CRT 3, required since
+// 3 August 2026, rejection 1115 without them); for the Simples Nacional (CRT 1) when it is issued
+// on or after the day of "InicioIBSCBSSimples" (4 January 2027 unless the shop changed it; empty:
+// never). Before that day they are optional for the Simples, and left out.
+bool comReforma(int crt, const base::DateTime& dhEmi, const config::Settings& s) {
+    if (crt == 3) return true;
+    const std::string texto = aparado(s.text(Key::InicioIBSCBSSimples));
+    if (texto.empty()) return false;
+    std::optional<base::DateTime> inicio;
+    if (texto.size() == 10 && texto[2] == '/' && texto[5] == '/') {
+        const auto dia = base::parseInteger(texto.substr(0, 2));
+        const auto mes = base::parseInteger(texto.substr(3, 2));
+        const auto ano = base::parseInteger(texto.substr(6, 4));
+        if (dia && mes && ano) inicio = base::DateTime::fromDate(*ano, *mes, *dia);
+    }
+    if (!inicio) {
+        throw std::runtime_error("Data inválida '" + texto +
+                                 "' (Simples Nacional: IBS/CBS a partir de, dd/mm/aaaa, Configurações, aba Diversos)");
+    }
+    return dhEmi.datePart().value() >= inicio->value();
+}
+
+ReformaTributaria reformaDe(const config::Settings& s, int crt) {
     ReformaTributaria r;
     r.cst = aparado(s.text(Key::CSTIBSCBS));
     r.cClassTrib = aparado(s.text(Key::cClassTrib));
@@ -191,8 +213,10 @@ ReformaTributaria reformaDe(const config::Settings& s) {
     };
     if (!digitos(r.cst, 3) || !digitos(r.cClassTrib, 6)) {
         throw std::runtime_error(
-            "Classificação do IBS/CBS não configurada: o Regime Normal exige o CST (3 dígitos) e a "
-            "Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
+            std::string("Classificação do IBS/CBS não configurada: ") +
+            (crt == 3 ? "o Regime Normal"
+                      : "o Simples Nacional, desde " + aparado(s.text(Key::InicioIBSCBSSimples)) + ",") +
+            " exige o CST (3 dígitos) e a Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
     }
     auto taxa = [&](Key k, const char* nome) {
         const auto v = base::parseDecimal(base::trim(s.text(k)));
@@ -362,8 +386,8 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
         dest.EnderDest = {};
         dest.EnderDest.fone = "0000000000";
 
-        const bool reforma = nfe.Emit.CRT == 3;
-        const ReformaTributaria rt = reforma ? reformaDe(s) : ReformaTributaria{};
+        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
+        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
         double soma = 0;
         double somaProd = 0, somaLiquido = 0;
         const std::size_t n = tabelas.rxItens.size();
@@ -518,8 +542,8 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
             return std::find(std::begin(lista), std::end(lista), uf) != std::end(lista);
         };
 
-        const bool reforma = nfe.Emit.CRT == 3;
-        const ReformaTributaria rt = reforma ? reformaDe(s) : ReformaTributaria{};
+        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
+        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
         nfe::TICMSTot& t = nfe.Total.ICMSTot;
         double somaVProd = 0;
         for (std::size_t i = 0; i < tabelas.rxItens.size(); ++i) {

@@ -292,6 +292,66 @@ TEST_F(Montagem, TheConsumerOfAnNfeByDocumentAndRegistration) {
     assinarEValidar(componente);
 }
 
+// The Simples Nacional writes the groups from the day the settings name (4 January 2027 unless
+// changed), judged by the day of issue, in both models; an empty day never, a day that is not one
+// is said rather than guessed.
+TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
+    const struct {
+        const char* nome;
+        const char* inicio; // nullptr: the default
+        int dia;            // of January 2027
+        bool comGrupos;
+    } casos[] = {
+        {"the day before the default", nullptr, 3, false},
+        {"the default day", nullptr, 4, true},
+        {"a day the shop moved it to, not yet", "01/02/2027", 20, false},
+        {"never", "", 20, false},
+    };
+    for (const bool nfe : {false, true}) {
+        std::optional<base::Money> vNF;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + (nfe ? ", NF-e" : ", NFC-e"));
+            if (c.inicio) s.set(config::Key::InicioIBSCBSSimples, c.inicio);
+            const base::DateTime quando = nfe::teste::dataHora(2027, 1, c.dia, 9, 0, 0);
+            componente.NotasFiscais.Clear();
+            if (nfe) {
+                carregar(notaFiscal(cliente("2", "123.456.789-09", "", "SP", "50308"), kItem), true);
+                dfe::carregaDadosNFe(componente, s);
+                ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, quando));
+            } else {
+                carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+                dfe::carregaDadosNFCe(componente, s);
+                ASSERT_TRUE(dfe::processaNFCe(componente, tabelas, s, quando));
+            }
+            const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+            EXPECT_EQ(n.Emit.CRT, 1);
+            EXPECT_EQ(n.Det.at(0).Imposto.IBSCBS.CST, c.comGrupos ? "000" : "");
+            EXPECT_EQ(n.Total.IBSCBSTot.gCBS.vCBS, base::Money::fromRaw(c.comGrupos ? 600 : 0)); // 0.9 % of 7.00
+            // The groups leave vNF as it was without them.
+            if (!vNF) vNF = n.Total.ICMSTot.vNF;
+            EXPECT_EQ(n.Total.ICMSTot.vNF, *vNF);
+            assinarEValidar(componente);
+            const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+            EXPECT_EQ(xml.find("<IBSCBSTot>") != std::string::npos, c.comGrupos);
+            s.set(config::Key::InicioIBSCBSSimples, "04/01/2027");
+        }
+    }
+
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    dfe::carregaDadosNFCe(componente, s);
+    const base::DateTime depois = nfe::teste::dataHora(2027, 1, 4, 9, 0, 0);
+    s.set(config::Key::CSTIBSCBS, "");
+    auto r = dfe::processaNFCe(componente, tabelas, s, depois);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("o Simples Nacional, desde 04/01/2027, exige o CST"), std::string::npos) << r.error();
+    s.set(config::Key::CSTIBSCBS, "000");
+    s.set(config::Key::InicioIBSCBSSimples, "31/02/2027");
+    r = dfe::processaNFCe(componente, tabelas, s, depois);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("Data inválida '31/02/2027'"), std::string::npos) << r.error();
+    EXPECT_EQ(componente.NotasFiscais.Count(), 0u);
+}
+
 // The interstate share of ICMS for a consumer who pays none.
 TEST_F(Montagem, TheInterstateShareGoesToTheConsumersState) {
     const struct {

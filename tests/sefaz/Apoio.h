@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -113,7 +114,8 @@ public:
 };
 
 // A signed NFC-e (or NF-e) of number `nNF` from the document layer, as its XML.
-inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0) {
+inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0,
+                            const std::function<void(nfe::TNFe&)>& ajuste = {}) {
     c.NotasFiscais.Clear();
     nfe::NotaFiscal& n = c.NotasFiscais.Add();
     if (c.Configuracoes.ModeloDF == 65) {
@@ -121,6 +123,7 @@ inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0) {
     } else {
         nfe::teste::preencherNFe(n.NFe);
     }
+    if (ajuste) ajuste(n.NFe);
     n.NFe.Ide.nNF = nNF;
     n.NFe.Ide.cNF = cNF != 0 ? cNF : (c.Configuracoes.ModeloDF == 65 ? nNF + 40000000 : 0);
     if (auto r = n.Assinar(); !r) throw std::runtime_error(r.error());

@@ -143,6 +143,20 @@ TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
     };
     const std::string nfe1 = semDeclaracao(assinada(*comp, 61));
     const std::string nfe2 = semDeclaracao(assinada(*comp, 62));
+    // Without the tax reform's item group: the normal regime's, and the Simples Nacional's from the
+    // day it is required.
+    auto semReforma = [](int crt, int dia) {
+        return [crt, dia](nfe::TNFe& n) {
+            n.Emit.CRT = crt;
+            n.Ide.dhEmi = n.Ide.dhSaiEnt = nfe::teste::dataHora(2027, 1, dia, 10, 0, 0);
+            for (nfe::TDetCollectionItem& d : n.Det) {
+                d.Imposto.IBSCBS.CST.clear();
+                if (crt == 1) d.Imposto.ICMS.CSOSN = xml::TCSOSNIcms::csosn102;
+            }
+        };
+    };
+    const std::string normalSemGrupo = semDeclaracao(assinada(*comp, 63, 0, semReforma(3, 3)));
+    const std::string simplesSemGrupo = semDeclaracao(assinada(*comp, 64, 0, semReforma(1, 4)));
     std::string adulterada = nfe1;
     adulterada.replace(adulterada.find("<xProd>") + 7, 1, "#");
     auto lote = [](const std::string& indSinc, const std::string& notas) {
@@ -158,6 +172,8 @@ TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
         {"two documents, synchronously", lote("1", nfe1 + nfe2), 452},
         {"a lot outside the schema", lote("2", nfe1), 215},
         {"a document changed after signing", lote("1", adulterada), 297},
+        {"the normal regime without the IBS/CBS group", lote("1", normalSemGrupo), 1115},
+        {"the Simples Nacional without it from 4 January 2027", lote("1", simplesSemGrupo), 1115},
     };
     TransporteHttps transporte(net::TrustStore::load(amb.home()), [this] { return comp->SSL.certificado(); });
     for (const auto& c : casos) {

@@ -606,6 +606,17 @@ std::string SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::stri
         if (numeracao(k) == numeracao(chave))
             return recusa(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + k + "]");
     }
+    // The tax reform's item group: required of the normal regime (CRT 3) from 3 August 2026 and of
+    // the Simples Nacional from 4 January 2027, by the day of issue.
+    const std::string dia = dhEmi.substr(0, 10);
+    const bool normal = textoEm(inf, "emit/CRT") == "3";
+    if ((normal && dia >= "2026-08-03") || (!normal && dia >= "2027-01-04")) {
+        for (const xmlNode* det : filhosDe(inf, "det")) {
+            if (!filhoDe(filhoDe(det, "imposto"), "IBSCBS"))
+                return recusa(1115, "Rejeicao: Nao informado o grupo de tributacao do IBS/CBS [nItem:" +
+                                        atributoDe(det, "nItem") + "]");
+        }
+    }
     if (f.tipo == TipoFalha::Rejeicao) return recusa(f.cStat, f.xMotivo);
 
     Nota n;
