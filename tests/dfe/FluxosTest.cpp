@@ -79,8 +79,11 @@ std::string nota(int venda, const std::string& status) {
 
 // A shop in São Paulo, homologação, whose NFeServicos.ini sends everything to the simulator.
 struct Fluxos : ::testing::Test {
-    Fluxos() {
+    // `digitosProtocolo`: the length of the protocols the simulator gives (15, or 17 as the
+    // authorities give them from the PL_010 layout on).
+    explicit Fluxos(int digitosProtocolo = 15) {
         sefazsim::OpcoesSefazSim o;
+        o.digitosProtocolo = digitosProtocolo;
         o.certificado = sefaz::teste::pki() / "servidor.pem";
         o.chave = sefaz::teste::pki() / "servidor.key";
         o.caClientes = nfe::teste::certificados().ca();
@@ -163,6 +166,10 @@ struct Fluxos : ::testing::Test {
     Impressora impressora;
     dfe::NfceWorkflows nfce{&impressora};
     dfe::NfeWorkflows nfe{&impressora};
+};
+
+struct Fluxos17 : Fluxos {
+    Fluxos17() : Fluxos(17) {}
 };
 
 } // namespace
@@ -773,4 +780,125 @@ TEST_F(Fluxos, CancelarNfeBetweenSalesMarksTheRecordOfItsSale) {
     (void)nfe.executar(ctx, ctx.tables().statusNfe);
     EXPECT_EQ(impressora.impressos.back(), "danfe cancelada 100");
     EXPECT_EQ(sim->autorizadas(), 1u);
+}
+
+// The authorities give 17-digit protocols: every one the workflows keep or hand on is the
+// authority's whole number, for the NFC-e and its cancellation event, online and from the queue.
+TEST_F(Fluxos17, AnNfceWithSeventeenDigitProtocolsKeepsThemWhole) {
+    carregar(cupom(541));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    const std::string nProt = campo(TipoRegistro::NFCe, 541, CampoRegistro::Protocolo);
+    ASSERT_EQ(nProt.size(), 17u) << nProt;
+    EXPECT_NE(sim->nfeProc(chave)->find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+    EXPECT_NE(o.line->xml.find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+    const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml"));
+    EXPECT_NE(arquivo.find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+    EXPECT_EQ(nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd").status, 0);
+
+    carregar(cupom(541, 2, chave));
+    const WorkflowOutcome c = nfce.cancelar(ctx);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_TRUE(sim->cancelada(chave));
+    const std::string evento = eventoNoSimulador(chave);
+    EXPECT_NE(evento.find("<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" + nProt),
+              std::string::npos)
+        << "the event names the document's whole protocol";
+    const std::string protocolo = protocoloDoEvento(evento);
+    ASSERT_EQ(protocolo.size(), 17u) << protocolo;
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 541, CampoRegistro::ChaveCancelamento), protocolo);
+    EXPECT_EQ(protocoloDoEvento(c.line->xml), protocolo);
+
+    // Issued offline, authorized from the queue.
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    carregar(cupom(542));
+    ASSERT_TRUE(nfce.gerar(ctx).ok());
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 0);
+    nfce.manutencao(ctx);
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).itens().empty());
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 542, CampoRegistro::Contingencia), "");
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 542, CampoRegistro::Protocolo).size(), 17u);
+}
+
+// An NF-e's 17-digit protocol goes into its cancellation, into the cancellation's line to the ERP
+// and, with the event's own, into the record; an answer lost is settled by the key with the
+// protocol the authority holds.
+TEST_F(Fluxos17, AnNfeWithSeventeenDigitProtocolsKeepsThemWhole) {
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::SemResposta));
+    carregar(nota(641, "2"), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    const auto autorizada = sim->nfeProc(chave);
+    ASSERT_TRUE(autorizada);
+    const std::size_t i = autorizada->find("<nProt>");
+    ASSERT_NE(i, std::string::npos);
+    const std::string nProt = autorizada->substr(i + 7, autorizada->find("</nProt>", i) - i - 7);
+    ASSERT_EQ(nProt.size(), 17u);
+    EXPECT_EQ(campo(TipoRegistro::NFe, 641, CampoRegistro::Protocolo), nProt);
+    EXPECT_NE(o.line->xml.find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+
+    carregar(nota(641, "4"), true);
+    const WorkflowOutcome c = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(c.line->autorizacao, nProt);
+    EXPECT_NE(c.line->text().find(";" + nProt + ";Cancelado com Sucesso"), std::string::npos) << c.line->text();
+    const std::string protocolo = protocoloDoEvento(eventoNoSimulador(chave));
+    ASSERT_EQ(protocolo.size(), 17u) << protocolo;
+    EXPECT_EQ(campo(TipoRegistro::NFe, 641, CampoRegistro::ChaveCancelamento), protocolo);
+}
+
+// The authority's four-digit codes (the tax reform's 1115, 1118, 1119 and the like) are refusals
+// of the document like any other: the ERP gets the whole code and reason, no record stays, the
+// number comes back, and an offline document refused so goes aside with its number to be voided.
+TEST_F(Fluxos, FourDigitRejectionsAreRefusalsWithTheirWholeCode) {
+    const struct {
+        int cStat;
+        const char* motivo;
+    } casos[] = {
+        {1115, "Rejeicao: Nao informado o grupo de tributacao do IBS/CBS"},
+        {1118, "Rejeicao: Informado grupo de totais do IBS/CBS sem informar grupo de tributacao nos itens"},
+        {1119, "Rejeicao: Informado grupo de tributacao do IBS/CBS nos itens sem informar grupo de totais"},
+    };
+    int venda = 550;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        const std::string esperado = std::to_string(c.cStat) + " - " + c.motivo;
+        sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(c.cStat, c.motivo));
+        carregar(cupom(++venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        EXPECT_FALSE(o.ok());
+        EXPECT_EQ(o.message, esperado);
+        ASSERT_TRUE(o.line);
+        EXPECT_EQ(o.line->mensagem, esperado);
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, venda), EstadoRegistro::Ausente);
+        EXPECT_EQ(seq("edtSeqNfce"), "41");
+
+        sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(c.cStat, c.motivo));
+        carregar(nota(venda + 100, "2"), true);
+        const WorkflowOutcome n = nfe.executar(ctx, ctx.tables().statusNfe);
+        EXPECT_FALSE(n.ok());
+        ASSERT_TRUE(n.line);
+        EXPECT_EQ(n.line->mensagem, esperado);
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, venda + 100), EstadoRegistro::Ausente);
+        EXPECT_EQ(seq("edtSeqNfe"), "99");
+    }
+    EXPECT_EQ(sim->autorizadas(), 0u);
+
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    carregar(cupom(560));
+    ASSERT_TRUE(nfce.gerar(ctx).ok());
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 0);
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(casos[1].cStat, casos[1].motivo));
+    nfce.manutencao(ctx);
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).itens().empty());
+    const auto rejeitadas = home() / "Notas/NFCe/Contingencia/Rejeitadas";
+    std::string motivo;
+    for (const auto& e : std::filesystem::directory_iterator(rejeitadas)) {
+        if (e.path().extension() == ".txt") motivo = test::readFile(e.path());
+    }
+    EXPECT_EQ(motivo, std::to_string(casos[1].cStat) + " - " + casos[1].motivo + "\r\n");
+    EXPECT_NE(test::readFile(home() / "Notas/NFCe/Inutiliza/NumerosAInutilizar.txt").find(";1118 - "),
+              std::string::npos);
 }

@@ -33,7 +33,7 @@ std::string chaveCom(const std::string& base43, int deslocamentoDigito = 0) {
 // A shop in São Paulo, homologação, whose NFeServicos.ini sends both models to the simulator.
 class ComandoSefaz : public ::testing::Test {
 protected:
-    ComandoSefaz() {
+    explicit ComandoSefaz(sefaz::teste::OpcoesAmbiente opcoes = {}) : amb(opcoes) {
         auto box = config::SecretBox::open(chaveMaquina());
         if (!box) throw std::runtime_error(box.error());
         auto s = config::Settings::defaults(amb.home());
@@ -146,6 +146,34 @@ TEST_F(ComandoSefaz, AnNfceIsSentQueriedAndCancelled) {
     EXPECT_THAT(outra.erro, HasSubstr(outra.j["xMotivo"].get<std::string>()));
 }
 
+// The authorities' 17-digit protocols, whole in every answer the commands give and taken back
+// by the cancellation.
+class ComandoSefaz17 : public ComandoSefaz {
+protected:
+    ComandoSefaz17() : ComandoSefaz({.digitosProtocolo = 17}) {}
+};
+
+TEST_F(ComandoSefaz17, SeventeenDigitProtocolsAreWholeInTheJson) {
+    const fs::path entrada = documentoAssinado(55, 43);
+    const Execucao env = sefaz("enviar", {entrada.string()});
+    ASSERT_EQ(env.status, 0) << env.erro << env.saida;
+    const std::string chave = env.j["chNFe"];
+    const std::string nProt = env.j["nProt"];
+    ASSERT_EQ(nProt.size(), 17u) << nProt;
+    EXPECT_NE(amb.sim->nfeProc(chave)->find("<nProt>" + nProt + "</nProt>"), std::string::npos);
+    EXPECT_EQ(sefaz("consultar", {chave}).j["nProt"], nProt);
+
+    const Execucao canc = sefaz("cancelar", {chave, nProt, "Cancelamento por erro de digitação do operador"});
+    ASSERT_EQ(canc.status, 0) << canc.erro << canc.saida;
+    EXPECT_EQ(canc.j["cStat"], 135);
+    const std::string evento = canc.j["nProt"];
+    EXPECT_EQ(evento.size(), 17u) << evento;
+    const Execucao depois = sefaz("consultar", {chave});
+    EXPECT_EQ(depois.j["cStat"], 101);
+    ASSERT_EQ(depois.j["eventos"].size(), 1u) << depois.saida;
+    EXPECT_EQ(depois.j["eventos"][0]["nProt"], evento);
+}
+
 TEST_F(ComandoSefaz, TheModelComesFromTheDocumentOrTheSettings) {
     const fs::path entrada = documentoAssinado(55, 1234);
     const Execucao env = sefaz("enviar", {entrada.string()});
@@ -179,6 +207,9 @@ TEST_F(ComandoSefaz, RefusalsAndFailuresExitWithOne) {
          "recusado"},
         {"rejected document", ServicoSim::Autorizacao, sefazsim::rejeicao(778, "Rejeicao: Informado NCM inexistente"),
          "enviar", true, 778, "recusado"},
+        {"four-digit rejection", ServicoSim::Autorizacao,
+         sefazsim::rejeicao(1119, "Rejeicao: Informado grupo de tributacao do IBS/CBS sem grupo de totais"), "enviar",
+         true, 1119, "recusado"},
         {"HTTP 500 on sending", ServicoSim::Autorizacao, sefazsim::falha(TipoFalha::Http500), "enviar", true, 0,
          "incerto"},
         {"key the authority lacks", ServicoSim::Consulta, {}, "consultar", false, 217, "recusado"},
