@@ -423,17 +423,31 @@ TEST_F(Fluxos, WithEmptyFolderSettingsTheArchiveFindsWhatTheWorkflowsWrote) {
               (std::set<std::string>{"NFCe/" + chave + "-nfe.xml", "Eventos/110111" + chave + "01-procEventoNFe.xml"}));
 }
 
+// Refused, the event itself or the whole lot: the staff and the ERP read the authority's reason.
 TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {
-    carregar(cupom(508));
-    const WorkflowOutcome o = nfce.gerar(ctx);
-    ASSERT_TRUE(o.ok()) << o.message;
-    sim->definirFalha(ServicoSim::Evento,
-                      sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"));
-    carregar(cupom(508, 2, o.line->chave));
-    const WorkflowOutcome c = nfce.cancelar(ctx);
-    EXPECT_FALSE(c.ok());
-    EXPECT_NE(c.message.find("501"), std::string::npos) << c.message;
-    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 508), EstadoRegistro::Emitido);
+    const struct {
+        int venda;
+        sefazsim::Falha falha;
+        const char* motivo;
+    } casos[] = {
+        {508, sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"),
+         "501 - Rejeicao: Prazo de cancelamento superior ao previsto"},
+        {514, sefazsim::falha(TipoFalha::Paralisado108), "108 - Servico Paralisado Momentaneamente (curto prazo)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        carregar(cupom(caso.venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        ASSERT_TRUE(o.ok()) << o.message;
+        sim->definirFalha(ServicoSim::Evento, caso.falha);
+        carregar(cupom(caso.venda, 2, o.line->chave));
+        const WorkflowOutcome c = nfce.cancelar(ctx);
+        EXPECT_FALSE(c.ok());
+        EXPECT_NE(c.message.find(caso.motivo), std::string::npos) << c.message;
+        ASSERT_TRUE(c.line);
+        EXPECT_NE(c.line->mensagem.find(caso.motivo), std::string::npos) << c.line->mensagem;
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, caso.venda), EstadoRegistro::Emitido);
+    }
 }
 
 // Offline (tpEmis 9): printed and answered at once, queued, and sent when the authority is back.
