@@ -66,8 +66,11 @@ std::string nameEntry(const X509_NAME* name, int nid) {
     return asn1Text(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
 }
 
+// The shape of a CNPJ: twelve digits or capital letters (the alphanumeric CNPJ), then two digits.
 bool isCnpj(std::string_view s) {
-    return s.size() == 14 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    auto letterOrDigit = [&](unsigned char c) { return digit(c) || (c >= 'A' && c <= 'Z'); };
+    return s.size() == 14 && std::all_of(s.begin(), s.begin() + 12, letterOrDigit) && digit(s[12]) && digit(s[13]);
 }
 
 std::string cnpjFromAltNames(X509* cert) {
@@ -83,9 +86,9 @@ std::string cnpjFromAltNames(X509* cert) {
         const ASN1_TYPE* value = gn->d.otherName->value;
         if (value->type == V_ASN1_BOOLEAN || value->type == V_ASN1_NULL || value->type == V_ASN1_OBJECT) continue;
         const ASN1_STRING* s = value->value.asn1_string;
-        const std::string digits(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
-                                 static_cast<std::size_t>(ASN1_STRING_length(s)));
-        if (isCnpj(digits)) return digits;
+        const std::string cnpj(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                               static_cast<std::size_t>(ASN1_STRING_length(s)));
+        if (isCnpj(cnpj)) return cnpj;
     }
     return {};
 }

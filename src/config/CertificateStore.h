@@ -13,7 +13,7 @@ namespace quillet::config {
 struct CertificateInfo {
     std::string serialNumber;  // upper-case hexadecimal, no separators ("0A1B2C")
     std::string razaoSocial;   // the subject's company name
-    std::string cnpj;          // 14 digits; empty when the certificate carries none
+    std::string cnpj;          // 14 characters (letters in an alphanumeric CNPJ); empty when none
     std::string validade;      // expiry date as DD/MM/YYYY
     std::string certificadora; // the issuer's name
     std::filesystem::path file;

@@ -92,7 +92,11 @@ Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, 
         resultado.xmlEvento = evento->procEventoNFe;
         return resultado;
     }
-    resultado.motivo = evento ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
+    // A lot the authority refused as a whole (a schema failure, a stopped service) has no answer
+    // for the event: its reason is the lot's.
+    const bool loteRecusado = evento && evento->cStat == 0 && r.cStat != 0 && r.cStat != 128;
+    resultado.motivo =
+        evento && !loteRecusado ? comCodigo(evento->cStat, evento->xMotivo) : comCodigo(r.cStat, r.mensagem);
     if ((evento && evento->cStat == kEventoDuplicado) || r.desfecho == sefaz::Desfecho::Incerto) {
         const sefaz::RetornoConsulta q = ws.consultarProtocolo(chave);
         if (q.ok() && q.cancelada) {

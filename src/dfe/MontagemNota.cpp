@@ -1,5 +1,6 @@
 #include "dfe/MontagemNota.h"
 
+#include "base/ChaveAcesso.h"
 #include "base/Cp1252.h"
 #include "base/TextHelpers.h"
 #include "config/PastasDocumentos.h"
@@ -321,6 +322,10 @@ nfe::TNFref referenciaDoCupom(const sale::Venda& venda) {
     nfe::TNFref ref;
     switch (lida->modelo()) {
     case 59:
+        // A CF-e key keeps its digits-only rule: the letters of an alphanumeric CNPJ are the
+        // NF-e's and NFC-e's.
+        if (!base::ChaveAcesso::de(lida->texto()))
+            throw std::runtime_error("Chave do cupom referenciado inválida: '" + chave + "'");
         ref.RefECF.mod = "2C";
         ref.RefECF.nECF = 1;
         ref.RefECF.nCOO = inteiro(lida->texto().substr(31, 6), "número do cupom na chave");

@@ -70,6 +70,34 @@ TEST(CertificateStore, DescribesEachFileInNameOrder) {
     EXPECT_EQ(c.razaoSocial, "Loja X");
 }
 
+// An alphanumeric CNPJ (capital letters in its first twelve places) is a CNPJ the picker lists,
+// from either place a certificate carries it; the check digits stay digits.
+TEST(CertificateStore, AnAlphanumericCnpjIsACnpj) {
+    struct Caso {
+        const char* commonName;
+        const char* altNameCnpj;
+        const char* cnpj;
+    } const casos[] = {
+        {"EMPRESA ALFA LTDA:12ABC34501DE35", "12ABC34501DE35", "12ABC34501DE35"},
+        {"EMPRESA ALFA LTDA:12ABC34501DE35", "", "12ABC34501DE35"},
+        {"EMPRESA ALFA LTDA", "AB1CD2EF000170", "AB1CD2EF000170"},
+        {"EMPRESA ALFA LTDA:12ABC34501DEF5", "", ""}, // a letter among the check digits
+        {"EMPRESA ALFA LTDA:12abc34501de35", "", ""}, // not as the authorities write it
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.commonName + std::string(" / ") + caso.altNameCnpj);
+        test::TempDir dir;
+        TestCertificate c = cert(3);
+        c.commonName = caso.commonName;
+        c.altNameCnpj = caso.altNameCnpj;
+        writePkcs12(dir / "Certificados" / "alfa.pfx", c, "segredo");
+        const auto listing = config::listCertificates(dir / "Certificados", "segredo");
+        ASSERT_EQ(listing.certificates.size(), 1u);
+        EXPECT_EQ(listing.certificates[0].cnpj, caso.cnpj);
+        EXPECT_EQ(listing.certificates[0].razaoSocial, "EMPRESA ALFA LTDA");
+    }
+}
+
 TEST(CertificateStore, WrongPasswordOrDamagedFileIsAProblemWithoutThePassword) {
     test::TempDir dir;
     writePkcs12(dir / "bom.pfx", cert(1), "certa");

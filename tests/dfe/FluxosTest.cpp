@@ -430,17 +430,31 @@ TEST_F(Fluxos, WithEmptyFolderSettingsTheArchiveFindsWhatTheWorkflowsWrote) {
               (std::set<std::string>{"NFCe/" + chave + "-nfe.xml", "Eventos/110111" + chave + "01-procEventoNFe.xml"}));
 }
 
+// Refused, the event itself or the whole lot: the staff and the ERP read the authority's reason.
 TEST_F(Fluxos, ACancellationTheAuthorityRefusesIsAFailure) {
-    carregar(cupom(508));
-    const WorkflowOutcome o = nfce.gerar(ctx);
-    ASSERT_TRUE(o.ok()) << o.message;
-    sim->definirFalha(ServicoSim::Evento,
-                      sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"));
-    carregar(cupom(508, 2, o.line->chave));
-    const WorkflowOutcome c = nfce.cancelar(ctx);
-    EXPECT_FALSE(c.ok());
-    EXPECT_NE(c.message.find("501"), std::string::npos) << c.message;
-    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 508), EstadoRegistro::Emitido);
+    const struct {
+        int venda;
+        sefazsim::Falha falha;
+        const char* motivo;
+    } casos[] = {
+        {508, sefazsim::rejeicao(501, "Rejeicao: Prazo de cancelamento superior ao previsto"),
+         "501 - Rejeicao: Prazo de cancelamento superior ao previsto"},
+        {514, sefazsim::falha(TipoFalha::Paralisado108), "108 - Servico Paralisado Momentaneamente (curto prazo)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        carregar(cupom(caso.venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        ASSERT_TRUE(o.ok()) << o.message;
+        sim->definirFalha(ServicoSim::Evento, caso.falha);
+        carregar(cupom(caso.venda, 2, o.line->chave));
+        const WorkflowOutcome c = nfce.cancelar(ctx);
+        EXPECT_FALSE(c.ok());
+        EXPECT_NE(c.message.find(caso.motivo), std::string::npos) << c.message;
+        ASSERT_TRUE(c.line);
+        EXPECT_NE(c.line->mensagem.find(caso.motivo), std::string::npos) << c.line->mensagem;
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, caso.venda), EstadoRegistro::Emitido);
+    }
 }
 
 // Offline (tpEmis 9): printed and answered at once, queued, and sent when the authority is back.
@@ -901,4 +915,51 @@ TEST_F(Fluxos, FourDigitRejectionsAreRefusalsWithTheirWholeCode) {
     EXPECT_EQ(motivo, std::to_string(casos[1].cStat) + " - " + casos[1].motivo + "\r\n");
     EXPECT_NE(test::readFile(home() / "Notas/NFCe/Inutiliza/NumerosAInutilizar.txt").find(";1118 - "),
               std::string::npos);
+}
+
+// A shop whose CNPJ is alphanumeric, typed in the settings with its mask and in lower case, sells
+// to customers with alphanumeric CNPJs: the NFC-e and the NF-e carry the letters in capitals in
+// the issuer, the customer and the key, are authorized, kept under their keys and cancelled.
+TEST_F(Fluxos, AnAlphanumericCnpjShopIssuesAndCancelsBothModels) {
+    config::Settings& s = ctx.mutableSettings();
+    s.set(config::Key::edtEmitCNPJ, "12.abc.345/01de-35");
+    s.set(config::Key::Caminho, nfe::teste::certificados().alfa().string());
+
+    carregar(cupom(801, 0, "0", "ab.1cd.2ef/0001-70"));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    const std::string chave = o.line->chave;
+    EXPECT_EQ(chave.substr(6, 14), "12ABC34501DE35");
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 801, CampoRegistro::Chave), chave);
+    const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (chave + "-nfe.xml"));
+    EXPECT_NE(arquivo.find("<emit><CNPJ>12ABC34501DE35</CNPJ>"), std::string::npos);
+    EXPECT_NE(arquivo.find("<dest><CNPJ>AB1CD2EF000170</CNPJ>"), std::string::npos);
+    const auto schema = nfe::teste::validarComXmllint(arquivo, "procNFe_v4.00.xsd");
+    EXPECT_EQ(schema.status, 0) << schema.texto;
+
+    carregar(cupom(801, 2, chave));
+    const WorkflowOutcome c = nfce.cancelar(ctx);
+    ASSERT_TRUE(c.ok()) << c.message;
+    EXPECT_EQ(c.line->mensagem, "Cancelado com Sucesso");
+    EXPECT_TRUE(sim->cancelada(chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 801), EstadoRegistro::Cancelado);
+    EXPECT_NE(eventoNoSimulador(chave).find("<CNPJ>12ABC34501DE35</CNPJ>"), std::string::npos);
+
+    const std::string cliente = ";CLIENTE ALFA SA;ab.1cd.2ef/0001-70;110.042.490.114;Rua A;12;;Cidade;SP;Centro;"
+                                "01001-000;50308;1058;;\r\n";
+    const std::string cabecalho = "V;802;0;1;0;;CLIENTE ALFA SA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n";
+    carregar(cabecalho + "2" + cliente + kItem, true);
+    const WorkflowOutcome n = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(n.ok()) << n.message;
+    EXPECT_EQ(n.line->chave.substr(6, 14), "12ABC34501DE35");
+    const auto autorizada = sim->nfeProc(n.line->chave);
+    ASSERT_TRUE(autorizada);
+    EXPECT_NE(autorizada->find("<dest><CNPJ>AB1CD2EF000170</CNPJ><xNome>CLIENTE ALFA SA</xNome>"), std::string::npos);
+    EXPECT_NE(autorizada->find("<indIEDest>1</indIEDest><IE>110042490114</IE>"), std::string::npos) << *autorizada;
+
+    carregar(cabecalho + "4" + cliente + kItem, true);
+    const WorkflowOutcome nc = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(nc.ok()) << nc.message;
+    EXPECT_TRUE(sim->cancelada(n.line->chave));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 802), EstadoRegistro::Cancelado);
 }

@@ -440,13 +440,14 @@ TEST_F(Montagem, AnNfeIsIssuedNormallyWhateverTheNfceIssueForm) {
 // key holds, an NFC-e (or an NF-e) by the key itself; a key of another model, or broken, is no
 // reference, and the NF-e is not built.
 TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
-    auto chave = [](int modelo, int nNF) {
-        const std::string base = nfe::montarBaseChave(35, agora(), "08723218000186", modelo, 1, nNF, 1, 12345678);
+    auto chave = [](int modelo, int nNF, const char* cnpj = "08723218000186") {
+        const std::string base = nfe::montarBaseChave(35, agora(), cnpj, modelo, 1, nNF, 1, 12345678);
         return base + std::to_string(nfe::calcularDigitoChave(base));
     };
     const std::string cfe = "35150708723218000186599000040190000215133408"; // coupon 21 of a SAT unit
     const std::string nfce = chave(65, 987654);
     const std::string nfe55 = chave(55, 321);
+    const std::string nfceAlfa = chave(65, 987655, "12ABC34501DE35");
     std::string quebrada = nfce;
     quebrada.back() = quebrada.back() == '9' ? '0' : static_cast<char>(quebrada.back() + 1);
     const struct {
@@ -461,6 +462,9 @@ TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
         {nfe55, nfe55.c_str(), 0, ""},
         {quebrada, "", 0, "Chave do cupom referenciado inválida"},
         {chave(57, 1), "", 0, "não é de um CF-e (modelo 59) nem de uma NFC-e (modelo 65)"},
+        // The alphanumeric CNPJ is an NF-e's and NFC-e's: a CF-e key with letters is broken.
+        {nfceAlfa, nfceAlfa.c_str(), 0, ""},
+        {chave(59, 21, "12ABC34501DE35"), "", 0, "Chave do cupom referenciado inválida"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.chave);

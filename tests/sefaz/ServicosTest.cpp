@@ -356,6 +356,39 @@ TEST_F(Servicos, CancellationWithoutProtocolAsksForItFirst) {
     EXPECT_EQ(amb.sim->pedidos().size(), antes + 2);
 }
 
+// An issuer with an alphanumeric CNPJ, for both models: its key carries the letters, and the
+// authorization, the query by key and the cancellation (the author's CNPJ, the event's Id, the
+// file named by the key) go through as for any other issuer.
+TEST_F(Servicos, AnAlphanumericCnpjIssuerIsAuthorizedQueriedAndCancelled) {
+    for (const int modelo : {65, 55}) {
+        SCOPED_TRACE(modelo);
+        preparar(modelo, nfe::teste::certificados().alfa());
+        const std::string xml =
+            assinada(*comp, 70 + modelo, 0, [](nfe::TNFe& n) { n.Emit.CNPJCPF = "12.ABC.345/01DE-35"; });
+        const RetornoAutorizacao a = ws->autorizar(xml);
+        ASSERT_EQ(a.desfecho, Desfecho::Sucesso) << a.mensagem;
+        EXPECT_EQ(a.chNFe.substr(6, 14), "12ABC34501DE35");
+        EXPECT_EQ(amb.sim->pedidos().back().cnpjCertificado, "12ABC34501DE35");
+
+        const RetornoConsulta c = ws->consultarProtocolo(a.chNFe);
+        EXPECT_EQ(c.desfecho, Desfecho::Sucesso) << c.mensagem;
+        EXPECT_EQ(c.cStat, 100);
+        EXPECT_EQ(c.nProt, a.nProt);
+
+        const RetornoEvento e = ws->cancelar(a.chNFe, a.nProt, "Cupom Cancelado por Desistencia");
+        ASSERT_EQ(e.desfecho, Desfecho::Sucesso) << e.mensagem;
+        ASSERT_EQ(e.eventos.size(), 1u);
+        EXPECT_EQ(e.eventos[0].cStat, 135);
+        const std::string& evento = ws->EventoNFe.Evento[0].XMLAssinado;
+        EXPECT_NE(evento.find("Id=\"ID110111" + a.chNFe + "01\""), std::string::npos) << evento;
+        EXPECT_NE(evento.find("<CNPJ>12ABC34501DE35</CNPJ>"), std::string::npos) << evento;
+        EXPECT_EQ(e.eventos[0].arquivo, amb.home() / "Eventos" / ("110111" + a.chNFe + "01-procEventoNFe.xml"));
+        EXPECT_TRUE(std::filesystem::exists(e.eventos[0].arquivo));
+        EXPECT_TRUE(amb.sim->cancelada(a.chNFe));
+        EXPECT_TRUE(ws->consultarProtocolo(a.chNFe).cancelada);
+    }
+}
+
 // Protocols of 17 digits are read and carried into the cancellation, whose 1.00 schema at hand
 // still allows only 15: the program does not refuse its own event.
 TEST(ServicosProtocolo17, SeventeenDigitProtocolGoesIntoTheEvent) {

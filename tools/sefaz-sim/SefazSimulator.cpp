@@ -52,6 +52,17 @@ std::string siglaDe(int cUF) {
     return "SP";
 }
 
+// In a schema's text, `velho` becomes `novo` inside the first pattern after the declaration of
+// `nome`.
+void trocarPadrao(std::string& schema, std::string_view nome, std::string_view velho, std::string_view novo) {
+    const std::size_t tipo = schema.find("name=\"" + std::string(nome) + "\"");
+    const std::string_view abre = "<xs:pattern value=\"";
+    const std::size_t inicio = tipo == std::string::npos ? tipo : schema.find(abre, tipo);
+    const std::size_t fim = inicio == std::string::npos ? inicio : schema.find('"', inicio + abre.size());
+    const std::size_t p = fim == std::string::npos ? fim : schema.find(velho, inicio + abre.size());
+    if (p != std::string::npos && p + velho.size() <= fim) schema.replace(p, velho.size(), novo);
+}
+
 std::string lerArquivo(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -178,8 +189,9 @@ struct SefazSimulator::Servidor {
 SefazSimulator::SefazSimulator(OpcoesSefazSim opcoes) : m_opcoes(std::move(opcoes)) {
     m_assinante = std::make_unique<Assinante>(m_opcoes.assinaturaCertificado, m_opcoes.assinaturaChave);
     m_schemas = std::make_unique<Schemas>(m_opcoes.schemas / "PL_010d_v1.02");
-    // The cancellation package at hand still allows only 15-digit protocols; the authorities
-    // already issue 17-digit ones, and accept them in the event.
+    // The cancellation package at hand still allows only 15-digit protocols and a digits-only
+    // CNPJ; the authorities already issue 17-digit protocols and accept the alphanumeric CNPJ (in
+    // the author's CNPJ, the key and so the event's Id), as the newer packages do.
     // In the temporary folder the caller chose (TMPDIR), so a simulator killed before it can
     // remove its copy leaves it where the caller cleans up.
     std::string modelo = (std::filesystem::temp_directory_path() / "sefaz-sim-evento-XXXXXX").string();
@@ -188,10 +200,12 @@ SefazSimulator::SefazSimulator(OpcoesSefazSim opcoes) : m_opcoes(std::move(opcoe
     for (const auto& e : std::filesystem::directory_iterator(m_opcoes.schemas / "Evento_Canc_v1.01")) {
         std::string texto = lerArquivo(e.path());
         if (e.path().filename() == "tiposBasico_v1.03.xsd") {
-            const std::size_t tipo = texto.find("name=\"TProt\"");
-            const std::string velho = "<xs:pattern value=\"[0-9]{15}\"/>";
-            const std::size_t p = tipo == std::string::npos ? tipo : texto.find(velho, tipo);
-            if (p != std::string::npos) texto.replace(p, velho.size(), "<xs:pattern value=\"[0-9]{15}|[0-9]{17}\"/>");
+            trocarPadrao(texto, "TProt", "[0-9]{15}", "[0-9]{15}|[0-9]{17}");
+            trocarPadrao(texto, "TChNFe", "([\\d]{14})", "([0-9A-Z]{12}[0-9]{2})");
+            trocarPadrao(texto, "TCnpj", "[0-9]{14}", "[0-9A-Z]{12}[0-9]{2}");
+            trocarPadrao(texto, "TCnpjOpc", "[0-9]{0}|[0-9]{14}", "[0-9]{0}|[0-9A-Z]{12}[0-9]{2}");
+        } else if (e.path().filename() == "leiauteEventoCancNFe_v1.00.xsd") {
+            trocarPadrao(texto, "Id", "ID[0-9]{52}", "ID[0-9]{12}[0-9A-Z]{12}[0-9]{28}");
         }
         gravarArquivo(m_pastaEvento / e.path().filename(), texto);
     }
