@@ -31,7 +31,7 @@ Conexao::Conexao(engine::WorkflowContext& ctx, const config::Settings& settings,
 
 void enderecoDeConsulta(nfe::DanfeSetup& setup, const nfe::TNFe& nfce, const config::Settings& s) {
     if (!base::trim(nfce.infNFeSupl.urlChave).empty()) return;
-    const int versaoQR = nfe::versaoQRCodeEfetiva(setup.qrCode.versao, nfce.infNFe.versao);
+    const int versaoQR = nfe::versaoQRCodeEfetiva(setup.qrCode.versao, nfce);
     auto url = sefaz::enderecosNFCe(s.home())(nfe::kUrlConsultaNFCe, nfce.Ide.cUF, nfce.Ide.tpAmb, versaoQR);
     if (url) setup.urlConsulta = std::move(*url);
 }

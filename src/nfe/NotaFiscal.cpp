@@ -77,7 +77,7 @@ Result<void, std::string> NotaFiscal::Assinar() {
     std::string urlChave;
     if (NFe.Ide.modelo == 65) {
         if (!c.EnderecosNFCe) return fail(std::string(textos::kSemEnderecosNFCe));
-        const int versaoQR = versaoQRCodeEfetiva(c.VersaoQRCode, NFe.infNFe.versao);
+        const int versaoQR = versaoQRCodeEfetiva(c.VersaoQRCode, NFe);
         auto qr = c.EnderecosNFCe(kUrlQRCode, NFe.Ide.cUF, NFe.Ide.tpAmb, versaoQR);
         if (!qr) return fail(qr.error());
         urlQRCode = std::move(*qr);

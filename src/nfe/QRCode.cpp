@@ -21,8 +21,10 @@ std::string doisDigitos(int n) {
 
 } // namespace
 
-int versaoQRCodeEfetiva(int configurada, base::Money versaoLayout) {
-    if (versaoLayout.raw() <= 31000 || configurada < 2) return 1;
+int versaoQRCodeEfetiva(int configurada, const TNFe& nfe) {
+    if (nfe.infNFe.versao.raw() <= 31000) return 1;
+    if (limparCnpjCpf(nfe.Emit.CNPJCPF).size() == 11) return 3;
+    if (configurada < 2) return 1;
     return configurada >= 3 ? 3 : 2;
 }
 
@@ -47,7 +49,7 @@ Result<std::string, std::string> gerarQRCode(const TNFe& nfe, const ParametrosQR
                                              const Certificado* certificado) {
     const auto chave = ChaveAcesso::ler(nfe.infNFe.ID);
     if (!chave) return fail(std::string(textos::kChaveInvalida) + nfe.infNFe.ID);
-    const int versao = versaoQRCodeEfetiva(p.versao, nfe.infNFe.versao);
+    const int versao = versaoQRCodeEfetiva(p.versao, nfe);
     const std::string idCSC(base::trim(p.idCSC));
     if (versao < 3) {
         if (idCSC.empty()) return fail(std::string(textos::kIdCscNaoInformado));

@@ -17,9 +17,10 @@ struct ParametrosQRCode {
     std::string urlBase; // the state's QR address (the service table's URL-QRCode); required
 };
 
-// The version a document gets: layouts 3.10 and older use version 1, and so does a configured
-// version below 2; otherwise the configured one (2 or 3).
-[[nodiscard]] int versaoQRCodeEfetiva(int configurada, base::Money versaoLayout);
+// The version a document gets: layouts 3.10 and older use version 1; an issuer identified by its
+// CPF version 3, the only one the authorities take from such issuers since September 2025;
+// otherwise version 1 for a configured version below 2, else the configured one (2 or 3).
+[[nodiscard]] int versaoQRCodeEfetiva(int configurada, const TNFe& nfe);
 
 // The QR text of a keyed and signed NFC-e:
 //   v1: URL?chNFe=<key>&nVersao=100&tpAmb=..[&cDest=..]&dhEmi=<hex>&vNF=..&vICMS=..&digVal=<hex>

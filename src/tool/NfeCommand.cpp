@@ -294,7 +294,7 @@ int qrcode(std::span<const std::string_view> args, std::ostream& out, std::ostre
         // folder's NFeServicos.ini over it when --home names one.
         const std::string home = a->opcoes.contains("--home") ? a->opcoes.at("--home") : std::string();
         auto url = sefaz::enderecosNFCe(home)(nfe::kUrlQRCode, nota.Ide.cUF, nota.Ide.tpAmb,
-                                              nfe::versaoQRCodeEfetiva(p.versao, nota.infNFe.versao));
+                                              nfe::versaoQRCodeEfetiva(p.versao, nota));
         if (!url) {
             err << "quillet-tool: " << url.error() << '\n';
             return kFalha;

@@ -124,7 +124,7 @@ int danfce(const Opcoes& o, std::ostream& out) {
     config.resumido = o.chaves.count("--resumido") > 0;
     // A document without urlChave shows the state's consultation address of the built-in table.
     if (base::trim(nota.infNFeSupl.urlChave).empty()) {
-        const int versaoQR = nfe::versaoQRCodeEfetiva(config.qrCode.versao, nota.infNFe.versao);
+        const int versaoQR = nfe::versaoQRCodeEfetiva(config.qrCode.versao, nota);
         if (auto url = sefaz::TabelaServicos::embutida().enderecoNFCe(nfe::kUrlConsultaNFCe, nota.Ide.cUF,
                                                                       nota.Ide.tpAmb, versaoQR))
             config.urlConsulta = std::move(*url);

@@ -108,11 +108,36 @@ TEST(QRCode, Versao1) {
         n.Dest.CNPJCPF.clear();
         EXPECT_EQ(gerarQRCode(n, p, nullptr)->find("&cDest="), std::string::npos);
     }
-    EXPECT_EQ(versaoQRCodeEfetiva(2, Money::fromRaw(40000)), 2);
-    EXPECT_EQ(versaoQRCodeEfetiva(1, Money::fromRaw(40000)), 1);
-    EXPECT_EQ(versaoQRCodeEfetiva(0, Money::fromRaw(40000)), 1);
-    EXPECT_EQ(versaoQRCodeEfetiva(3, Money::fromRaw(40000)), 3);
-    EXPECT_EQ(versaoQRCodeEfetiva(3, Money::fromRaw(31000)), 1);
+}
+
+// The version by the layout, the issuer and the setting: an issuer identified by its CPF gets
+// version 3 whatever is configured, the only one the authorities take from it.
+TEST(QRCode, VersaoEfetiva) {
+    const struct {
+        int configurada;
+        std::int64_t layout;
+        const char* emitente;
+        int esperada;
+    } casos[] = {
+        {2, 40000, "12345678000195", 2}, {1, 40000, "12345678000195", 1}, {0, 40000, "12345678000195", 1},
+        {3, 40000, "12345678000195", 3}, {3, 31000, "12345678000195", 1}, {2, 40000, "123.456.789-09", 3},
+        {1, 40000, "12345678909", 3},    {2, 40000, "12ABC34501DE35", 2}, {2, 31000, "12345678909", 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.configurada) + " " + c.emitente);
+        TNFe n = documento(kChaveOnline);
+        n.infNFe.versao = Money::fromRaw(c.layout);
+        n.Emit.CNPJCPF = c.emitente;
+        EXPECT_EQ(versaoQRCodeEfetiva(c.configurada, n), c.esperada);
+    }
+    // And the text follows it: a CPF issuer configured for version 2 gets a version 3 text, which
+    // needs no CSC.
+    TNFe cpf = documento(kChaveOnline);
+    cpf.Emit.CNPJCPF = "123.456.789-09";
+    ParametrosQRCode p;
+    p.versao = 2;
+    p.urlBase = kUrl;
+    EXPECT_EQ(gerarQRCode(cpf, p, nullptr).value(), kUrl + "?p=" + kChaveOnline + "|3|2");
 }
 
 TEST(QRCode, Versao3OnlineEOfflineAssinada) {
