@@ -191,11 +191,14 @@ bool comReforma(int crt, const base::DateTime& dhEmi, const config::Settings& s)
     if (crt == 3) return true;
     const std::string texto = aparado(s.text(Key::InicioIBSCBSSimples));
     if (texto.empty()) return false;
+    // Day and month with or without their leading zero, as staff type them; a four-digit year.
     std::optional<base::DateTime> inicio;
-    if (texto.size() == 10 && texto[2] == '/' && texto[5] == '/') {
-        const auto dia = base::parseInteger(texto.substr(0, 2));
-        const auto mes = base::parseInteger(texto.substr(3, 2));
-        const auto ano = base::parseInteger(texto.substr(6, 4));
+    const std::size_t b1 = texto.find('/');
+    const std::size_t b2 = b1 == std::string::npos ? b1 : texto.find('/', b1 + 1);
+    if (b1 >= 1 && b1 <= 2 && b2 != std::string::npos && b2 - b1 >= 2 && b2 - b1 <= 3 && texto.size() - b2 == 5) {
+        const auto dia = base::parseInteger(texto.substr(0, b1));
+        const auto mes = base::parseInteger(texto.substr(b1 + 1, b2 - b1 - 1));
+        const auto ano = base::parseInteger(texto.substr(b2 + 1));
         if (dia && mes && ano) inicio = base::DateTime::fromDate(*ano, *mes, *dia);
     }
     if (!inicio) {

@@ -305,6 +305,7 @@ TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
         {"the day before the default", nullptr, 3, false},
         {"the default day", nullptr, 4, true},
         {"a day the shop moved it to, not yet", "01/02/2027", 20, false},
+        {"a day typed without its zeros, reached", "4/1/2027", 4, true},
         {"never", "", 20, false},
     };
     for (const bool nfe : {false, true}) {
