@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace quillet;
 using engine::WorkflowOutcome;
 
@@ -37,28 +39,13 @@ struct Contexto final : engine::WorkflowContext {
 
 class Cupom final : public emissao::CupomWorkflows {
 public:
-    explicit Cupom(std::string nome) : m_nome(std::move(nome)) {}
-    bool registrado(engine::WorkflowContext&) override { return true; }
-    WorkflowOutcome gerar(engine::WorkflowContext&) override { return feito("gerar"); }
-    WorkflowOutcome reimprimir(engine::WorkflowContext&) override { return feito("reimprimir"); }
-    WorkflowOutcome cancelar(engine::WorkflowContext&) override { return feito("cancelar"); }
-    std::vector<std::string> chamadas;
-
-private:
-    WorkflowOutcome feito(const std::string& o) {
-        chamadas.push_back(m_nome + " " + o);
-        return WorkflowOutcome::done(engine::ResultLine::failure(o));
-    }
-    std::string m_nome;
-};
-
-// A coupon kind whose record under "Vendas" says whether the sale has its coupon, as the real
-// workflows' does.
-class CupomComRegistro final : public emissao::CupomWorkflows {
-public:
-    CupomComRegistro(std::string nome, emissao::TipoRegistro tipo) : m_nome(std::move(nome)), m_tipo(tipo) {}
+    // Without a kind of record the sale always has its coupon; with one, its record under
+    // "Vendas" says so, as the real workflows' does.
+    explicit Cupom(std::string nome, std::optional<emissao::TipoRegistro> tipo = {})
+        : m_nome(std::move(nome)), m_tipo(tipo) {}
     bool registrado(engine::WorkflowContext& ctx) override {
-        const auto e = emissao::RegistroVenda::estado(ctx.home(), m_tipo, ctx.tables().rxVenda->venda);
+        if (!m_tipo) return true;
+        const auto e = emissao::RegistroVenda::estado(ctx.home(), *m_tipo, ctx.tables().rxVenda->venda);
         return e == emissao::EstadoRegistro::Emitido || e == emissao::EstadoRegistro::Cancelado;
     }
     WorkflowOutcome gerar(engine::WorkflowContext&) override { return feito("gerar"); }
@@ -72,7 +59,7 @@ private:
         return WorkflowOutcome::done(engine::ResultLine::failure(m_nome + " " + o));
     }
     std::string m_nome;
-    emissao::TipoRegistro m_tipo;
+    std::optional<emissao::TipoRegistro> m_tipo;
 };
 
 } // namespace
@@ -150,7 +137,7 @@ TEST(DocumentWorkflows, ACouponOfTheOtherKindCoversTheSale) {
         SCOPED_TRACE(c.nome);
         test::TempDir dir;
         Contexto ctx(dir.path());
-        CupomComRegistro cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
+        Cupom cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
         emissao::DocumentWorkflows rotas(&cfe, &nfce);
         const std::string dono = c.emitido == TipoRegistro::CFe ? "CF-e" : "NFC-e";
         ASSERT_TRUE(RegistroVenda::emitido(c.emitido, 1234, "21", "K").gravar(dir.path()));
@@ -177,7 +164,7 @@ TEST(DocumentWorkflows, ACouponOfTheOtherKindCoversTheSale) {
     // Sent as a CF-e before the switch and not settled yet: no NFC-e until it is.
     test::TempDir dir;
     Contexto ctx(dir.path());
-    CupomComRegistro cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
+    Cupom cfe("CF-e", TipoRegistro::CFe), nfce("NFC-e", TipoRegistro::NFCe);
     emissao::DocumentWorkflows rotas(&cfe, &nfce);
     ASSERT_TRUE(RegistroVenda::pendenteNovo(TipoRegistro::CFe, 1234).gravar(dir.path()));
     ctx.settings_.setFlag(config::Key::cbNFCe, true);

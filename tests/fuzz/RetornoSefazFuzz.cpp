@@ -3,10 +3,10 @@
 // and a query by key. Any bytes must end in a returned outcome, never a crash, a read out of
 // bounds or a hang.
 // Built as a libFuzzer target with QUILLET_BUILD_FUZZERS, otherwise as a corpus replayer.
-#include "base/Clock.h"
 #include "nfe/NotasFiscais.h"
 #include "sefaz/Transporte.h"
 #include "sefaz/WebServices.h"
+#include "support/FakeClock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,24 +45,8 @@ public:
     }
 };
 
-// Time that passes at once: the pauses between receipt queries cost nothing.
-class Relogio final : public base::Clock {
-public:
-    [[nodiscard]] Instant now() const override { return m_agora; }
-    [[nodiscard]] std::chrono::system_clock::time_point wallNow() const override {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)) +
-               std::chrono::duration_cast<std::chrono::system_clock::duration>(m_agora.time_since_epoch());
-    }
-    void sleepFor(std::chrono::milliseconds pausa) override { m_agora += pausa; }
-    void waitUntil(std::condition_variable&, std::unique_lock<std::mutex>&, Instant prazo) override {
-        if (prazo > m_agora) m_agora = prazo;
-    }
-
-private:
-    Instant m_agora{};
-};
-
-// Where the layer saves documents and events: one folder for the process, removed at its end.
+// Where the layer saves documents and events: one folder for the process, removed at its end
+// (test::TempDir would bring GoogleTest into the fuzzer).
 struct Pasta {
     std::filesystem::path caminho;
     Pasta() {
@@ -94,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cfg.PathEvento = pasta();
     cfg.Tentativas = 1;
     cfg.IntervaloTentativas = 0;
-    Relogio relogio;
+    // The pauses between receipt queries pass at once.
+    test::FakeClock relogio;
     sefaz::TWebServices ws(componente, cfg, sefaz::semObservador(), relogio);
     auto transporte = std::make_unique<Resposta>();
     transporte->corpo.assign(reinterpret_cast<const char*>(data), size);

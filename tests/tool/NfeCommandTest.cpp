@@ -73,6 +73,20 @@ const char* kNfce =
     "<vNF>7.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>01</tPag><vPag>7.00"
     "</vPag></detPag></pag></infNFe></NFe>";
 
+// A cancellation lot of the NFC-e of key kChaveEvento, its author the CNPJ given.
+constexpr const char* kChaveEvento = "35261212345678000195650010000000421420000009";
+
+std::string cancelamento(const std::string& cnpj) {
+    const std::string chave = kChaveEvento;
+    return "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento "
+           "versao=\"1.00\"><infEvento Id=\"ID110111" +
+           chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>" + cnpj + "</CNPJ><chNFe>" + chave +
+           "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+           "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
+           "135260000000001</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
+           "</envEvento>";
+}
+
 } // namespace
 
 TEST_F(NfeCommand, ChaveLeituraEUso) {
@@ -146,15 +160,7 @@ TEST_F(NfeCommand, AssinaConfereValidaEGeraQrCode) {
 }
 
 TEST_F(NfeCommand, EventoEBench) {
-    const std::string chave = "35261212345678000195650010000000421420000009";
-    const std::string evento =
-        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento "
-        "versao=\"1.00\"><infEvento Id=\"ID110111" +
-        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + chave +
-        "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-        "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
-        "135260000000001</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
-        "</envEvento>";
+    const std::string evento = cancelamento("12345678000195");
     quillet::test::writeFile(caminho("evento.xml"), evento);
     ::setenv("QUILLET_SENHA_PFX", "1234", 1);
     const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
@@ -213,15 +219,7 @@ TEST_F(NfeCommand, AssinarConfereOCnpjEAValidadeComoOComponente) {
     std::string cnpjInvalido = kNfce;
     cnpjInvalido.replace(cnpjInvalido.find("<CNPJ>12345678000195"), 20, "<CNPJ>12345678000196");
     quillet::test::writeFile(caminho("cnpj-invalido.xml"), cnpjInvalido);
-    const std::string chave = "35261212345678000195650010000000421420000009";
-    const std::string eventoDeOutro =
-        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><evento "
-        "versao=\"1.00\"><infEvento Id=\"ID110111" +
-        chave + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
-        "</chNFe><dhEvento>2026-12-15T10:20:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
-        "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>"
-        "135260000000001</nProt><xJust>Cancelamento por erro de digitacao</xJust></detEvento></infEvento></evento>"
-        "</envEvento>";
+    const std::string eventoDeOutro = cancelamento("11222333000181");
     quillet::test::writeFile(caminho("evento-de-outro.xml"), eventoDeOutro);
 
     const struct {
