@@ -80,6 +80,10 @@ const KeyDef kTable[] = {
     {Key::CheckBox1, "Geral", "CheckBox1", T::Boolean, "0", false, false, O::Screen, "Modulo Teste"},
     {Key::edtSeqNfe, "Geral", "edtSeqNfe", T::Integer, "0", false, false, O::Screen, "NF-e"},
     {Key::edtSeqNfce, "Geral", "edtSeqNfce", T::Integer, "0", false, false, O::Screen, "NFC-e"},
+    // The series each till issues in: two tills of one CNPJ need series of their own, or the
+    // second one's numbers are the first one's.
+    {Key::SerieNFCe, "Geral", "SerieNFCe", T::Integer, "1", false, false, O::Screen, "Série da NFC-e"},
+    {Key::SerieNFe, "Geral", "SerieNFe", T::Integer, "1", false, false, O::Screen, "Série da NF-e"},
     {Key::edtCodToken, "Geral", "edtCodToken", T::Text, "", false, false, O::Screen, "Código"},
     {Key::edtNumToken, "Geral", "edtNumToken", T::Text, "", true, false, O::Screen, "Número Token"},
     {Key::LogoMarca, "Geral", "LogoMarca", T::Text, "", false, false, O::Screen, "Logo Marca"},
@@ -132,6 +136,39 @@ const KeyDef kTable[] = {
     // never): optional in 2026, required from 4 January 2027. A setting, so that a postponed date
     // needs no new release.
     {Key::InicioIBSCBSSimples, "Diversos", "InicioIBSCBSSimples", T::Text, "04/01/2027", false, false, O::Screen, "Simples Nacional: IBS/CBS a partir de"},
+    // An NFC-e from this total on (R$) names its consumer, or the authority refuses it.
+    {Key::LimiteConsumidorNFCe, "Diversos", "LimiteConsumidorNFCe", T::Text, "10000.00", false, false, O::Screen, "NFC-e: consumidor identificado a partir de (R$)"},
+
+    // Each state's internal ICMS rate (%), which the interstate sale to a consumer who pays no ICMS
+    // (DIFAL) owes the destination. The defaults are the modal rates public tables gave for 2026;
+    // states change them by law, so the shop's accountant keeps them here.
+    {Key::ICMSInternoAC, "ICMSInterno", "ICMSInternoAC", T::Text, "19", false, false, O::Screen, "AC"},
+    {Key::ICMSInternoAL, "ICMSInterno", "ICMSInternoAL", T::Text, "20", false, false, O::Screen, "AL"},
+    {Key::ICMSInternoAP, "ICMSInterno", "ICMSInternoAP", T::Text, "18", false, false, O::Screen, "AP"},
+    {Key::ICMSInternoAM, "ICMSInterno", "ICMSInternoAM", T::Text, "20", false, false, O::Screen, "AM"},
+    {Key::ICMSInternoBA, "ICMSInterno", "ICMSInternoBA", T::Text, "20.5", false, false, O::Screen, "BA"},
+    {Key::ICMSInternoCE, "ICMSInterno", "ICMSInternoCE", T::Text, "20", false, false, O::Screen, "CE"},
+    {Key::ICMSInternoDF, "ICMSInterno", "ICMSInternoDF", T::Text, "20", false, false, O::Screen, "DF"},
+    {Key::ICMSInternoES, "ICMSInterno", "ICMSInternoES", T::Text, "17", false, false, O::Screen, "ES"},
+    {Key::ICMSInternoGO, "ICMSInterno", "ICMSInternoGO", T::Text, "19", false, false, O::Screen, "GO"},
+    {Key::ICMSInternoMA, "ICMSInterno", "ICMSInternoMA", T::Text, "23", false, false, O::Screen, "MA"},
+    {Key::ICMSInternoMT, "ICMSInterno", "ICMSInternoMT", T::Text, "17", false, false, O::Screen, "MT"},
+    {Key::ICMSInternoMS, "ICMSInterno", "ICMSInternoMS", T::Text, "17", false, false, O::Screen, "MS"},
+    {Key::ICMSInternoMG, "ICMSInterno", "ICMSInternoMG", T::Text, "18", false, false, O::Screen, "MG"},
+    {Key::ICMSInternoPA, "ICMSInterno", "ICMSInternoPA", T::Text, "19", false, false, O::Screen, "PA"},
+    {Key::ICMSInternoPB, "ICMSInterno", "ICMSInternoPB", T::Text, "20", false, false, O::Screen, "PB"},
+    {Key::ICMSInternoPR, "ICMSInterno", "ICMSInternoPR", T::Text, "19.5", false, false, O::Screen, "PR"},
+    {Key::ICMSInternoPE, "ICMSInterno", "ICMSInternoPE", T::Text, "20.5", false, false, O::Screen, "PE"},
+    {Key::ICMSInternoPI, "ICMSInterno", "ICMSInternoPI", T::Text, "22.5", false, false, O::Screen, "PI"},
+    {Key::ICMSInternoRJ, "ICMSInterno", "ICMSInternoRJ", T::Text, "20", false, false, O::Screen, "RJ"},
+    {Key::ICMSInternoRN, "ICMSInterno", "ICMSInternoRN", T::Text, "20", false, false, O::Screen, "RN"},
+    {Key::ICMSInternoRS, "ICMSInterno", "ICMSInternoRS", T::Text, "17", false, false, O::Screen, "RS"},
+    {Key::ICMSInternoRO, "ICMSInterno", "ICMSInternoRO", T::Text, "19.5", false, false, O::Screen, "RO"},
+    {Key::ICMSInternoRR, "ICMSInterno", "ICMSInternoRR", T::Text, "20", false, false, O::Screen, "RR"},
+    {Key::ICMSInternoSC, "ICMSInterno", "ICMSInternoSC", T::Text, "17", false, false, O::Screen, "SC"},
+    {Key::ICMSInternoSP, "ICMSInterno", "ICMSInternoSP", T::Text, "18", false, false, O::Screen, "SP"},
+    {Key::ICMSInternoSE, "ICMSInterno", "ICMSInternoSE", T::Text, "20", false, false, O::Screen, "SE"},
+    {Key::ICMSInternoTO, "ICMSInterno", "ICMSInternoTO", T::Text, "20", false, false, O::Screen, "TO"},
 
     // Where the Integrador exchanges its files. Not on any screen: only written by hand, so a
     // program folder that moves keeps following its own Integrador folders.

@@ -5,13 +5,19 @@
 #include "base/TextHelpers.h"
 #include "config/PastasDocumentos.h"
 #include "config/Settings.h"
+#include "dfe/MeiosPagamento.h"
+#include "dfe/TabelaIbpt.h"
+#include "dfe/Textos.h"
 #include "nfe/ChaveAcesso.h"
+#include "nfe/Cnpj.h"
 #include "nfe/NotasFiscais.h"
 #include "sale/SaleTables.h"
 #include "sefaz/TabelaServicos.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -93,17 +99,20 @@ std::string textoDoLeiaute(std::string_view texto) {
     return std::string(base::trim(base::firstCharacters(base::trim(limpo), 128)));
 }
 
-xml::TOrigemMercadoria origemDe(std::string_view origem) {
+// The item's ICMS origin: the layout's codes 0 to 8 as the ERP sent them, blank for 0 (national).
+// A code the layout lacks is refused rather than guessed: the origin decides the interstate rate
+// (4 % for imported goods).
+xml::TOrigemMercadoria origemDe(std::string_view origem, const std::string& item) {
     const std::string_view o = base::trim(origem);
-    if (o.empty() || o == "0") return xml::TOrigemMercadoria::oeNacional;
-    if (o == "1") return xml::TOrigemMercadoria::oeEstrangeiraImportacaoDireta;
-    return xml::TOrigemMercadoria::oeEstrangeiraAdquiridaBrasil;
+    if (o.empty()) return xml::TOrigemMercadoria::oeNacional;
+    if (o.size() == 1 && o[0] >= '0' && o[0] <= '8') return static_cast<xml::TOrigemMercadoria>(o[0] - '0');
+    throw std::runtime_error(item + ": origem da mercadoria '" + std::string(o) + "' inválida (0 a 8)");
 }
 
 // GetCSTIcms: the item's CST by its second and third characters ("060" is 60).
 xml::TCSTIcms cstDe(std::string_view cst) {
-    static constexpr std::string_view kConhecidos[] = {"00", "10", "20", "30", "40", "41",
-                                                       "50", "60", "70", "80", "81", "90"};
+    static constexpr std::string_view kConhecidos[] = {"00", "10", "20", "30", "40", "41", "50",
+                                                       "51", "60", "70", "80", "81", "90"};
     if (cst.size() < 3) return xml::TCSTIcms::cstVazio;
     const std::string_view chave = cst.substr(1, 2);
     for (std::string_view k : kConhecidos) {
@@ -131,6 +140,7 @@ bool grupoTemBase(int crt, xml::TCSTIcms cst, xml::TCSOSNIcms csosn) {
     case xml::TCSTIcms::cst00:
     case xml::TCSTIcms::cst10:
     case xml::TCSTIcms::cst20:
+    case xml::TCSTIcms::cst51:
     case xml::TCSTIcms::cst70:
     case xml::TCSTIcms::cst90:
         return true;
@@ -257,58 +267,6 @@ void preencherReforma(nfe::TDetCollectionItem& d, const ReformaTributaria& r, nf
     tot.gCBS.vCBS += g.gCBS.vCBS;
 }
 
-// The product and ICMS of an item, alike in both models but for the few fields each fills its way.
-// Amounts are rounded to the cents the layout writes, so that the items add up to the totals the
-// authority checks them against.
-void preencherItem(nfe::TDetCollectionItem& d, const sale::Item& item, int nItem, bool nfce) {
-    d.nItem = nItem;
-    nfe::TProd& p = d.Prod;
-    p.cProd = item.codigo;
-    p.cEAN = p.cEANTrib = "SEM GTIN";
-    if (nfce) {
-        p.xProd = base::firstCharacters(item.descricao, 50);
-        p.NCM = base::trim(item.ncm).empty() ? "00000000" : item.ncm;
-        p.CFOP = base::trim(item.cfop).empty() ? "5102" : item.cfop;
-    } else {
-        p.xProd = limpo(item.descricao);
-        p.NCM = item.ncm.size() >= 8 ? item.ncm : "00000000";
-        p.CFOP = item.cfop;
-    }
-    p.xProd = aparado(p.xProd);
-    p.CEST = "0000000";
-    p.uCom = p.uTrib = base::trim(item.unidade).empty() ? "UN" : item.unidade;
-    p.qCom = p.qTrib = item.quantidade;
-    p.vUnCom = p.vUnTrib = item.valor;
-    p.vProd = dinheiro(item.quantidade.toDouble() * item.valor, 2);
-
-    nfe::TICMS& icms = d.Imposto.ICMS;
-    icms.orig = origemDe(item.origem);
-    icms.CST = cstDe(item.cst);
-    icms.CSOSN = csosnDe(item.csosn);
-    icms.modBC = 0;
-    icms.pICMS = dinheiro(item.icms);
-    if (item.icms != 0) {
-        icms.vBC = dinheiro(item.total, 2);
-        icms.vICMS = dinheiro(item.total * item.icms / 100, 2);
-        icms.vCredICMSSN = dinheiro(item.total * item.icms / 100, 2);
-    }
-    icms.pCredSN = dinheiro(item.icms);
-    d.Imposto.vTotTrib = icms.vICMS;
-}
-
-// The totals of ICMS that the items' groups carry, and the document's approximate tax.
-void somarIcms(nfe::TNFe& nfe) {
-    nfe::TICMSTot& t = nfe.Total.ICMSTot;
-    for (const auto& d : nfe.Det) {
-        const nfe::TICMS& icms = d.Imposto.ICMS;
-        if (grupoTemBase(nfe.Emit.CRT, icms.CST, icms.CSOSN)) {
-            t.vBC += icms.vBC;
-            t.vICMS += icms.vICMS;
-        }
-        t.vTotTrib += icms.vICMS;
-    }
-}
-
 // The sale's fiscal coupon as an NF-e of status "1" references it. A CF-e (model 59) keeps its
 // coupon number in characters 32 to 37 of its key and is referenced as a coupon (refECF, "2C");
 // an NFC-e (65) has no such number there and is referenced by its key (refNFe), as an NF-e (55)
@@ -344,33 +302,421 @@ nfe::TNFref referenciaDoCupom(const sale::Venda& venda) {
     }
 }
 
-void contingencia(nfe::Tide& ide, base::DateTime agora, const char* justificativa) {
+// ---- money ------------------------------------------------------------------------------------
+
+// Whole cents of an amount, ties to even.
+std::int64_t centavos(double v) {
+    return static_cast<std::int64_t>(std::nearbyint(v * 100));
+}
+std::int64_t centavos(Money m) {
+    return centavos(m.toDouble());
+}
+Money deCentavos(std::int64_t c) {
+    return Money::fromRaw(c * 100);
+}
+
+// "R$ 1.234,50", as people read money here.
+std::string reais(Money m) {
+    const std::int64_t c = centavos(m);
+    std::string inteiros = std::to_string((c < 0 ? -c : c) / 100);
+    for (int i = static_cast<int>(inteiros.size()) - 3; i > 0; i -= 3)
+        inteiros.insert(static_cast<std::size_t>(i), ".");
+    char fracao[8];
+    std::snprintf(fracao, sizeof fracao, ",%02lld", static_cast<long long>((c < 0 ? -c : c) % 100));
+    return std::string("R$ ") + (c < 0 ? "-" : "") + inteiros + fracao;
+}
+
+// ---- the sale's rules ---------------------------------------------------------------------------
+
+// The most items one document takes (the layout's nItem runs to 990).
+constexpr std::size_t kMaximoItens = 990;
+
+// "Item 2 (código 1002)", for the reasons that name an item.
+std::string nomeDoItem(std::size_t posicao, const sale::Item& item) {
+    return "Item " + std::to_string(posicao) + " (código " + aparado(item.codigo) + ")";
+}
+
+bool soDigitosCom(std::string_view s, std::size_t n) {
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The consumer's document as the layout takes it.
+struct Documento {
+    std::string cnpjCpf;       // 11 digits (CPF) or 14 characters (CNPJ, alphanumeric allowed)
+    std::string idEstrangeiro; // a foreigner's document, 5 to 20 characters
+};
+
+// A CPF or CNPJ is written only when its check digits hold (an authority refuses a wrong one with
+// 237 or 208); a document that is neither, written with letters or other lengths, is a
+// foreigner's (idEstrangeiro), never a CNPJ padded with zeros. Digits the ERP stripped of their
+// leading zeros are given them back when that makes a valid CPF or CNPJ.
+Documento documentoDoConsumidor(std::string_view texto, bool estrangeiro, const char* quem) {
+    std::string doc;
+    for (const char c : texto) {
+        if (c != ' ' && c != '.' && c != '-' && c != '/' && c != '(' && c != ')' && c != '_') doc += c;
+    }
+    Documento d;
+    if (doc.empty()) return d;
+    auto invalido = [&](const char* tipo) {
+        return std::runtime_error(std::string(tipo) + " " + quem + " inválido: '" + std::string(base::trim(texto)) +
+                                  "' (dígitos verificadores não conferem)");
+    };
+    if (estrangeiro) {
+        d.idEstrangeiro = doc;
+    } else if (std::all_of(doc.begin(), doc.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (doc.size() <= 11) {
+            const std::string cpf = std::string(11 - doc.size(), '0') + doc;
+            if (nfe::validarCpf(cpf)) {
+                d.cnpjCpf = cpf;
+                return d;
+            }
+        }
+        if (doc.size() <= 14) {
+            const std::string cnpj = std::string(14 - doc.size(), '0') + doc;
+            if (nfe::validarCnpj(cnpj)) {
+                d.cnpjCpf = cnpj;
+                return d;
+            }
+        }
+        throw invalido(doc.size() <= 11 ? "CPF do" : "CNPJ do");
+    } else {
+        const std::string maiusculo = maiusculas(doc);
+        if (maiusculo.size() == 14 && nfe::validarCnpj(maiusculo)) {
+            d.cnpjCpf = maiusculo;
+            return d;
+        }
+        d.idEstrangeiro = doc;
+    }
+    const std::size_t n = base::utf8Length(d.idEstrangeiro);
+    if (!d.idEstrangeiro.empty() && (n < 5 || n > 20)) {
+        throw std::runtime_error(std::string("Documento estrangeiro ") + quem + " inválido: '" + d.idEstrangeiro +
+                                 "' (de 5 a 20 caracteres)");
+    }
+    return d;
+}
+
+// A rate of the settings, in percent.
+double taxaDosAjustes(const config::Settings& s, Key k, const std::string& nome) {
+    const auto v = base::parseDecimal(base::trim(s.text(k)));
+    if (!v || *v < 0 || *v > 100) {
+        throw std::runtime_error("Alíquota inválida '" + s.text(k) + "' (" + nome + ", Configurações)");
+    }
+    return *v;
+}
+
+// The internal ICMS rate of a state, from the settings (the DIFAL's destination rate).
+double aliquotaInterna(const config::Settings& s, std::string_view uf) {
+    static constexpr std::pair<std::string_view, Key> kChaves[] = {
+        {"AC", Key::ICMSInternoAC}, {"AL", Key::ICMSInternoAL}, {"AP", Key::ICMSInternoAP}, {"AM", Key::ICMSInternoAM},
+        {"BA", Key::ICMSInternoBA}, {"CE", Key::ICMSInternoCE}, {"DF", Key::ICMSInternoDF}, {"ES", Key::ICMSInternoES},
+        {"GO", Key::ICMSInternoGO}, {"MA", Key::ICMSInternoMA}, {"MT", Key::ICMSInternoMT}, {"MS", Key::ICMSInternoMS},
+        {"MG", Key::ICMSInternoMG}, {"PA", Key::ICMSInternoPA}, {"PB", Key::ICMSInternoPB}, {"PR", Key::ICMSInternoPR},
+        {"PE", Key::ICMSInternoPE}, {"PI", Key::ICMSInternoPI}, {"RJ", Key::ICMSInternoRJ}, {"RN", Key::ICMSInternoRN},
+        {"RS", Key::ICMSInternoRS}, {"RO", Key::ICMSInternoRO}, {"RR", Key::ICMSInternoRR}, {"SC", Key::ICMSInternoSC},
+        {"SP", Key::ICMSInternoSP}, {"SE", Key::ICMSInternoSE}, {"TO", Key::ICMSInternoTO},
+    };
+    for (const auto& [sigla, chave] : kChaves) {
+        if (sigla == uf) return taxaDosAjustes(s, chave, "ICMS interno de " + std::string(uf));
+    }
+    throw std::runtime_error("UF de destino inválida: '" + std::string(uf) + "'");
+}
+
+// The series a till issues in, 0 to 889 (890 onwards belong to the tax authority's own forms).
+int serieDe(const config::Settings& s, Key k, const char* modelo) {
+    const std::string texto = aparado(s.text(k));
+    const auto n = base::parseInteger(texto.empty() ? "1" : texto);
+    if (!n || *n < 0 || *n > 889) {
+        throw std::runtime_error("Série da " + std::string(modelo) + " inválida: '" + texto +
+                                 "' (de 0 a 889, Configurações, aba Geral)");
+    }
+    return *n;
+}
+
+// Whether the ICMS group of this CST writes the tax's own rate (pICMS).
+bool grupoTemAliquota(int crt, xml::TCSTIcms cst, xml::TCSOSNIcms csosn) {
+    return grupoTemBase(crt, cst, csosn);
+}
+
+// The CFOP of an item by where the goods go: 5xxx inside the state, 6xxx to another state, 7xxx
+// abroad (the authority refuses a CFOP that does not follow idDest). A blank CFOP is 5102.
+std::string cfopDe(std::string_view cfop, int idDest, const std::string& item) {
+    std::string c = aparado(cfop);
+    if (c.empty() || c == "0") c = "5102";
+    if (!soDigitosCom(c, 4) || c[0] < '5' || c[0] > '7') {
+        throw std::runtime_error(item + ": CFOP '" + c + "' inválido para uma venda (4 dígitos, de saída: 5, 6 ou 7)");
+    }
+    c[0] = idDest == 3 ? '7' : idDest == 2 ? '6' : '5';
+    return c;
+}
+
+// ---- items ------------------------------------------------------------------------------------
+
+struct Modelo {
+    bool nfce = false;
+    bool homologacao = false;
+    int idDest = 1;
+    std::string ufEmitente, ufDestino;
+};
+
+// The product and ICMS of an item, alike in both models but for the few fields each fills its way;
+// its discount is set by the caller, who spreads the sale's. Amounts are rounded to the cents the
+// layout writes, so that the items add up to the totals the authority checks them against.
+void preencherItem(nfe::TDetCollectionItem& d, const sale::Item& item, std::size_t posicao, const Modelo& m, int crt) {
+    const std::string nome = nomeDoItem(posicao, item);
+    d.nItem = static_cast<int>(posicao);
+    nfe::TProd& p = d.Prod;
+    p.cProd = aparado(item.codigo);
+    if (p.cProd.empty()) throw std::runtime_error(nome + ": sem código do produto");
+    p.cEAN = p.cEANTrib = "SEM GTIN";
+    // The layout takes 120 characters; the NFC-e's receipt line takes 50.
+    p.xProd = textoDoLeiaute(base::firstCharacters(m.nfce ? item.descricao : limpo(item.descricao), m.nfce ? 50 : 120));
+    if (p.xProd.empty()) throw std::runtime_error(nome + ": sem descrição do produto");
+    const std::string ncm = aparado(item.ncm);
+    if (!soDigitosCom(ncm, 8) || ncm == "00000000") {
+        throw std::runtime_error(nome + ": NCM '" + ncm +
+                                 "' inválido; informe no ERP o NCM de 8 dígitos do produto (rejeição 778)");
+    }
+    p.NCM = ncm;
+    p.CEST.clear(); // the sale names none, and "0000000" is no code
+    p.CFOP = cfopDe(item.cfop, m.idDest, nome);
+    p.uCom = p.uTrib = base::trim(item.unidade).empty() ? "UN" : aparado(item.unidade);
+    if (item.quantidade.raw() <= 0) throw std::runtime_error(nome + ": sem quantidade");
+    if (!(item.valor > 0)) throw std::runtime_error(nome + ": sem valor unitário");
+    p.qCom = p.qTrib = item.quantidade;
+    p.vUnCom = p.vUnTrib = item.valor;
+    p.vProd = deCentavos(centavos(item.quantidade.toDouble() * item.valor));
+    if (p.vProd.isZero()) throw std::runtime_error(nome + ": valor do item zerado (quantidade vezes preço)");
+
+    nfe::TICMS& icms = d.Imposto.ICMS;
+    icms.orig = origemDe(item.origem, nome);
+    icms.CST = cstDe(item.cst);
+    icms.CSOSN = csosnDe(item.csosn);
+    if (crt == 3 && icms.CST == xml::TCSTIcms::cstVazio)
+        throw std::runtime_error(nome + ": CST do ICMS '" + aparado(item.cst) + "' não reconhecido");
+    if (crt == 1 && icms.CSOSN == xml::TCSOSNIcms::csosnVazio)
+        throw std::runtime_error(nome + ": CSOSN do ICMS '" + aparado(item.csosn) + "' não reconhecido");
+    if (m.nfce) {
+        // The NFC-e carries no ICMS charged by substitution on the sale itself.
+        using enum xml::TCSTIcms;
+        using enum xml::TCSOSNIcms;
+        const bool st = crt == 3 ? (icms.CST == cst10 || icms.CST == cst30 || icms.CST == cst70)
+                                 : (icms.CSOSN == csosn201 || icms.CSOSN == csosn202 || icms.CSOSN == csosn203);
+        if (st) {
+            throw std::runtime_error(
+                nome + ": " + (crt == 3 ? "CST " + aparado(item.cst) : "CSOSN " + aparado(item.csosn)) +
+                " (ICMS cobrado por substituição tributária nesta venda) não é permitido na NFC-e; "
+                "emita uma NF-e ou corrija a tributação do produto");
+        }
+    }
+    icms.modBC = 0;
+    icms.pCredSN = dinheiro(item.icms);
+}
+
+// The ICMS values of an item once its discount is known: the base is its net value; an interstate
+// sale charges the interstate rate.
+void calcularIcms(nfe::TDetCollectionItem& d, const sale::Item& item, const Modelo& m, int crt) {
+    nfe::TICMS& icms = d.Imposto.ICMS;
+    const double base = (d.Prod.vProd - d.Prod.vDesc).toDouble();
+    double taxa = item.icms;
+    if (m.idDest == 2 && taxa != 0 && grupoTemAliquota(crt, icms.CST, icms.CSOSN))
+        taxa = aliquotaInterestadual(m.ufEmitente, m.ufDestino, static_cast<int>(icms.orig));
+    icms.pICMS = dinheiro(taxa);
+    if (item.icms != 0) {
+        icms.vBC = dinheiro(base, 2);
+        icms.vICMS = dinheiro(base * taxa / 100, 2);
+        icms.vCredICMSSN = dinheiro(base * item.icms / 100, 2);
+    }
+}
+
+// The sale's discount over the items, in cents, so that the items add up exactly to the
+// document's (the authority refuses a difference, 535): each item's share as the sale tables
+// hold it, rounded to cents; what the rounding left over or took too much goes to the last items.
+// The total is the sale's discount, or the items' own when the sale names none.
+void espalharDesconto(nfe::TNFe& nfe, const sale::SaleTables& tabelas) {
+    std::vector<std::int64_t> produto, desconto;
+    std::int64_t soma = 0;
+    for (std::size_t i = 0; i < nfe.Det.size(); ++i) {
+        produto.push_back(centavos(nfe.Det[i].Prod.vProd));
+        desconto.push_back(std::clamp<std::int64_t>(centavos(tabelas.rxItens[i].descontos), 0, produto.back()));
+        soma += desconto.back();
+    }
+    const double descontoVenda = tabelas.rxVenda->descontos;
+    if (descontoVenda < 0) throw std::runtime_error("Desconto da venda negativo: " + reais(dinheiro(descontoVenda)));
+    const std::int64_t alvo = descontoVenda != 0 ? centavos(descontoVenda) : soma;
+    std::int64_t falta = alvo - soma;
+    for (std::size_t i = nfe.Det.size(); i-- > 0 && falta != 0;) {
+        const std::int64_t passo =
+            falta > 0 ? std::min(falta, produto[i] - desconto[i]) : -std::min(-falta, desconto[i]);
+        desconto[i] += passo;
+        falta -= passo;
+    }
+    if (falta != 0) {
+        throw std::runtime_error("Desconto da venda (" + reais(deCentavos(alvo)) + ") maior que o valor dos produtos");
+    }
+    for (std::size_t i = 0; i < nfe.Det.size(); ++i)
+        nfe.Det[i].Prod.vDesc = deCentavos(desconto[i]);
+}
+
+// The approximate taxes of the items (Lei 12.741/2012) by the IBPT table of the issuer's state in
+// the program folder; zero, and said, without one. The receipt names the source.
+void tributosAproximados(nfe::TNFe& nfe, const config::Settings& s, OpcoesMontagem& o) {
+    const TabelaIbpt::Busca busca = TabelaIbpt::daPasta(s.home(), nfe.Emit.EnderEmit.UF);
+    if (!busca.tabela) {
+        o.avisos.push_back(busca.aviso);
+        return;
+    }
+    double federal = 0, estadual = 0, municipal = 0;
+    for (nfe::TDetCollectionItem& d : nfe.Det) {
+        const AliquotasIbpt* a = busca.tabela->aliquotas(d.Prod.NCM);
+        if (!a) {
+            o.avisos.push_back("NCM " + d.Prod.NCM + " do item " + std::to_string(d.nItem) + " não consta da tabela " +
+                               busca.arquivo.filename().string() + ": tributos aproximados do item zerados");
+            continue;
+        }
+        using enum xml::TOrigemMercadoria;
+        const auto orig = d.Imposto.ICMS.orig;
+        const bool importado = orig == oeEstrangeiraImportacaoDireta || orig == oeEstrangeiraAdquiridaBrasil ||
+                               orig == oeNacionalConteudoImportacaoSuperior40 ||
+                               orig == oeNacionalConteudoImportacaoSuperior70;
+        const double valor = (d.Prod.vProd - d.Prod.vDesc).toDouble();
+        const double f = arredondar(valor * (importado ? a->federalImportado : a->federalNacional) / 100, 2);
+        const double e = arredondar(valor * a->estadual / 100, 2);
+        const double m = arredondar(valor * a->municipal / 100, 2);
+        d.Imposto.vTotTrib = dinheiro(f + e + m, 2);
+        federal += f;
+        estadual += e;
+        municipal += m;
+    }
+    const auto hoje = nfe.Ide.dhEmi.datePart();
+    if (!busca.tabela->vigenciaFim().isZero() && hoje.value() > busca.tabela->vigenciaFim().value()) {
+        o.avisos.push_back("tabela do IBPT " + busca.arquivo.filename().string() + " vencida em " +
+                           busca.tabela->vigenciaFim().toIso().substr(0, 10) + ": atualize-a");
+    }
+    std::string& cpl = nfe.InfAdic.infCpl;
+    cpl += std::string(cpl.empty() ? "" : " ") + "Trib aprox " + reais(dinheiro(federal, 2)) + " Federal, " +
+           reais(dinheiro(estadual, 2)) + " Estadual, " + reais(dinheiro(municipal, 2)) +
+           " Municipal. Fonte: " + (busca.tabela->fonte().empty() ? std::string("IBPT") : busca.tabela->fonte()) + " " +
+           busca.tabela->chave() + " " + busca.tabela->versao();
+    cpl = aparado(cpl);
+}
+
+// ---- totals and payments -----------------------------------------------------------------------
+
+// The totals from the items: vProd and vDesc are their sums; vNF is the layout's sum of the parts
+// (the authority refuses any other, 564, 535, 610). The sale's own total must agree within a cent:
+// a document whose total is not the sale's would tell the customer and the ERP another price.
+void somarTotais(nfe::TNFe& nfe, const sale::Venda& venda) {
+    nfe::TICMSTot& t = nfe.Total.ICMSTot;
+    for (const auto& d : nfe.Det) {
+        t.vProd += d.Prod.vProd;
+        t.vDesc += d.Prod.vDesc;
+        const nfe::TICMS& icms = d.Imposto.ICMS;
+        if (grupoTemBase(nfe.Emit.CRT, icms.CST, icms.CSOSN)) {
+            t.vBC += icms.vBC;
+            t.vICMS += icms.vICMS;
+        }
+        t.vTotTrib += d.Imposto.vTotTrib;
+    }
+    t.vNF = t.vProd - t.vDesc - t.vICMSDeson + t.vST + t.vFCPST + t.vFrete + t.vSeg + t.vOutro + t.vII + t.vIPI +
+            t.vIPIDevol;
+    const Money daVenda = dinheiro(venda.valorTotal, 2);
+    if (std::llabs(centavos(daVenda) - centavos(t.vNF)) > 1) {
+        throw std::runtime_error("Total da venda (" + reais(daVenda) + ") diferente do total dos itens (" +
+                                 reais(t.vProd) + " menos " + reais(t.vDesc) + " de desconto = " + reais(t.vNF) +
+                                 "): corrija a venda no ERP");
+    }
+}
+
+// The sale's payments as the document declares them: the method the ERP named (PIX is not cash),
+// the card group for cards and the dynamic PIX, and the change when they exceed the total; they
+// may not fall short of it (865).
+void preencherPagamentos(nfe::TNFe& nfe, const sale::SaleTables& tabelas) {
+    const Money vNF = nfe.Total.ICMSTot.vNF;
+    if (tabelas.rxPgto.empty()) {
+        throw std::runtime_error("Venda sem forma de pagamento: o ERP deve informar como a venda de " + reais(vNF) +
+                                 " foi paga");
+    }
+    // The sale carries one card authorization: that of its first card payment, the one the card
+    // terminal approved.
+    std::string autorizacao = textoDoLeiaute(tabelas.rxVenda->autorizacao);
+    Money soma;
+    for (const sale::Pagamento& pg : tabelas.rxPgto) {
+        const MeioPagamento meio = meioDePagamento(pg.metodo.empty() ? pg.descricao : pg.metodo);
+        nfe::TDetPag& dp = nfe.pag.detPag.emplace_back();
+        dp.tPag = meio.tPag;
+        dp.xPag = meio.xPag;
+        // A single payment the ERP sent without its amount paid the whole sale.
+        dp.vPag = tabelas.rxPgto.size() == 1 && centavos(pg.valor) == 0 ? vNF : dinheiro(pg.valor, 2);
+        if (dp.vPag.raw() < 0) throw std::runtime_error("Pagamento '" + pg.metodo + "' com valor negativo");
+        soma += dp.vPag;
+        if (meio.grupoCartao) {
+            // Not integrated: the terminal is not driven by this program, and the sale names no
+            // acquirer, so the acquirer's CNPJ stays out. A PIX has no card brand.
+            dp.card.tpIntegra = 2;
+            if (dp.tPag != "17") {
+                dp.card.tBand = codigoBandeira(pg.bandeira);
+                dp.card.cAut = std::exchange(autorizacao, std::string());
+            }
+        }
+    }
+    if (soma < vNF) {
+        throw std::runtime_error("Pagamentos da venda (" + reais(soma) + ") menores que o total da nota (" +
+                                 reais(vNF) + ")");
+    }
+    nfe.pag.vTroco = soma - vNF;
+}
+
+// In contingency: since when, and why.
+void contingencia(nfe::Tide& ide, const OpcoesMontagem& o, const char* justificativa) {
     if (ide.tpEmis == 2 || ide.tpEmis == 9) {
-        ide.dhCont = agora.datePart();
+        ide.dhCont = o.inicioContingencia ? *o.inicioContingencia : ide.dhEmi;
         ide.xJust = justificativa;
     }
 }
 
+// The homologation environment's fixed texts, which the authority requires of every test
+// document (373 for the NFC-e's first item, 598 for the recipient).
+void textosDeHomologacao(nfe::TNFe& nfe, bool nfce) {
+    if (nfe.Ide.tpAmb != 2) return;
+    if (nfce && !nfe.Det.empty()) nfe.Det.front().Prod.xProd = std::string(textos::kXProdHomologacao);
+    const bool temDestinatario = !nfe.Dest.CNPJCPF.empty() || !nfe.Dest.idEstrangeiro.empty() || !nfce;
+    if (temDestinatario) nfe.Dest.xNome = std::string(textos::kXNomeHomologacao);
+}
+
 } // namespace
 
+int aliquotaInterestadual(std::string_view ufOrigem, std::string_view ufDestino, int orig) {
+    if (orig == 1 || orig == 2 || orig == 3 || orig == 8) return 4;
+    static constexpr std::string_view kSulSudeste[] = {"SP", "RJ", "MG", "PR", "RS", "SC"};
+    static constexpr std::string_view kNorteNordesteCentroOesteES[] = {"AC", "AP", "AM", "PA", "RO", "RR", "TO",
+                                                                       "AL", "BA", "CE", "MA", "PB", "PE", "PI",
+                                                                       "RN", "SE", "DF", "GO", "MT", "MS", "ES"};
+    auto em = [](const auto& lista, std::string_view uf) {
+        return std::find(std::begin(lista), std::end(lista), uf) != std::end(lista);
+    };
+    return em(kSulSudeste, ufOrigem) && em(kNorteNordesteCentroOesteES, ufDestino) ? 7 : 12;
+}
+
 Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sale::SaleTables& tabelas,
-                                       const config::Settings& s, base::DateTime agora) {
+                                       const config::Settings& s, OpcoesMontagem& o) {
     componente.NotasFiscais.Clear();
     try {
         const sale::Venda& venda = tabelas.rxVenda.value();
+        if (tabelas.rxItens.size() > kMaximoItens) {
+            throw std::runtime_error("A venda tem " + std::to_string(tabelas.rxItens.size()) +
+                                     " itens; um documento fiscal leva no máximo " + std::to_string(kMaximoItens));
+        }
+        if (tabelas.rxItens.empty()) throw std::runtime_error("Venda sem itens");
         nfe::TNFe& nfe = componente.NotasFiscais.Add().NFe;
         const Cidade cidade = cidadeDoEmitente(s, std::nullopt);
 
         nfe::Tide& ide = nfe.Ide;
         ide.natOp = "Venda Consumidor";
         ide.modelo = 65;
-        ide.serie = 1;
+        ide.serie = serieDe(s, Key::SerieNFCe, "NFC-e");
         ide.nNF = s.integer(Key::edtSeqNfce) + 1;
-        // The number's digits followed by zeros up to eight: 42 gives 42000000.
-        std::string cnf = base::firstCharacters(std::to_string(ide.nNF), 8);
-        cnf.resize(8, '0');
-        ide.cNF = inteiro(cnf, "código numérico");
-        ide.dhEmi = agora;
+        ide.cNF = 0; // drawn by the writer, from a cryptographic source
+        ide.dhEmi = nfe::horaNaUf(o.agora, aparado(s.text(Key::Estado)));
         ide.tpNF = 1;
         ide.idDest = 1;
         ide.cUF = cidade.cUF;
@@ -382,74 +728,31 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
         ide.indFinal = 1;
         ide.indPres = 1;
         ide.verProc = "4.0";
-        contingencia(ide, agora, "Serviço sem Internet");
+        contingencia(ide, o, "Serviço sem Internet");
 
         preencherEmitente(nfe, s, cidade);
 
         nfe::TDest& dest = nfe.Dest;
-        dest.CNPJCPF = base::retiraMascara(base::trim(venda.cpfCnpj));
-        dest.xNome = aparado(venda.cliente);
+        const Documento doc = documentoDoConsumidor(venda.cpfCnpj, false, "do consumidor");
+        dest.CNPJCPF = doc.cnpjCpf;
+        dest.idEstrangeiro = doc.idEstrangeiro;
+        dest.xNome = textoDoLeiaute(base::firstCharacters(venda.cliente, 60));
         dest.indIEDest = 9;
         dest.IE.clear();
         dest.EnderDest = {};
         dest.EnderDest.fone = "0000000000";
 
+        const Modelo m{true, ide.tpAmb == 2, 1, nfe.Emit.EnderEmit.UF, nfe.Emit.EnderEmit.UF};
+        for (std::size_t i = 0; i < tabelas.rxItens.size(); ++i)
+            preencherItem(nfe.Det.emplace_back(), tabelas.rxItens[i], i + 1, m, nfe.Emit.CRT);
+        espalharDesconto(nfe, tabelas);
         const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
         const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
-        double soma = 0;
-        double somaProd = 0, somaLiquido = 0;
-        const std::size_t n = tabelas.rxItens.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const sale::Item& item = tabelas.rxItens[i];
-            nfe::TDetCollectionItem& d = nfe.Det.emplace_back();
-            preencherItem(d, item, static_cast<int>(i + 1), true);
-            // Each item's discount rounded to cents; the last one takes what the rounding left
-            // of the sale's discount, so the items add up to it.
-            double desconto = arredondar(item.descontos, 2);
-            soma = arredondar(soma + desconto, 2);
-            if (i + 1 == n && n >= 2) {
-                if (soma < arredondar(venda.descontos, 2)) desconto = arredondar(desconto + venda.descontos - soma, 2);
-                soma = venda.descontos;
-            }
-            d.Prod.vDesc = dinheiro(desconto);
-            somaProd += d.Prod.vProd.toDouble();
-            somaLiquido += arredondar(d.Prod.vProd.toDouble() - desconto, 3);
-            if (reforma) preencherReforma(d, rt, nfe.Total.IBSCBSTot);
+        for (std::size_t i = 0; i < nfe.Det.size(); ++i) {
+            calcularIcms(nfe.Det[i], tabelas.rxItens[i], m, nfe.Emit.CRT);
+            if (reforma) preencherReforma(nfe.Det[i], rt, nfe.Total.IBSCBSTot);
         }
-        somarIcms(nfe);
-        nfe::TICMSTot& t = nfe.Total.ICMSTot;
-        double somaVProd = 0;
-        for (const auto& d : nfe.Det)
-            somaVProd += d.Prod.vProd.toDouble();
-        t.vProd = dinheiro(somaVProd, 3);
-        if (soma == 0 && venda.descontos == 0) {
-            t.vDesc = Money();
-        } else if (soma != 0 && venda.descontos == 0 && arredondar(somaProd, 3) != arredondar(somaLiquido, 3)) {
-            t.vDesc = dinheiro(soma);
-        } else {
-            t.vDesc = dinheiro(venda.descontos);
-        }
-        t.vNF = dinheiro(venda.valorTotal, 3);
         nfe.Transp.modFrete = 9;
-
-        // The sale carries one card authorization: that of its first card payment, the one the
-        // card terminal approved.
-        std::string autorizacao = textoDoLeiaute(venda.autorizacao);
-        for (const sale::Pagamento& pg : tabelas.rxPgto) {
-            nfe::TDetPag& dp = nfe.pag.detPag.emplace_back();
-            const std::string codigo(base::trim(pg.codigo));
-            const bool cartao = codigo == "03" || codigo == "04";
-            dp.tPag = cartao ? codigo : "01";
-            dp.vPag = dinheiro(pg.valor, 3);
-            if (cartao) {
-                // Not integrated: the terminal is not driven by this program, and the sale
-                // names no acquirer, so the acquirer's CNPJ stays out.
-                dp.card.tpIntegra = 2;
-                dp.card.tBand = codigoBandeira(pg.bandeira);
-                dp.card.cAut = std::exchange(autorizacao, std::string());
-            }
-        }
-        nfe.pag.vTroco = Money();
 
         std::string cpl = "Venda: " + std::to_string(venda.venda) + "   ";
         if (venda.mesa != 0) cpl += "Mesa: " + std::to_string(venda.mesa);
@@ -457,42 +760,71 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
         for (char c : cpl)
             comQuebras += c == '|' ? std::string("\r\n") : std::string(1, c);
         nfe.InfAdic.infCpl = aparado(comQuebras);
+        tributosAproximados(nfe, s, o);
+        somarTotais(nfe, venda);
+        preencherPagamentos(nfe, tabelas);
+
+        // The consumer is named from the limit the state sets (R$ 10,000.00 unless changed).
+        const auto limite = base::parseDecimal(base::trim(s.text(Key::LimiteConsumidorNFCe)));
+        if (!limite || *limite <= 0) {
+            throw std::runtime_error("Valor inválido '" + s.text(Key::LimiteConsumidorNFCe) +
+                                     "' (NFC-e: consumidor identificado a partir de, Configurações, aba Diversos)");
+        }
+        if (dest.CNPJCPF.empty() && dest.idEstrangeiro.empty() && nfe.Total.ICMSTot.vNF >= dinheiro(*limite, 2)) {
+            throw std::runtime_error("NFC-e de " + reais(nfe.Total.ICMSTot.vNF) +
+                                     " sem o consumidor identificado: a partir de " + reais(dinheiro(*limite, 2)) +
+                                     " o CPF ou CNPJ do consumidor é obrigatório; informe-o na venda");
+        }
+        textosDeHomologacao(nfe, true);
         return {};
     } catch (const std::exception& e) {
         componente.NotasFiscais.Clear();
-        return fail("Erro na Emissão do Documento NFC-e\r" + std::string(e.what()));
+        return fail(std::string(textos::kErroEmissaoNfce) + "\r" + std::string(e.what()));
     }
 }
 
 Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, const sale::SaleTables& tabelas,
                                             const config::Settings& s, const sale::StatusNfe& status,
-                                            base::DateTime agora) {
+                                            OpcoesMontagem& o) {
     componente.NotasFiscais.Clear();
     try {
         const sale::Venda& venda = tabelas.rxVenda.value();
         const sale::Cliente cliente = tabelas.rxCliente.value_or(sale::Cliente{});
+        if (tabelas.rxItens.size() > kMaximoItens) {
+            throw std::runtime_error("A venda tem " + std::to_string(tabelas.rxItens.size()) +
+                                     " itens; um documento fiscal leva no máximo " + std::to_string(kMaximoItens));
+        }
+        if (tabelas.rxItens.empty()) throw std::runtime_error("Venda sem itens");
         nfe::TNFe& nfe = componente.NotasFiscais.Add().NFe;
         const Cidade cidade = cidadeDoEmitente(s, 4400);
         const std::string ufEmitente = aparado(s.text(Key::Estado));
 
+        // A customer of another country: the ERP names the country (its BACEN code, not Brazil's
+        // 1058) or the state "EX".
+        const std::string pais = aparado(cliente.codPais);
+        const bool estrangeiro =
+            aparado(cliente.estado) == "EX" || (!pais.empty() && pais != "0" && pais != "1058" && pais != "01058");
+        const std::string ufCliente = estrangeiro ? std::string("EX") : aparado(cliente.estado);
+
         nfe::Tide& ide = nfe.Ide;
         ide.natOp = "Venda de Mercadorias";
         ide.modelo = 55;
-        ide.serie = 1;
+        ide.serie = serieDe(s, Key::SerieNFe, "NF-e");
         ide.nNF = s.integer(Key::edtSeqNfe) + 1;
-        ide.cNF = 0; // drawn by the writer
-        ide.dhEmi = ide.dhSaiEnt = agora;
+        ide.cNF = 0; // drawn by the writer, from a cryptographic source
+        ide.dhEmi = ide.dhSaiEnt = nfe::horaNaUf(o.agora, ufEmitente);
         ide.tpNF = 1;
         // The issue form is the NF-e component's, which always issues normally: "Forma de
         // Emissão" is the NFC-e's, and an NF-e sent as offline (9) or with dhCont is refused.
         ide.tpEmis = componente.Configuracoes.FormaEmissao;
-        contingencia(ide, agora, "NF-e emitida sem Internet");
+        contingencia(ide, o, "NF-e emitida sem Internet");
         ide.finNFe = 1;
         ide.tpAmb = componente.Configuracoes.Ambiente;
-        ide.indPres = 0;
+        // Issued at the till, with the buyer there.
+        ide.indPres = 1;
         ide.cUF = cidade.cUF;
         ide.cMunFG = cidade.cMun;
-        ide.idDest = ufEmitente != aparado(cliente.estado) ? 2 : 1;
+        ide.idDest = estrangeiro ? 3 : ufEmitente != ufCliente ? 2 : 1;
         ide.verProc = "3.10.43";
         if (status == sale::StatusNfe::Operacao::EmitirComReferencia) ide.NFref.push_back(referenciaDoCupom(venda));
 
@@ -502,11 +834,14 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         nfe::TDest& dest = nfe.Dest;
         const std::size_t tamanho = cliente.cnpj.size();
         const std::string ie = aparado(limpo(cliente.estadual));
-        const std::string documento = base::retiraMascara(cliente.cnpj);
-        dest.CNPJCPF = documento;
-        dest.xNome = aparado(cliente.razao);
+        const Documento doc = documentoDoConsumidor(cliente.cnpj, estrangeiro, "do cliente");
+        if (!estrangeiro && doc.cnpjCpf.empty())
+            throw std::runtime_error("Cliente sem CPF ou CNPJ: a NF-e exige o documento do destinatário");
+        dest.CNPJCPF = doc.cnpjCpf;
+        dest.idEstrangeiro = doc.idEstrangeiro;
+        dest.xNome = textoDoLeiaute(base::firstCharacters(cliente.razao, 60));
         bool contribuinte = false;
-        if (tamanho <= 12 || ie.empty()) {
+        if (estrangeiro || tamanho <= 12 || ie.empty()) {
             dest.indIEDest = 9;
             ide.indFinal = 1;
         } else if (tamanho >= 14) {
@@ -516,7 +851,7 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
             contribuinte = true;
         } else {
             dest.indIEDest = 2;
-            ide.indFinal = documento.size() < 12 ? 1 : 0;
+            ide.indFinal = doc.cnpjCpf.size() < 12 ? 1 : 0;
             dest.IE = base::retiraMascara(ie);
         }
         nfe::TEndereco& ed = dest.EnderDest;
@@ -524,43 +859,37 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         ed.nro = std::to_string(cliente.numero);
         ed.xCpl = aparado(limpo(cliente.complemento));
         ed.xBairro = aparado(limpo(cliente.bairro));
-        // The municipality: the state's two IBGE digits and the customer's code, unless that code
-        // is already the whole seven-digit one.
-        const std::string municipio = base::retiraMascara(base::trim(cliente.codMunicipio));
-        const int codigoUf = base::ufToCuf(aparado(cliente.estado));
-        if (codigoUf < 0) throw std::runtime_error("UF do cliente inválida: '" + cliente.estado + "'");
-        const std::string cuf = std::to_string(codigoUf);
-        ed.cMun = inteiro(municipio.size() == 7 && municipio.starts_with(cuf) ? municipio : cuf + municipio,
-                          "código do município do cliente");
-        ed.xMun = aparado(limpo(cliente.cidade));
-        ed.UF = aparado(cliente.estado);
-        ed.CEP = base::parseInteger(base::retiraMascara(base::trim(cliente.cep))).value_or(0);
-        ed.cPais = 1058;
-        ed.xPais = "BRASIL";
+        if (estrangeiro) {
+            // Abroad: the layout's municipality and state of the exterior, the country by its code.
+            ed.cMun = 9999999;
+            ed.xMun = "EXTERIOR";
+            ed.UF = "EX";
+            ed.CEP = 0;
+            ed.cPais = base::parseInteger(pais).value_or(0);
+            ed.xPais.clear(); // the layout's name of the country is not in the sale
+        } else {
+            // The municipality: the state's two IBGE digits and the customer's code, unless that
+            // code is already the whole seven-digit one.
+            const std::string municipio = base::retiraMascara(base::trim(cliente.codMunicipio));
+            const int codigoUf = base::ufToCuf(ufCliente);
+            if (codigoUf < 0) throw std::runtime_error("UF do cliente inválida: '" + cliente.estado + "'");
+            const std::string cuf = std::to_string(codigoUf);
+            ed.cMun = inteiro(municipio.size() == 7 && municipio.starts_with(cuf) ? municipio : cuf + municipio,
+                              "código do município do cliente");
+            ed.xMun = aparado(limpo(cliente.cidade));
+            ed.UF = ufCliente;
+            ed.CEP = base::parseInteger(base::retiraMascara(base::trim(cliente.cep))).value_or(0);
+            ed.cPais = 1058;
+            ed.xPais = "BRASIL";
+        }
         ed.fone = "0000000000";
 
-        // The interstate share of ICMS goes to the consumer's state when the consumer pays no ICMS.
-        const bool partilha = ide.idDest == 2 && !contribuinte;
-        const int ano = agora.decode().value_or(base::DateTime::Parts{}).year;
-        const double pInterPart = ano >= 2019 ? 100 : ano == 2018 ? 80 : ano == 2017 ? 60 : ano >= 2015 ? 40 : 0;
-        static const std::string_view kSul[] = {"SP", "RJ", "MG", "PR", "RS", "SC"};
-        static const std::string_view kNorteNordeste[] = {"ES", "RR", "AP", "PA", "TO", "RO", "AC", "MA",
-                                                          "PI", "CE", "RN", "PE", "PB", "SE", "AL", "BA"};
-        auto em = [](const auto& lista, std::string_view uf) {
-            return std::find(std::begin(lista), std::end(lista), uf) != std::end(lista);
-        };
-
-        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
-        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
-        nfe::TICMSTot& t = nfe.Total.ICMSTot;
-        double somaVProd = 0;
+        const Modelo m{false, ide.tpAmb == 2, ide.idDest, ufEmitente, ufCliente};
         for (std::size_t i = 0; i < tabelas.rxItens.size(); ++i) {
             const sale::Item& item = tabelas.rxItens[i];
             nfe::TDetCollectionItem& d = nfe.Det.emplace_back();
-            preencherItem(d, item, static_cast<int>(i + 1), false);
-            d.Prod.vDesc = dinheiro(item.descontos);
+            preencherItem(d, item, i + 1, m, nfe.Emit.CRT);
             d.Prod.vFrete = Money();
-            somaVProd += d.Prod.vProd.toDouble();
             if (!base::trim(item.armaDescr).empty()) {
                 nfe::TArma& a = d.Prod.arma.emplace_back();
                 a.tpArma = base::trim(item.armaTipo) == "0" ? 0 : 1;
@@ -571,38 +900,37 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
             d.Imposto.IPI.CST = "99";
             d.Imposto.PIS.CST = xml::TCstPis::pis99;
             d.Imposto.COFINS.CST = xml::TCstCofins::cof99;
+        }
+        espalharDesconto(nfe, tabelas);
+
+        // The interstate sale to a consumer who pays no ICMS owes the destination state the
+        // difference between its internal rate and the interstate one (DIFAL), all of it since 2019.
+        const bool partilha = ide.idDest == 2 && !contribuinte && dest.indIEDest == 9;
+        const double internaDestino = partilha ? aliquotaInterna(s, ufCliente) : 0;
+        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
+        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
+        nfe::TICMSTot& t = nfe.Total.ICMSTot;
+        for (std::size_t i = 0; i < nfe.Det.size(); ++i) {
+            nfe::TDetCollectionItem& d = nfe.Det[i];
+            const sale::Item& item = tabelas.rxItens[i];
+            calcularIcms(d, item, m, nfe.Emit.CRT);
             if (partilha) {
                 nfe::TICMSUFDest& u = d.Imposto.ICMSUFDest;
-                const double taxa = item.icms;
-                const double base = taxa != 0 ? item.total : 0;
-                const std::string origem(base::trim(item.origem));
-                const double inter = (origem == "1" || origem == "2" || origem == "6" || origem == "7")    ? 4
-                                     : em(kSul, ufEmitente) && em(kNorteNordeste, aparado(cliente.estado)) ? 7
-                                                                                                           : 12;
-                u.vBCUFDest = dinheiro(base);
-                u.pICMSUFDest = dinheiro(taxa);
+                const int inter = aliquotaInterestadual(ufEmitente, ufCliente, static_cast<int>(d.Imposto.ICMS.orig));
+                const bool tributado = item.icms != 0;
+                const double base = tributado ? (d.Prod.vProd - d.Prod.vDesc).toDouble() : 0;
+                u.vBCUFDest = dinheiro(base, 2);
+                u.pICMSUFDest = dinheiro(internaDestino);
                 u.pICMSInter = dinheiro(inter);
-                u.pICMSInterPart = dinheiro(pInterPart);
-                const double diferenca = base * (taxa - inter) / 100;
-                u.vICMSUFDest = dinheiro(diferenca * pInterPart / 100, 2);
-                const double remetente = diferenca * (100 - pInterPart) / 100;
-                if (remetente > 0) u.vICMSUFRemet = dinheiro(remetente, 2);
+                u.pICMSInterPart = dinheiro(100);
+                u.vICMSUFDest = dinheiro(base * std::max(0.0, internaDestino - inter) / 100, 2);
                 t.vICMSUFDest += u.vICMSUFDest;
                 t.vICMSUFRemet += u.vICMSUFRemet;
             }
             if (reforma) preencherReforma(d, rt, nfe.Total.IBSCBSTot);
         }
-        somarIcms(nfe);
-        t.vProd = dinheiro(somaVProd, 2);
-        t.vDesc = dinheiro(venda.descontos);
-        t.vNF = dinheiro(venda.valorTotal, 2);
-
         nfe.Transp.modFrete = 1;
         nfe.Transp.Vol.emplace_back();
-
-        nfe::TDetPag& dp = nfe.pag.detPag.emplace_back();
-        dp.tPag = "01";
-        dp.vPag = dinheiro(venda.valorTotal, 2);
 
         std::string cpl;
         for (Key k : {Key::edtob1, Key::edtob2, Key::edtob3, Key::edtob4, Key::edtob5, Key::edtob6}) {
@@ -610,6 +938,10 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
             if (!obs.empty()) cpl += obs + ";";
         }
         nfe.InfAdic.infCpl = cpl;
+        tributosAproximados(nfe, s, o);
+        somarTotais(nfe, venda);
+        preencherPagamentos(nfe, tabelas);
+        textosDeHomologacao(nfe, false);
         return {};
     } catch (const std::exception& e) {
         return fail(std::string(e.what()));

@@ -14,6 +14,7 @@
 #include "dfe/Textos.h"
 #include "engine/UiPort.h"
 #include "nfe/ChaveAcesso.h"
+#include "nfe/FusoHorario.h"
 #include "sale/SaleTables.h"
 
 #include <cstdio>
@@ -31,6 +32,8 @@ using engine::WorkflowOutcome;
 
 constexpr int kModelo = 65;
 constexpr int kPrazoContingenciaHoras = 24;
+// How many numbers one sale may pass over when the authority holds them under other keys.
+constexpr int kSaltosDeNumero = 10;
 
 std::string chaveDe(const nfe::NotaFiscal& n) {
     const std::string& id = n.NFe.infNFe.ID;
@@ -53,6 +56,23 @@ int horasDesde(engine::WorkflowContext& ctx, const std::string& carimbo) {
     const auto emitida = base::DateTime::fromParts(p);
     if (!emitida) return 0;
     return static_cast<int>((agora.value() - emitida->value()) * 24);
+}
+
+// When the shop went offline: the dhCont of the oldest document still waiting in the queue, so
+// every document of one outage says the same moment; empty when none waits (it begins now).
+std::optional<nfe::DataHora> inicioDaContingencia(engine::WorkflowContext& ctx) {
+    if (ctx.settings().integer(config::Key::FormaEmissao) + 1 != 9) return std::nullopt;
+    const auto fila = FilaContingencia::daNfce(ctx.home());
+    const auto itens = fila.itens();
+    for (const auto& item : itens) {
+        const auto xml = fila.xml(item);
+        if (!xml) continue;
+        const std::size_t a = xml->find("<dhCont>");
+        const std::size_t b = a == std::string::npos ? a : xml->find("</dhCont>", a);
+        if (b == std::string::npos) continue;
+        if (const auto lida = nfe::lerDataHoraComFuso(std::string_view(*xml).substr(a + 8, b - a - 8))) return lida;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -97,49 +117,62 @@ WorkflowOutcome NfceWorkflows::gerar(engine::WorkflowContext& ctx) {
         break;
     }
 
-    const auto ultimo = Numeracao(ctx, modelo.numeracao).ultimo();
-    if (!ultimo) return falha(ctx, ultimo.error());
-    config::Settings s = ctx.settings();
-    s.setInteger(config::Key::edtSeqNfce, *ultimo);
+    // A number the authority finds under another key (a CFe.ini restored from a backup, another
+    // till on the same series) is passed over for the next one, within the same sale.
+    for (int saltos = 0;; ++saltos) {
+        const auto ultimo = Numeracao(ctx, modelo.numeracao).ultimo();
+        if (!ultimo) return falha(ctx, ultimo.error());
+        config::Settings s = ctx.settings();
+        s.setInteger(config::Key::edtSeqNfce, *ultimo);
 
-    Conexao c(ctx, s, kModelo);
-    if (auto montada = processaNFCe(c.componente, ctx.tables(), s, base::localDateTime(ctx.clock().wallNow()));
-        !montada) {
-        ctx.appendLogPane({montada.error()});
-        return falha(ctx, montada.error());
-    }
-    nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
-    nota.GerarXML();
-    if (auto a = nota.Assinar(); !a) return falha(ctx, a.error());
-    if (auto v = nota.Validar(); !v) {
-        ctx.appendLogPane({nota.ErroValidacaoCompleto});
-        return falha(ctx, v.error());
-    }
-    Documento d;
-    d.venda = venda.venda;
-    d.numero = nota.NFe.Ide.nNF;
-    d.chave = chaveDe(nota);
-    d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
-    d.autorizacao = venda.autorizacao;
-    const bool offline = nota.NFe.Ide.tpEmis == 9;
-    const base::DateTime dhEmi = nota.NFe.Ide.dhEmi;
-
-    Emissao emissao(ctx, modelo, c.componente, c.ws);
-    if (auto r = emissao.reservar(d); !r) return falha(ctx, r.error());
-
-    if (offline) {
-        // Printed and answered now; the authority receives it from the queue later.
-        auto fila = FilaContingencia::daNfce(ctx.home());
-        if (auto g = fila.guardar(d.venda, d.chave, dhEmi, d.xml); !g) {
-            emissao.liberar(d, g.error());
-            return falha(ctx, textos::naoGuardado(modelo.nome, g.error()));
+        Conexao c(ctx, s, kModelo);
+        OpcoesMontagem opcoes{ctx.clock().wallNow(), inicioDaContingencia(ctx), {}};
+        const auto montada = processaNFCe(c.componente, ctx.tables(), s, opcoes);
+        for (const std::string& aviso : opcoes.avisos)
+            ctx.ui().event("venda " + std::to_string(venda.venda) + ": " + aviso);
+        if (!montada) {
+            ctx.appendLogPane({montada.error()});
+            return falha(ctx, montada.error());
         }
-        base::pontoDeParada("contingencia-guardada");
-        m_proximaTransmissao = ctx.clock().now() + m_intervaloTransmissao;
-        return concluir(ctx, d, true, false, true);
-    }
+        nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
+        nota.GerarXML();
+        if (auto a = nota.Assinar(); !a) return falha(ctx, a.error());
+        if (auto v = nota.Validar(); !v) {
+            ctx.appendLogPane({nota.ErroValidacaoCompleto});
+            return falha(ctx, v.error());
+        }
+        Documento d;
+        d.venda = venda.venda;
+        d.numero = nota.NFe.Ide.nNF;
+        d.chave = chaveDe(nota);
+        d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
+        d.autorizacao = venda.autorizacao;
+        const bool offline = nota.NFe.Ide.tpEmis == 9;
+        const nfe::DataHora dhEmi = nota.NFe.Ide.dhEmi;
 
-    return depoisDoEnvio(ctx, emissao, d, emissao.enviar(d));
+        Emissao emissao(ctx, modelo, c.componente, c.ws);
+        if (auto r = emissao.reservar(d); !r) return falha(ctx, r.error());
+
+        if (offline) {
+            // Printed and answered now; the authority receives it from the queue later. The queue
+            // names its files by this computer's local time.
+            auto fila = FilaContingencia::daNfce(ctx.home());
+            if (auto g = fila.guardar(d.venda, d.chave, base::localDateTime(nfe::instanteDe(dhEmi)), d.xml); !g) {
+                emissao.liberar(d, g.error());
+                return falha(ctx, textos::naoGuardado(modelo.nome, g.error()));
+            }
+            base::pontoDeParada("contingencia-guardada");
+            m_proximaTransmissao = ctx.clock().now() + m_intervaloTransmissao;
+            return concluir(ctx, d, true, false, true);
+        }
+
+        const Resultado r = emissao.enviar(d);
+        if (r.situacao == Situacao::NumeroUsado && saltos < kSaltosDeNumero) {
+            emissao.descartar(d, textos::numeroPulado(modelo.nome, d.numero, r.motivo));
+            continue;
+        }
+        return depoisDoEnvio(ctx, emissao, d, r);
+    }
 }
 
 void NfceWorkflows::imprimir(engine::WorkflowContext& ctx, const std::string& xml, bool cancelamento) {

@@ -29,6 +29,8 @@ using engine::WorkflowOutcome;
 
 constexpr int kModelo = 55;
 constexpr int kDestinatarioBloqueado = 305;
+// How many numbers one sale may pass over when the authority holds them under other keys.
+constexpr int kSaltosDeNumero = 10;
 constexpr const char* kFiltroXml = "Arquivos XML (*.XML)|*.XML|Todos os Arquivos (*.*)|*.*";
 
 std::string chaveDe(const nfe::NotaFiscal& n) {
@@ -101,49 +103,61 @@ WorkflowOutcome NfeWorkflows::emitir(engine::WorkflowContext& ctx, const sale::S
         break;
     }
 
-    const auto ultimo = Numeracao(ctx, modelo.numeracao).ultimo();
-    if (!ultimo) return falha(ctx, ultimo.error());
-    config::Settings s = ctx.settings();
-    s.setInteger(config::Key::edtSeqNfe, *ultimo);
+    // A number the authority finds under another key (a CFe.ini restored from a backup, another
+    // till on the same series) is passed over for the next one, within the same sale.
+    for (int saltos = 0;; ++saltos) {
+        const auto ultimo = Numeracao(ctx, modelo.numeracao).ultimo();
+        if (!ultimo) return falha(ctx, ultimo.error());
+        config::Settings s = ctx.settings();
+        s.setInteger(config::Key::edtSeqNfe, *ultimo);
 
-    Conexao c(ctx, s, kModelo);
-    if (auto montada =
-            dadosdaNotaFiscal(c.componente, ctx.tables(), s, status, base::localDateTime(ctx.clock().wallNow()));
-        !montada) {
-        const std::string mensagem = "Erro ao montar dados na Nota em \r" + montada.error();
-        ctx.ui().messageBox(mensagem);
-        return falhaComLinha(mensagem, std::string(textos::kErroMontagem), venda.autorizacao);
-    }
-    nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
-    nota.GerarXML();
-    if (auto a = nota.Assinar(); !a) return falha(ctx, a.error());
-    if (auto v = nota.Validar(); !v) {
-        ctx.appendLogPane({v.error()});
-        salvarLog(ctx, "Método_Validar-Erro", v.error());
-        return falhaComLinha(v.error(), std::string(textos::kErroValidacao), venda.autorizacao);
-    }
-    Documento d;
-    d.venda = venda.venda;
-    d.numero = nota.NFe.Ide.nNF;
-    d.chave = chaveDe(nota);
-    d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
+        Conexao c(ctx, s, kModelo);
+        OpcoesMontagem opcoes{ctx.clock().wallNow(), std::nullopt, {}};
+        const auto montada = dadosdaNotaFiscal(c.componente, ctx.tables(), s, status, opcoes);
+        for (const std::string& aviso : opcoes.avisos)
+            ctx.ui().event("venda " + std::to_string(venda.venda) + ": " + aviso);
+        if (!montada) {
+            const std::string mensagem = "Erro ao montar dados na Nota em \r" + montada.error();
+            ctx.ui().messageBox(mensagem);
+            // The ERP is told which rule of the authority the sale breaks, not only that it broke one.
+            return falhaComLinha(mensagem, std::string(textos::kErroMontagem) + ": " + montada.error(),
+                                 venda.autorizacao);
+        }
+        nfe::NotaFiscal& nota = c.componente.NotasFiscais.Items(0);
+        nota.GerarXML();
+        if (auto a = nota.Assinar(); !a) return falha(ctx, a.error());
+        if (auto v = nota.Validar(); !v) {
+            ctx.appendLogPane({v.error()});
+            salvarLog(ctx, "Método_Validar-Erro", v.error());
+            return falhaComLinha(v.error(), std::string(textos::kErroValidacao), venda.autorizacao);
+        }
+        Documento d;
+        d.venda = venda.venda;
+        d.numero = nota.NFe.Ide.nNF;
+        d.chave = chaveDe(nota);
+        d.xml = nota.XMLAssinado.empty() ? nota.XMLOriginal : nota.XMLAssinado;
 
-    Emissao emissao(ctx, modelo, c.componente, c.ws);
-    if (auto r = emissao.reservar(d); !r) return falha(ctx, r.error());
-    const Resultado r = emissao.enviar(d);
-    if (r.situacao == Situacao::Rejeitada || r.situacao == Situacao::NaoEnviada) {
-        // The authority's reason reaches the ERP; the number goes back for the next NF-e.
-        const std::string mensagem =
-            r.cStat == kDestinatarioBloqueado ? std::string(textos::kDestinatarioBloqueado) : r.motivo;
-        ctx.appendLogPane({mensagem});
-        salvarLog(ctx, "Métudo_Enviar-Erro", mensagem);
+        Emissao emissao(ctx, modelo, c.componente, c.ws);
+        if (auto r = emissao.reservar(d); !r) return falha(ctx, r.error());
+        const Resultado r = emissao.enviar(d);
+        if (r.situacao == Situacao::NumeroUsado && saltos < kSaltosDeNumero) {
+            emissao.descartar(d, textos::numeroPulado(modelo.nome, d.numero, r.motivo));
+            continue;
+        }
+        if (r.situacao == Situacao::Rejeitada || r.situacao == Situacao::NaoEnviada) {
+            // The authority's reason reaches the ERP; the number goes back for the next NF-e.
+            const std::string mensagem =
+                r.cStat == kDestinatarioBloqueado ? std::string(textos::kDestinatarioBloqueado) : r.motivo;
+            ctx.appendLogPane({mensagem});
+            salvarLog(ctx, "Métudo_Enviar-Erro", mensagem);
+        }
+        WorkflowOutcome o = depoisDoEnvio(ctx, emissao, d, r);
+        if (!o.ok() && r.cStat == kDestinatarioBloqueado) {
+            o.message = std::string(textos::kDestinatarioBloqueado);
+            o.line = ResultLine::failure(o.message, venda.autorizacao);
+        }
+        return o;
     }
-    WorkflowOutcome o = depoisDoEnvio(ctx, emissao, d, r);
-    if (!o.ok() && r.cStat == kDestinatarioBloqueado) {
-        o.message = std::string(textos::kDestinatarioBloqueado);
-        o.line = ResultLine::failure(o.message, venda.autorizacao);
-    }
-    return o;
 }
 
 WorkflowOutcome NfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {

@@ -18,6 +18,12 @@ inline constexpr std::string_view kErroEmissaoNfce = "Erro na Emissão do Docume
 inline constexpr std::string_view kDestinatarioBloqueado =
     "Rejeição 305: Destinatário Bloqueado no Estoque junto a Sefaz!";
 
+// What the authority requires of every document of the homologation environment: the NFC-e's
+// first item and the recipient's name.
+inline constexpr std::string_view kXProdHomologacao =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+inline constexpr std::string_view kXNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
 // Cancellation justifications, as the authority receives them.
 inline constexpr std::string_view kJustificativaNfce = "Cupom Cancelado por Desistencia";
 inline constexpr std::string_view kJustificativaNfe = "Cancelamento de Nota Fiscals";
@@ -53,6 +59,11 @@ inline std::string denegada(std::string_view modelo, const std::string& motivo) 
 inline std::string numeroUsado(std::string_view modelo, int numero, const std::string& motivo) {
     return "O número " + std::to_string(numero) + " da " + std::string(modelo) +
            " já pertence a outro documento na SEFAZ (" + motivo + "); a próxima emissão usará outro número";
+}
+inline std::string numeroPulado(std::string_view modelo, int numero, const std::string& motivo) {
+    return "número " + std::to_string(numero) + " da " + std::string(modelo) +
+           " já usado por outra chave na SEFAZ (CFe.ini restaurado de uma cópia, ou outro caixa na mesma série?): " +
+           "pulado, a venda segue com o próximo. " + motivo;
 }
 inline std::string canceladaNaSefaz(std::string_view modelo, const std::string& chave) {
     return "A " + std::string(modelo) + " " + chave + " consta como cancelada na SEFAZ";

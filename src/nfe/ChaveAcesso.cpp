@@ -2,9 +2,11 @@
 
 #include "nfe/Cnpj.h"
 
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <random>
+#include <stdexcept>
 
 namespace quillet::nfe {
 namespace {
@@ -89,21 +91,29 @@ bool codigoNumericoProibido(int cNF, int nNF) {
     std::snprintf(texto, sizeof texto, "%08d", cNF);
     const std::string_view t(texto);
     if (std::all_of(t.begin(), t.end(), [&](char c) { return c == t[0]; })) return true;
-    // The ten ascending runs: 12345678, 23456789, 34567890, ... 01234567.
+    // The ten ascending runs (12345678, 23456789, ... 01234567) and the descending 87654321.
     for (int inicio = 0; inicio < 10; ++inicio) {
         bool igual = true;
         for (int i = 0; i < 8 && igual; ++i)
             igual = t[static_cast<std::size_t>(i)] - '0' == (inicio + i) % 10;
         if (igual) return true;
     }
-    return false;
+    return t == "87654321";
 }
 
 int sortearCodigoNumerico(int nNF, const std::function<std::uint32_t(std::uint32_t limite)>& sortear) {
-    static thread_local std::mt19937 gerador{std::random_device{}()};
+    // From the system's cryptographic source: the code is what keeps the next keys of a shop from
+    // being guessed from the last one. 4 294 967 296 is not a multiple of 100 000 000, so draws
+    // from the last partial block are thrown away to keep every code equally likely.
     auto sorteio = [&]() -> int {
         if (sortear) return static_cast<int>(sortear(99999998) % 99999999);
-        return static_cast<int>(std::uniform_int_distribution<std::uint32_t>(0, 99999998)(gerador));
+        constexpr std::uint32_t kLimite = 4200000000u; // 42 whole blocks of 100 000 000
+        for (;;) {
+            std::uint32_t v = 0;
+            if (RAND_bytes(reinterpret_cast<unsigned char*>(&v), sizeof v) != 1)
+                throw std::runtime_error("gerador de números aleatórios do sistema indisponível");
+            if (v < kLimite) return static_cast<int>(v % 100000000u);
+        }
     };
     for (;;) {
         const int cNF = sorteio();

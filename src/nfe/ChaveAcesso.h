@@ -46,9 +46,10 @@ private:
 [[nodiscard]] std::string montarBaseChave(int cUF, base::DateTime dhEmi, std::string_view cnpjCpf, int modelo,
                                           int serie, int nNF, int tpEmis, int cNF);
 
-// Draws the numeric code of a key: a number from 0 to 99999998 that differs from `nNF` and from
-// the codes the layout forbids (00000000, 11111111 ... 99999999, 12345678, 23456789 ...
-// 01234567). `sortear` gives a uniform number in [0, limite]; by default a random device.
+// Draws the numeric code of a key: eight digits that differ from `nNF` and from the codes the
+// layout forbids (00000000, 11111111 ... 99999999, the ascending runs 12345678, 23456789 ...
+// 01234567, and 87654321). `sortear` gives a uniform number in [0, limite]; by default the
+// system's cryptographic source.
 [[nodiscard]] int sortearCodigoNumerico(int nNF,
                                         const std::function<std::uint32_t(std::uint32_t limite)>& sortear = {});
 

@@ -2,6 +2,7 @@
 
 #include "base/DateTime.h"
 #include "base/Fixed4.h"
+#include "nfe/FusoHorario.h"
 #include "xml/Conversao.h"
 #include "xml/Signature.h"
 
@@ -11,8 +12,9 @@
 // The groups of an NF-e / NFC-e of layout 4.00 (and the tax-reform groups of package PL_010),
 // under the element names of the published layout. Texts are UTF-8; money, rates and quantities
 // are base::Money (four decimals); unit prices, which the layout writes with ten decimals, are
-// double; date-times are local base::DateTime (zero means not set) and get this computer's UTC
-// offset when written. Codes the layout lists are kept as the numbers or texts it writes.
+// double; dates are base::DateTime (zero means not set); the date-times the layout writes with a
+// UTC offset are DataHora, the local time with the offset it was issued or read with. Codes the layout lists are kept
+// as the numbers or texts it writes.
 namespace quillet::nfe {
 
 using base::DateTime;
@@ -48,8 +50,8 @@ struct Tide {
     int modelo = 55; // element mod
     int serie = 0;
     int nNF = 0;
-    DateTime dhEmi;
-    DateTime dhSaiEnt;
+    DataHora dhEmi;
+    DataHora dhSaiEnt;
     int tpNF = 1;
     int idDest = 1;
     int cMunFG = 0;
@@ -63,7 +65,7 @@ struct Tide {
     int indIntermed = -1; // -1: not written
     int procEmi = 0;
     std::string verProc;
-    DateTime dhCont;
+    DataHora dhCont;
     std::string xJust;
     std::vector<TNFref> NFref;
 };
@@ -362,7 +364,7 @@ struct TInfNFeSupl {
 struct TProcNFe {
     int tpAmb = 0;
     std::string verAplic, chNFe;
-    DateTime dhRecbto;
+    DataHora dhRecbto;
     std::string nProt, digVal;
     int cStat = 0;
     std::string xMotivo;

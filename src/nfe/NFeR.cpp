@@ -158,9 +158,16 @@ public:
         }
     }
 
-    void dataHora(const char*, const char* tag, int, base::DateTime& valor, const char*) {
-        if (conteudo(tag).empty()) {
+    // The offset the document holds is kept with the local time: rewritten, the document says
+    // the same instant, and its QR code and print the same time.
+    void dataHora(const char*, const char* tag, int, DataHora& valor, const char*) {
+        const std::string_view texto = conteudo(tag);
+        if (texto.empty()) {
             valor = {};
+            return;
+        }
+        if (const auto lido = lerDataHoraComFuso(texto)) {
+            valor = *lido;
             return;
         }
         valor = std::get<base::DateTime>(xml::TLeitor::campoDe(grupoAtual(), TTipoCampo::tcDatHor, tag).variante());

@@ -34,7 +34,7 @@ public:
         }
     }
 
-    void dataHora(const char* id, const char* tag, int ocorrencias, base::DateTime& valor, const char* descricao) {
+    void dataHora(const char* id, const char* tag, int ocorrencias, DataHora& valor, const char* descricao) {
         if (ocorrencias < 0) return;
         m_g.wCampo(TTipoCampo::tcStr, id, tag, 25, 25, ocorrencias, xml::Valor(dataHoraComFuso(valor)), descricao);
     }

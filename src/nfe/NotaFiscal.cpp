@@ -165,7 +165,7 @@ std::filesystem::path NotaFiscal::PastaArquivo() const {
     if (c.SepararPorModelo) pasta /= NFe.Ide.modelo == 65 ? "NFCe" : "NFe";
     if (c.SepararPorData != TSepararPorData::sdNenhum) {
         const base::DateTime data = c.EmissaoPathNFe && !NFe.Ide.dhEmi.isZero()
-                                        ? NFe.Ide.dhEmi
+                                        ? static_cast<base::DateTime>(NFe.Ide.dhEmi)
                                         : base::localDateTime(m_componente->Relogio->wallNow());
         if (const auto p = data.decode()) {
             char texto[16];

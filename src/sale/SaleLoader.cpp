@@ -196,6 +196,7 @@ void readItem(std::string_view line, std::size_t lineNumber, bool last, const Lo
 Pagamento makePayment(const std::string& method, const std::string& brand, double valor, const Venda& venda,
                       int counter) {
     Pagamento p;
+    p.metodo = method;
     if (method.find("CREDITO") != std::string::npos) {
         p.codigo = "03", p.descricao = "CREDITO", p.tipo = "CARTAO", p.ordem = 1;
     } else if (method.find("DEBITO") != std::string::npos) {

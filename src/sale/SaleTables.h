@@ -76,6 +76,9 @@ struct Item {
 };
 
 struct Pagamento {
+    // The method as the ERP wrote it ("PIX", "VALE REFEICAO"...): what the NFC-e and the NF-e
+    // declare; `codigo` only tells card from cash, as the MF-e knows them.
+    std::string metodo;
     std::string codigo;
     std::string descricao;
     double valor = 0;

@@ -129,7 +129,8 @@ RetornoEvento TWebServices::EnviarEvento(std::int64_t idLote) {
             e.CNPJ = nfe::limparCnpjCpf(e.CNPJ);
         }
         if (e.cOrgao == 0) e.cOrgao = chave->cUF();
-        if (e.dhEvento.isZero()) e.dhEvento = base::localDateTime(m_relogio.wallNow());
+        // The issuer's state's legal time, whatever this computer's time zone.
+        if (e.dhEvento.isZero()) e.dhEvento = nfe::horaNoFuso(m_relogio.wallNow(), nfe::fusoDoCuf(chave->cUF()));
         if (e.tpEvento == kTpEventoCancelamento) {
             if (e.detEvento.nProt.empty() && nota) e.detEvento.nProt = nota->NFe.procNFe.nProt;
             if (e.detEvento.nProt.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/DateTime.h"
+#include "nfe/FusoHorario.h"
 #include "sefaz/Retornos.h"
 
 #include <cstdint>
@@ -21,11 +21,11 @@ struct TDetEvento {
 
 // One event (infEvento) as the flows fill it; what they leave empty is completed when sent.
 struct TInfEvento {
-    int cOrgao = 0;          // 0: the state of the key
-    int tpAmb = 0;           // set from the environment when sent
-    std::string CNPJ;        // empty: the loaded document's issuer, else the key's
-    std::string chNFe;       // empty: the loaded document's key
-    base::DateTime dhEvento; // zero: now
+    int cOrgao = 0;         // 0: the state of the key
+    int tpAmb = 0;          // set from the environment when sent
+    std::string CNPJ;       // empty: the loaded document's issuer, else the key's
+    std::string chNFe;      // empty: the loaded document's key
+    nfe::DataHora dhEvento; // zero: now, in the issuer's state
     int tpEvento = kTpEventoCancelamento;
     int nSeqEvento = 0; // 0 becomes 1
     std::string verEvento = "1.00";

@@ -34,10 +34,10 @@ public:
         }
     }
 
-    void dataHora(const char*, const char* tag, int ocorrencias, base::DateTime& valor, const char*) {
+    void dataHora(const char*, const char* tag, int ocorrencias, nfe::DataHora& valor, const char*) {
         if (ocorrencias < 0) return;
-        // The local date-time the model holds; the offset is this computer's when written.
-        (*m_atual)[tag] = valor.isZero() ? ordered_json(nullptr) : ordered_json(valor.toIso());
+        // As the document says it: the local time and the offset it was issued with.
+        (*m_atual)[tag] = valor.isZero() ? ordered_json(nullptr) : ordered_json(nfe::dataHoraComFuso(valor));
     }
 
     template <class E, class ParaTexto, class ParaMembro>

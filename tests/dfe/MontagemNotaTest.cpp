@@ -4,6 +4,7 @@
 
 #include "../nfe/Apoio.h"
 #include "config/Settings.h"
+#include "dfe/Textos.h"
 #include "nfe/ChaveAcesso.h"
 #include "sale/SaleLoader.h"
 
@@ -22,7 +23,15 @@ std::string venda(const std::string& cpf, const std::string& pagamentos, const s
            ";0;" + total + ";;VISA;;" + total + ";0;0;\r\n" + itens;
 }
 
-base::DateTime agora() {
+// An instant by São Paulo's legal time (-03:00), whatever this computer's time zone.
+std::chrono::system_clock::time_point instante(int ano, int mes, int dia, int h, int m, int seg) {
+    using namespace std::chrono;
+    return sys_days(year(ano) / month(static_cast<unsigned>(mes)) / day(static_cast<unsigned>(dia))) + hours(h + 3) +
+           minutes(m) + seconds(seg);
+}
+
+// 15 December 2026, 10:15 in São Paulo, as the document says it.
+base::DateTime quinzeDeDezembro() {
     return nfe::teste::dataHora(2026, 12, 15, 10, 15, 0);
 }
 
@@ -65,27 +74,39 @@ struct Montagem : ::testing::Test {
         const auto valida = n.Validar();
         EXPECT_TRUE(valida) << n.ErroValidacaoCompleto << "\n" << n.XMLOriginal;
     }
+    // The building's moment: 15 December 2026, 10:15 in São Paulo.
+    dfe::OpcoesMontagem& agora() {
+        opcoes = dfe::OpcoesMontagem{instante(2026, 12, 15, 10, 15, 0), std::nullopt, {}};
+        return opcoes;
+    }
     nfe::TNFe& nfce() {
         dfe::carregaDadosNFCe(componente, s);
         const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
         EXPECT_TRUE(r) << r.error();
         return componente.NotasFiscais.Items(0).NFe;
     }
+    // The NF-e of the sale loaded, or the reason it was refused.
+    Result<void, std::string> nfe() {
+        dfe::carregaDadosNFe(componente, s);
+        return dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
+    }
 
     test::TempDir dir;
     config::Settings s = config::Settings::defaults(dir.path());
     sale::SaleTables tabelas;
     nfe::TNFeComponent componente;
+    dfe::OpcoesMontagem opcoes;
 };
 
 } // namespace
 
 TEST_F(Montagem, AnAnonymousCashNfceOfTheSimplesNacional) {
-    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", "1001;ARROZ 5KG;;;;2;3.50;0;0;0;0;102;;;;;"));
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", "1001;ARROZ 5KG;10063021;;;2;3.50;0;0;0;0;102;;;;;"));
     nfe::TNFe& n = nfce();
     EXPECT_EQ(n.Ide.modelo, 65);
     EXPECT_EQ(n.Ide.nNF, 42);
-    EXPECT_EQ(n.Ide.cNF, 42000000);
+    EXPECT_EQ(n.Ide.serie, 1);
+    EXPECT_EQ(n.Ide.cNF, 0) << "drawn when the document is written";
     EXPECT_EQ(n.Ide.cUF, 35);
     EXPECT_EQ(n.Ide.tpAmb, 2);
     EXPECT_EQ(n.Ide.tpEmis, 1);
@@ -95,7 +116,8 @@ TEST_F(Montagem, AnAnonymousCashNfceOfTheSimplesNacional) {
     EXPECT_EQ(n.Emit.CRT, 1);
     EXPECT_EQ(n.Dest.CNPJCPF, "");
     const nfe::TProd& p = n.Det.at(0).Prod;
-    EXPECT_EQ(p.NCM, "00000000");
+    EXPECT_EQ(p.NCM, "10063021");
+    EXPECT_EQ(p.CEST, "") << "the sale names none";
     EXPECT_EQ(p.CFOP, "5102");
     EXPECT_EQ(p.uCom, "UN");
     EXPECT_EQ(p.vProd, base::Money::fromRaw(70000));
@@ -106,7 +128,12 @@ TEST_F(Montagem, AnAnonymousCashNfceOfTheSimplesNacional) {
     assinarEValidar(componente);
     const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
     EXPECT_EQ(xml.find("<dest>"), std::string::npos);
+    EXPECT_EQ(xml.find("<CEST>"), std::string::npos);
     EXPECT_NE(xml.find("<ICMSSN102>"), std::string::npos);
+    // The code of the key is drawn anew for every document, never from the number.
+    const int cNF = componente.NotasFiscais.Items(0).NFe.Ide.cNF;
+    EXPECT_FALSE(nfe::codigoNumericoProibido(cNF, 42)) << cNF;
+    EXPECT_NE(cNF, 42000000);
     // Today's QR code by default: version 3, no CSC, no hash.
     const std::string chave = componente.NotasFiscais.Items(0).NFe.infNFe.ID.substr(3);
     EXPECT_NE(xml.find("?p=" + chave + "|3|2</qrCode>"), std::string::npos);
@@ -115,7 +142,7 @@ TEST_F(Montagem, AnAnonymousCashNfceOfTheSimplesNacional) {
 TEST_F(Montagem, AConsumerCardPaymentsDiscountsAndATable) {
     // Two items whose discounts round to one cent less than the sale's: the last takes it.
     carregar(venda("123.456.789-09", "CARTAO CREDITO;1;DINHEIRO;0", "1.00", "13.00",
-                   "1;PAO;;;;1;7.00;0;0;0;0;102;;;;;\r\n2;LEITE;;;;1;7.00;0;0;0;0;102;;;;;"));
+                   "1;PAO;19052090;;;1;7.00;0;0;0;0;102;;;;;\r\n2;LEITE;04012010;;;1;7.00;0;0;0;0;102;;;;;"));
     // The loader spread the discount; nudge the rows as an ERP that rounds its own would.
     tabelas.rxItens[0].descontos = 0.495;
     tabelas.rxItens[1].descontos = 0.495;
@@ -124,7 +151,7 @@ TEST_F(Montagem, AConsumerCardPaymentsDiscountsAndATable) {
     tabelas.rxPgto[1].valor = 3;
     nfe::TNFe& n = nfce();
     EXPECT_EQ(n.Dest.CNPJCPF, "12345678909");
-    EXPECT_EQ(n.Dest.xNome, "MARIA SILVA");
+    EXPECT_EQ(n.Dest.xNome, dfe::textos::kXNomeHomologacao);
     EXPECT_EQ(n.Det[0].Prod.vDesc, base::Money::fromRaw(5000));
     EXPECT_EQ(n.Det[1].Prod.vDesc, base::Money::fromRaw(5000));
     EXPECT_EQ(n.Total.ICMSTot.vDesc, base::Money::fromRaw(10000));
@@ -141,7 +168,7 @@ TEST_F(Montagem, AConsumerCardPaymentsDiscountsAndATable) {
 
 TEST_F(Montagem, TheLastItemTakesTheCentTheRoundingLeft) {
     carregar(venda("", "DINHEIRO;1;;0", "0.01", "6.99",
-                   "1;PAO;;;;1;3.50;0;0;0;0;102;;;;;\r\n2;LEITE;;;;1;3.50;0;0;0;0;102;;;;;"));
+                   "1;PAO;19052090;;;1;3.50;0;0;0;0;102;;;;;\r\n2;LEITE;04012010;;;1;3.50;0;0;0;0;102;;;;;"));
     tabelas.rxItens[0].descontos = 0;
     tabelas.rxItens[1].descontos = 0;
     nfe::TNFe& n = nfce();
@@ -185,8 +212,15 @@ TEST_F(Montagem, OfflineContingencyAndSettingsThatAreNotNumbers) {
     carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
     nfe::TNFe& n = nfce();
     EXPECT_EQ(n.Ide.tpEmis, 9);
-    EXPECT_EQ(n.Ide.dhCont, agora().datePart());
+    // The moment the shop went offline, not midnight: this sale's own when nothing waits yet.
+    EXPECT_EQ(n.Ide.dhCont, n.Ide.dhEmi);
+    EXPECT_EQ(n.Ide.dhCont.fuso, -180);
     EXPECT_EQ(n.Ide.xJust, "Serviço sem Internet");
+    // A document of the same outage says the moment the first one did.
+    const nfe::DataHora inicio(nfe::teste::dataHora(2026, 12, 15, 9, 40, 0), -180);
+    opcoes.inicioContingencia = inicio;
+    ASSERT_TRUE(dfe::processaNFCe(componente, tabelas, s, opcoes));
+    EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Ide.dhCont, inicio);
     for (const char* cidade : {"", "35X0308"}) {
         SCOPED_TRACE(cidade);
         s.set(config::Key::CodCidade, cidade);
@@ -256,11 +290,13 @@ std::string cliente(const std::string& status, const std::string& cnpj, const st
            ";1058;;\r\n";
 }
 
-// An NF-e that references a coupon comes as a request naming the coupon's key (kind "1").
-std::string notaFiscal(const std::string& linha2, const std::string& item, const std::string& chave = "0") {
+// An NF-e that references a coupon comes as a request naming the coupon's key (kind "1"). The
+// total is the items' (kItem's 7.00 unless said).
+std::string notaFiscal(const std::string& linha2, const std::string& item, const std::string& chave = "0",
+                       const std::string& total = "7.00") {
     const std::string tipo = chave == "0" ? "0" : "1";
-    return "V;1234;" + tipo + ";1;0;;CLIENTE TESTE;1;A;DINHEIRO;1;;0;0;0;100.00;;;;100.00;0;" + chave + ";\r\n" +
-           linha2 + item;
+    return "V;1234;" + tipo + ";1;0;;CLIENTE TESTE;1;A;DINHEIRO;1;;0;0;0;" + total + ";;;;" + total + ";0;" + chave +
+           ";\r\n" + linha2 + item;
 }
 
 } // namespace
@@ -313,7 +349,7 @@ TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.nome) + (nfe ? ", NF-e" : ", NFC-e"));
             if (c.inicio) s.set(config::Key::InicioIBSCBSSimples, c.inicio);
-            const base::DateTime quando = nfe::teste::dataHora(2027, 1, c.dia, 9, 0, 0);
+            dfe::OpcoesMontagem quando{instante(2027, 1, c.dia, 9, 0, 0), std::nullopt, {}};
             componente.NotasFiscais.Clear();
             if (nfe) {
                 carregar(notaFiscal(cliente("2", "123.456.789-09", "", "SP", "50308"), kItem), true);
@@ -340,7 +376,7 @@ TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
 
     carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
     dfe::carregaDadosNFCe(componente, s);
-    const base::DateTime depois = nfe::teste::dataHora(2027, 1, 4, 9, 0, 0);
+    dfe::OpcoesMontagem depois{instante(2027, 1, 4, 9, 0, 0), std::nullopt, {}};
     s.set(config::Key::CSTIBSCBS, "");
     auto r = dfe::processaNFCe(componente, tabelas, s, depois);
     ASSERT_FALSE(r);
@@ -361,20 +397,26 @@ TEST_F(Montagem, TheInterstateShareGoesToTheConsumersState) {
         std::int64_t vICMSUFDest; // ten-thousandths
         std::int64_t pICMSInter;
     } casos[] = {
-        {"CE", "0", 60000, 120000}, // a CE issuer: 12 %, 100 × (18 − 12) %
-        {"SP", "0", 110000, 70000}, // from the South and Southeast to the Northeast: 7 %
-        {"SP", "2", 140000, 40000}, // foreign goods: 4 %
+        // The destination's internal rate, Pernambuco's 20.5 %, less the interstate one.
+        {"CE", "0", 85000, 120000}, // a CE issuer: 12 %, 100 × (20.5 − 12) %
+        {"SP", "0", 135000, 70000}, // from the South and Southeast to the Northeast: 7 %
+        {"SP", "2", 165000, 40000}, // foreign goods: 4 %
+        {"SP", "3", 165000, 40000}, // national goods of more than 40 % imported content: 4 %
+        {"SP", "8", 165000, 40000}, // ... of more than 70 %: 4 %
+        {"SP", "5", 135000, 70000}, // ... of 40 % or less: as national goods
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.uf) + " origem " + c.origem);
         s.set(config::Key::Estado, c.uf);
         s.set(config::Key::CodCidade, std::string(c.uf) == "CE" ? "2304400" : "3550308");
         const std::string item = std::string("1;TV;85287200;6108;UN;1;100.00;18;0;0;") + c.origem + ";102;;;;;";
-        carregar(notaFiscal(cliente("2", "123.456.789-09", "", "PE", "2611606"), item), true);
+        carregar(notaFiscal(cliente("2", "123.456.789-09", "", "PE", "2611606"), item, "0", "100.00"), true);
         dfe::carregaDadosNFe(componente, s);
         ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
         const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
         EXPECT_EQ(n.Ide.idDest, 2);
+        EXPECT_EQ(n.Det.at(0).Prod.CFOP, "6108");
+        EXPECT_EQ(n.Det.at(0).Imposto.ICMSUFDest.pICMSUFDest, base::Money::fromRaw(205000));
         const nfe::TICMSUFDest& u = n.Det.at(0).Imposto.ICMSUFDest;
         EXPECT_EQ(u.pICMSInter.raw(), c.pICMSInter);
         EXPECT_EQ(u.pICMSInterPart, base::Money::fromRaw(1000000));
@@ -390,7 +432,8 @@ TEST_F(Montagem, AnNfeWithItsCouponObservationsFirearmAndTransport) {
     s.set(config::Key::edtob3, "B");
     const std::string chave = "35150708723218000186599000040190000215133408";
     carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"),
-                        "7;REVOLVER;93020000;5102;UN;1;100.00;0;0;0;0;102;0;ABC123;CANO9;Revolver calibre 38;", chave),
+                        "7;REVOLVER;93020000;5102;UN;1;100.00;0;0;0;0;102;0;ABC123;CANO9;Revolver calibre 38;", chave,
+                        "100.00"),
              true);
     dfe::carregaDadosNFe(componente, s);
     ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
@@ -442,7 +485,7 @@ TEST_F(Montagem, AnNfeIsIssuedNormallyWhateverTheNfceIssueForm) {
 // reference, and the NF-e is not built.
 TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
     auto chave = [](int modelo, int nNF, const char* cnpj = "08723218000186") {
-        const std::string base = nfe::montarBaseChave(35, agora(), cnpj, modelo, 1, nNF, 1, 12345678);
+        const std::string base = nfe::montarBaseChave(35, quinzeDeDezembro(), cnpj, modelo, 1, nNF, 1, 12345678);
         return base + std::to_string(nfe::calcularDigitoChave(base));
     };
     const std::string cfe = "35150708723218000186599000040190000215133408"; // coupon 21 of a SAT unit

@@ -102,7 +102,7 @@ TEST(ChaveAcesso, MontagemDaBaseELeitura) {
 }
 
 TEST(ChaveAcesso, CodigoNumericoSorteadoEvitaOsProibidos) {
-    for (const int proibido : {0, 11111111, 99999999, 12345678, 23456789, 34567890, 90123456, 1234567, 42}) {
+    for (const int proibido : {0, 11111111, 99999999, 12345678, 23456789, 34567890, 90123456, 1234567, 87654321, 42}) {
         EXPECT_TRUE(codigoNumericoProibido(proibido, 42)) << proibido;
     }
     EXPECT_FALSE(codigoNumericoProibido(12345679, 42));
