@@ -69,6 +69,8 @@ struct OpcoesAmbiente {
     int digitosProtocolo = 15;
     std::string servidor = "servidor"; // the TLS certificate the simulator serves
     int tlsMaxima = 12;                // the newest TLS version it speaks (11: an outdated server)
+    // The issue time against the simulator's clock: off, since the fixtures carry fixed dates.
+    bool conferirHorario = false;
 };
 
 // One simulator and one program folder, for one test.
@@ -85,6 +87,7 @@ public:
         s.autorizados = dir / "sefaz-autorizados";
         s.digitosProtocolo = o.digitosProtocolo;
         s.tlsMaxima = o.tlsMaxima;
+        s.conferirHorario = o.conferirHorario;
         sim = std::make_unique<sefazsim::SefazSimulator>(s);
         sim->start();
         test::writeFile(home() / "Certificados/confiaveis/sefaz-teste.pem", test::readFile(pki() / "ca.pem"));
@@ -113,7 +116,31 @@ public:
     std::unique_ptr<sefazsim::SefazSimulator> sim;
 };
 
-// A signed NFC-e (or NF-e) of number `nNF` from the document layer, as its XML.
+inline constexpr const char* kPrimeiroItemHomologacao =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+inline constexpr const char* kDestinatarioHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
+// A fixture of the document layer as the authority takes it in homologação: the NFC-e's first item
+// and the customer named with the texts it requires there, and the NF-e's interstate ICMS at the
+// rate of its goods from São Paulo to Pernambuco (7 %), its total following.
+inline void comoAutoridadeAceita(nfe::TNFe& n) {
+    if (n.Ide.modelo == 65 && !n.Det.empty()) n.Det.front().Prod.xProd = kPrimeiroItemHomologacao;
+    if (!n.Dest.xNome.empty()) n.Dest.xNome = kDestinatarioHomologacao;
+    if (n.Ide.idDest != 2) return;
+    base::Money vICMS;
+    for (nfe::TDetCollectionItem& d : n.Det) {
+        nfe::TImposto& imp = d.Imposto;
+        if (imp.ICMS.pICMS != base::Money()) {
+            imp.ICMS.pICMS = nfe::teste::dinheiro(7);
+            imp.ICMS.vICMS = base::Money::fromRaw(imp.ICMS.vBC.raw() * 7 / 100);
+        }
+        vICMS += imp.ICMS.vICMS;
+    }
+    n.Total.ICMSTot.vICMS = vICMS;
+}
+
+// A signed NFC-e (or NF-e) of number `nNF` from the document layer, as its XML: the fixture as the
+// authority takes it, then `ajuste`.
 inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0,
                             const std::function<void(nfe::TNFe&)>& ajuste = {}) {
     c.NotasFiscais.Clear();
@@ -123,6 +150,7 @@ inline std::string assinada(nfe::TNFeComponent& c, int nNF, int cNF = 0,
     } else {
         nfe::teste::preencherNFe(n.NFe);
     }
+    comoAutoridadeAceita(n.NFe);
     if (ajuste) ajuste(n.NFe);
     n.NFe.Ide.nNF = nNF;
     n.NFe.Ide.cNF = cNF != 0 ? cNF : (c.Configuracoes.ModeloDF == 65 ? nNF + 40000000 : 0);

@@ -153,6 +153,8 @@ TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
                 d.Imposto.IBSCBS.CST.clear();
                 if (crt == 1) d.Imposto.ICMS.CSOSN = xml::TCSOSNIcms::csosn102;
             }
+            // The Simples Nacional's items carry no ICMS base, so neither do the totals.
+            if (crt == 1) n.Total.ICMSTot.vBC = n.Total.ICMSTot.vICMS = {};
         };
     };
     const std::string normalSemGrupo = semDeclaracao(assinada(*comp, 63, 0, semReforma(3, 3)));

@@ -1,5 +1,7 @@
 #include "SefazSimulator.h"
 
+#include "Regras.h"
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -138,6 +140,31 @@ std::string numeracao(const std::string& chave) {
     return chave.substr(6, 14) + "|" + chave.substr(20, 2) + "|" + chave.substr(22, 3) + "|" + chave.substr(25, 9);
 }
 
+// The same key with another cNF and its check digit: a document this one is not.
+std::string outraChave(const std::string& chave) {
+    if (chave.size() != 44) return chave + "0";
+    std::string outra = chave;
+    char cNF[16];
+    std::snprintf(cNF, sizeof cNF, "%08d", (inteiro(chave.substr(35, 8)) + 1) % 100000000);
+    outra.replace(35, 8, cNF);
+    outra[43] = static_cast<char>('0' + digitoChave(outra.substr(0, 43)));
+    return outra;
+}
+
+// The digest of other content: the document's with its first byte changed.
+std::string outroDigest(const std::string& digVal) {
+    std::string bytes = deBase64(digVal).value_or(std::string(20, '\0'));
+    if (bytes.empty()) bytes.assign(20, '\0');
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x5A);
+    return base64(bytes);
+}
+
+bool adulteraProtocolo(TipoFalha t) {
+    return t == TipoFalha::ProtocoloOutraChave || t == TipoFalha::ProtocoloSemDigVal ||
+           t == TipoFalha::ProtocoloDigValErrado || t == TipoFalha::ProtocoloSemNProt ||
+           t == TipoFalha::ProtocoloCStatInvalido;
+}
+
 } // namespace
 
 std::optional<ServicoSim> lerServico(std::string_view nome) {
@@ -175,7 +202,13 @@ std::optional<TipoFalha> lerTipoFalha(std::string_view nome) {
                                                                     {"processing", TipoFalha::EmProcessamento},
                                                                     {"down-108", TipoFalha::Paralisado108},
                                                                     {"down-109", TipoFalha::Paralisado109},
-                                                                    {"reject", TipoFalha::Rejeicao}};
+                                                                    {"reject", TipoFalha::Rejeicao},
+                                                                    {"other-key", TipoFalha::ProtocoloOutraChave},
+                                                                    {"no-digval", TipoFalha::ProtocoloSemDigVal},
+                                                                    {"wrong-digval", TipoFalha::ProtocoloDigValErrado},
+                                                                    {"no-nprot", TipoFalha::ProtocoloSemNProt},
+                                                                    {"bad-cstat", TipoFalha::ProtocoloCStatInvalido},
+                                                                    {"huge", TipoFalha::RespostaGigante}};
     for (const auto& [n, t] : kTipos) {
         if (n == nome) return t;
     }
@@ -428,16 +461,34 @@ void SefazSimulator::guardar(const std::string& nomeArquivo, const std::string& 
     gravarArquivo(m_opcoes.autorizados / nomeArquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + conteudo);
 }
 
-std::string SefazSimulator::protocolo(const std::string& chave, const std::string& digVal, int cStat,
-                                      const std::string& xMotivo, const std::string& nProt,
-                                      const std::string& dhRecbto) const {
-    const std::string id = nProt.empty() ? std::string() : "ID" + nProt;
-    std::string p = "<protNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\"><infProt" +
-                    (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" +
-                    campo("tpAmb", std::to_string(m_opcoes.tpAmb)) + campo("verAplic", m_opcoes.verAplic) +
-                    campo("chNFe", chave) + campo("dhRecbto", dhRecbto) + (nProt.empty() ? "" : campo("nProt", nProt)) +
-                    (digVal.empty() ? "" : campo("digVal", digVal)) + campo("cStat", std::to_string(cStat)) +
-                    campo("xMotivo", xMotivo) + "</infProt></protNFe>";
+std::string SefazSimulator::protocolo(Julgamento j, TipoFalha adulteracao) const {
+    std::string cStat = std::to_string(j.cStat);
+    switch (adulteracao) {
+    case TipoFalha::ProtocoloOutraChave:
+        j.chave = outraChave(j.chave);
+        break;
+    case TipoFalha::ProtocoloSemDigVal:
+        j.digVal.clear();
+        break;
+    case TipoFalha::ProtocoloDigValErrado:
+        j.digVal = outroDigest(j.digVal);
+        break;
+    case TipoFalha::ProtocoloSemNProt:
+        j.nProt.clear();
+        break;
+    case TipoFalha::ProtocoloCStatInvalido:
+        cStat[1] = 'O'; // "100" reads "1O0"
+        break;
+    default:
+        break;
+    }
+    const std::string id = j.nProt.empty() ? std::string() : "ID" + j.nProt;
+    std::string p =
+        "<protNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\"><infProt" +
+        (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" + campo("tpAmb", std::to_string(m_opcoes.tpAmb)) +
+        campo("verAplic", m_opcoes.verAplic) + campo("chNFe", j.chave) + campo("dhRecbto", j.dhRecbto) +
+        (j.nProt.empty() ? "" : campo("nProt", j.nProt)) + (j.digVal.empty() ? "" : campo("digVal", j.digVal)) +
+        campo("cStat", cStat) + campo("xMotivo", j.xMotivo) + "</infProt></protNFe>";
     return id.empty() ? p : m_assinante->assinar(p, id);
 }
 
@@ -542,6 +593,11 @@ SefazSimulator::Resposta SefazSimulator::atender(std::string_view contentType, s
         r.contentType = "text/html";
         r.corpo = "\x1f\x8b garbage <<< 502 Bad Gateway >>> \xff\xfe";
     }
+    if (f.tipo == TipoFalha::RespostaGigante) {
+        // Still a well-formed answer: only a reader that takes it whole would see it is one.
+        const std::size_t declaracao = r.corpo.find("?>") + 2;
+        r.corpo.insert(declaracao, "<!--" + std::string(f.tamanho, ' ') + "-->");
+    }
     return r;
 }
 
@@ -577,16 +633,20 @@ std::string SefazSimulator::status(xmlNode* msg, const Falha& f, PedidoRecebido&
     return r + "</retConsStatServ>";
 }
 
-std::string SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe,
-                                      const std::string& cnpjCert, const Falha& f, int& cStat, std::string& chave) {
+SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe,
+                                                     const std::string& cnpjCert, const Falha& f) {
     xmlNode* inf = filhoDe(nfe, "infNFe");
     const std::string id = atributoDe(inf, "Id");
-    chave = id.size() == 47 ? id.substr(3) : id;
-    const std::string digVal = digestDaAssinatura(inf);
+    Julgamento j;
+    j.chave = id.size() == 47 ? id.substr(3) : id;
+    j.digVal = digestDaAssinatura(inf);
+    j.dhRecbto = agora();
+    const std::string& chave = j.chave;
     const std::string cnpj = textoEm(inf, "emit/CNPJ");
     auto recusa = [&](int c, std::string motivo) {
-        cStat = c;
-        return protocolo(chave, digVal, c, motivo, {}, agora());
+        j.cStat = c;
+        j.xMotivo = std::move(motivo);
+        return j;
     };
     if (const std::string erro = verificarAssinatura(doc, inf); !erro.empty())
         return recusa(297, "Rejeicao: Assinatura difere do calculado (" + erro + ")");
@@ -612,6 +672,8 @@ std::string SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::stri
         return recusa(252, "Rejeicao: Ambiente informado diverge do Ambiente de recebimento");
     if (inteiro(textoEm(inf, "ide/cUF")) != m_opcoes.cUF)
         return recusa(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora");
+    const ContextoRegras contexto{std::chrono::system_clock::now(), m_opcoes.conferirHorario};
+    if (auto r = julgarRegras(inf, contexto)) return recusa(r->cStat, std::move(r->xMotivo));
     if (const auto it = m_notas.find(chave); it != m_notas.end()) {
         return recusa(204, "Rejeicao: Duplicidade de NF-e [nProt:" + it->second.nProt +
                                "][dhAut:" + it->second.dhRecbto + "]");
@@ -633,22 +695,23 @@ std::string SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::stri
     }
     if (f.tipo == TipoFalha::Rejeicao) return recusa(f.cStat, f.xMotivo);
 
+    j.cStat = 100;
+    j.xMotivo = "Autorizado o uso da NF-e";
+    j.nProt = novoProtocolo();
     Nota n;
     n.chave = chave;
     n.cnpj = cnpj;
     n.modelo = inteiro(chave.substr(20, 2));
     n.serie = inteiro(chave.substr(22, 3));
     n.nNF = inteiro(chave.substr(25, 9));
-    n.nProt = novoProtocolo();
-    n.dhRecbto = agora();
-    n.digVal = digVal;
-    cStat = 100;
-    n.protNFe = protocolo(chave, digVal, 100, "Autorizado o uso da NF-e", n.nProt, n.dhRecbto);
+    n.nProt = j.nProt;
+    n.dhRecbto = j.dhRecbto;
+    n.digVal = j.digVal;
+    n.protNFe = protocolo(j);
     n.nfeProc = "<nfeProc xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\">" + textoNFe + n.protNFe + "</nfeProc>";
     guardar(chave + "-procNFe.xml", n.nfeProc);
-    const std::string prot = n.protNFe;
     m_notas[chave] = std::move(n);
-    return prot;
+    return j;
 }
 
 std::string SefazSimulator::autorizacao(const std::string& mensagem, const std::string& cnpj, const Falha& f,
@@ -677,27 +740,20 @@ std::string SefazSimulator::autorizacao(const std::string& mensagem, const std::
 
     const std::vector<std::string> textos = trechos(mensagem, "NFe");
     if (textos.size() != notas.size()) return lote(215, "Rejeicao: Falha no schema XML - NFe com prefixo de namespace");
-    std::vector<std::string> protocolos;
-    for (std::size_t i = 0; i < notas.size(); ++i) {
-        int cStat = 0;
-        std::string chave;
-        protocolos.push_back(julgarNFe(doc.get(), notas[i], textos[i], cnpj, f, cStat, chave));
-        if (p.chave.empty()) {
-            p.chave = chave;
-            p.cStat = cStat;
-        }
-    }
+    std::vector<Julgamento> julgamentos;
+    for (std::size_t i = 0; i < notas.size(); ++i)
+        julgamentos.push_back(julgarNFe(doc.get(), notas[i], textos[i], cnpj, f));
+    p.chave = julgamentos.front().chave;
+    p.cStat = julgamentos.front().cStat;
     if (sincrono) {
-        const std::string r = abre + cabecalho(104, "Lote processado") + campo("cUF", std::to_string(m_opcoes.cUF)) +
-                              campo("dhRecbto", agora()) + protocolos.front() + "</retEnviNFe>";
-        const std::size_t m = protocolos.front().find("<xMotivo>");
-        p.xMotivo = protocolos.front().substr(m + 9, protocolos.front().find("</xMotivo>") - m - 9);
-        return r;
+        p.xMotivo = julgamentos.front().xMotivo;
+        return abre + cabecalho(104, "Lote processado") + campo("cUF", std::to_string(m_opcoes.cUF)) +
+               campo("dhRecbto", agora()) + protocolo(julgamentos.front(), f.tipo) + "</retEnviNFe>";
     }
     char nRec[32];
     std::snprintf(nRec, sizeof nRec, "%02d1%012lld", m_opcoes.cUF, ++m_sequencia);
     Recibo recibo;
-    recibo.protocolos = std::move(protocolos);
+    recibo.julgamentos = std::move(julgamentos);
     const auto processando = m_falhas.find(ServicoSim::RetAutorizacao);
     if (processando != m_falhas.end() && processando->second.tipo == TipoFalha::EmProcessamento) {
         recibo.emProcessamento = processando->second.vezes;
@@ -730,8 +786,8 @@ std::string SefazSimulator::recibo(xmlNode* msg, const Falha& f, PedidoRecebido&
         cStat = 105;
         motivo = "Lote em processamento";
     } else {
-        for (const std::string& prot : it->second.protocolos)
-            corpo += prot;
+        for (const Julgamento& j : it->second.julgamentos)
+            corpo += protocolo(j, f.tipo);
     }
     p.cStat = cStat;
     p.xMotivo = motivo;
@@ -762,6 +818,10 @@ std::string SefazSimulator::consulta(xmlNode* msg, const Falha& f, PedidoRecebid
         motivo = "Rejeicao: Ambiente informado diverge do Ambiente de recebimento";
     } else if (it != m_notas.end()) {
         corpo = it->second.protNFe;
+        if (adulteraProtocolo(f.tipo)) {
+            const Nota& n = it->second;
+            corpo = protocolo({n.chave, n.digVal, n.nProt, n.dhRecbto, "Autorizado o uso da NF-e", 100}, f.tipo);
+        }
         cStat = 100;
         motivo = "Autorizado o uso da NF-e";
         if (!it->second.procEventoCancelamento.empty()) {

@@ -32,6 +32,16 @@ enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento };
 //   Paralisado108, Paralisado109  the service answers 108 / 109 (service stopped);
 //   Rejeicao       the service's judgement is `cStat` with `xMotivo` (a document or event refused,
 //                  a status other than 107).
+// And answers spoilt on the way back. The request is processed as it would really be (the document
+// authorized or refused, and kept as such: a later query by key finds its true protocol); only what
+// comes back is wrong. The protocol faults apply to the protNFe of a synchronous authorization, of
+// a receipt query and of a protocol query:
+//   ProtocoloOutraChave    the protocol of another key (cStat 100, a nProt, signed) in its place;
+//   ProtocoloSemDigVal     the protocol without digVal;
+//   ProtocoloDigValErrado  a digVal that is not the document's;
+//   ProtocoloSemNProt      the protocol without nProt (and so without Id and signature);
+//   ProtocoloCStatInvalido a cStat that is no number ("1O0");
+//   RespostaGigante        any service: the answer grows by `tamanho` bytes (an XML comment).
 enum class TipoFalha {
     Nenhuma,
     Lenta,
@@ -42,10 +52,16 @@ enum class TipoFalha {
     EmProcessamento,
     Paralisado108,
     Paralisado109,
-    Rejeicao
+    Rejeicao,
+    ProtocoloOutraChave,
+    ProtocoloSemDigVal,
+    ProtocoloDigValErrado,
+    ProtocoloSemNProt,
+    ProtocoloCStatInvalido,
+    RespostaGigante
 };
 // "none", "slow", "no-answer", "http500", "soap-fault", "garbage", "processing", "down-108",
-// "down-109", "reject".
+// "down-109", "reject", "other-key", "no-digval", "wrong-digval", "no-nprot", "bad-cstat", "huge".
 [[nodiscard]] std::optional<TipoFalha> lerTipoFalha(std::string_view nome);
 
 struct Falha {
@@ -54,6 +70,7 @@ struct Falha {
     std::chrono::milliseconds atraso{3000};
     int cStat = 0;
     std::string xMotivo;
+    std::size_t tamanho = 50u << 20; // RespostaGigante: the bytes added
 };
 
 [[nodiscard]] inline Falha falha(TipoFalha tipo, int vezes = 1) {
@@ -93,6 +110,9 @@ struct OpcoesSefazSim {
     int digitosProtocolo = 15; // 15, or 17 as the newest layout allows
     int tMed = 1;
     std::string verAplic = "SEFAZ-SIM-4.00";
+    // The issue time against the simulator's clock (703, 704). Off only for tests that send
+    // documents of fixed dates.
+    bool conferirHorario = true;
 };
 
 // What the simulator received and answered.
@@ -110,10 +130,17 @@ struct PedidoRecebido {
 // the message against its schema, the signature of each document and event, the client
 // certificate's CNPJ root against the issuer's, the key's composition and check digit, the
 // environment and the state, a single-document lot sent asynchronously or a multi-document lot
-// sent synchronously (452), a key it already authorized (204, with the earlier protocol), the same
-// number under another key (539), a cancellation with another protocol (222) or of a cancelled
-// document (573). It answers with the layout's messages, protNFe and retEvento signed with its
-// own key. Requests are served on background threads; state is kept under a lock.
+// sent synchronously (452); then what each document says (Regras.h): the issue time against its
+// clock (703, 704), the numeric code (897), the NFC-e's consumer and destination (716, 726), the
+// customer's CNPJ and CPF (208, 237), the homologation texts of the customer's name and the
+// NFC-e's first item (598, 373), the destination against the customer's state and the CFOPs (771,
+// 772, 773, 520, 521, 523), the interstate ICMS rate (697, 698, 694), the NCM (778), the totals
+// against the items (531, 532, 564, 535, 610) and the payments (865, 866, 869, 391); then a key it
+// already authorized (204, with the earlier protocol), the same number under another key (539),
+// the tax reform's item group by the day of issue (1115), a cancellation with another protocol
+// (222) or of a cancelled document (573). It answers with the layout's messages, protNFe and
+// retEvento signed with its own key. Requests are served on background threads; state is kept
+// under a lock.
 class SefazSimulator {
 public:
     explicit SefazSimulator(OpcoesSefazSim opcoes);
@@ -163,8 +190,13 @@ private:
         std::string procEventoCancelamento;
         std::string nProtCancelamento;
     };
+    // What was decided of one document, from which its protocol is written.
+    struct Julgamento {
+        std::string chave, digVal, nProt, dhRecbto, xMotivo;
+        int cStat = 0;
+    };
     struct Recibo {
-        std::vector<std::string> protocolos;
+        std::vector<Julgamento> julgamentos;
         int emProcessamento = 0;
     };
     struct Servidor;
@@ -175,10 +207,10 @@ private:
     std::string recibo(xmlNode* msg, const Falha& f, PedidoRecebido& p);
     std::string consulta(xmlNode* msg, const Falha& f, PedidoRecebido& p);
     std::string evento(const std::string& mensagem, const std::string& cnpj, const Falha& f, PedidoRecebido& p);
-    std::string julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe, const std::string& cnpj,
-                          const Falha& f, int& cStat, std::string& chave);
-    std::string protocolo(const std::string& chave, const std::string& digVal, int cStat, const std::string& xMotivo,
-                          const std::string& nProt, const std::string& dhRecbto) const;
+    Julgamento julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe, const std::string& cnpj,
+                         const Falha& f);
+    // The signed protNFe of a judgement, spoilt as `adulteracao` says (the protocol faults).
+    std::string protocolo(Julgamento j, TipoFalha adulteracao = TipoFalha::Nenhuma) const;
     std::string novoProtocolo();
     std::string agora() const;
     std::string cabecalho(int cStat, const std::string& xMotivo) const;

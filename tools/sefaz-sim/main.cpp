@@ -4,6 +4,7 @@
 #include "SefazSimulator.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -16,15 +17,27 @@ volatile std::sig_atomic_t g_parar = 0;
 constexpr std::string_view kUso =
     "uso: sefaz-sim --certificado PEM --chave PEM --ca-clientes PEM [--host H] [--porta N] [--cuf N] [--producao]\n"
     "               [--schemas PASTA] [--autorizados PASTA] [--assinatura-certificado PEM --assinatura-chave PEM]\n"
-    "               [--protocolo-17] [--servicos-ini ARQUIVO] [--falha SERVICO:TIPO[:N[:VALOR]]]...\n"
+    "               [--protocolo-17] [--sem-horario] [--servicos-ini ARQUIVO] [--falha SERVICO:TIPO[:N[:VALOR]]]...\n"
     "               [--integrador-input PASTA --integrador-output PASTA --integrador-cnpj CNPJ]\n"
     "  Serve os serviços da NF-e e da NFC-e (layout 4.00, SOAP 1.2) por HTTPS com certificado de cliente:\n"
     "  status, autorização, retorno da autorização, consulta de protocolo e eventos (cancelamento).\n"
+    "  Confere cada documento como a SEFAZ: schema, assinatura, CNPJ do certificado, chave, ambiente e UF;\n"
+    "  hora de emissão (703, 704), código numérico (897), consumidor final e destino da NFC-e (716, 726),\n"
+    "  CNPJ e CPF do destinatário (208, 237), textos de homologação (598, 373), destino, UF e CFOP\n"
+    "  (771, 772, 773, 520, 521, 523), alíquota interestadual do ICMS (697, 698, 694), NCM (778), totais\n"
+    "  contra os itens (531, 532, 564, 535, 610), pagamentos e troco (865, 866, 869, 391), duplicidade\n"
+    "  (204, 539) e o grupo IBS/CBS pela data de emissão (1115).\n"
+    "  --sem-horario: não confere a hora de emissão (703, 704), para documentos de datas fixas.\n"
     "  --ca-clientes: as autoridades certificadoras dos certificados de cliente aceitos.\n"
     "  --autorizados: onde guarda as NF-e autorizadas e os eventos (lidos de volta ao iniciar).\n"
     "  --servicos-ini: grava ali o NFeServicos.ini que aponta os serviços da UF para este servidor.\n"
     "  SERVICO: status, autorizacao, recibo, consulta, evento; TIPO: slow, no-answer, http500, soap-fault,\n"
     "  garbage, processing (105 N vezes), down-108, down-109, reject (VALOR: CSTAT=MOTIVO);\n"
+    "  respostas adulteradas no caminho (o pedido é processado e a nota fica como a SEFAZ a julgou;\n"
+    "  a consulta pela chave acha o protocolo verdadeiro), no protNFe da autorização síncrona, do recibo\n"
+    "  e da consulta: other-key (protocolo de outra chave), no-digval (sem digVal), wrong-digval (digVal\n"
+    "  de outro conteúdo), no-nprot (cStat 100 sem nProt), bad-cstat (cStat \"1O0\"); e, em qualquer\n"
+    "  serviço, huge (a resposta cresce VALOR bytes, padrão 50 MB);\n"
     "  N: quantas chamadas (padrão 1, -1 todas); VALOR de slow: o atraso em ms.\n"
     "  --integrador-*: atende também as requisições NFCE do Integrador nessas pastas.\n";
 
@@ -57,6 +70,7 @@ void aplicarFalha(quillet::sefazsim::SefazSimulator& sim, const std::string& tex
     if (partes.size() > 3) {
         const std::string& valor = partes[3];
         if (f.tipo == TipoFalha::Lenta) f.atraso = std::chrono::milliseconds(std::atoi(valor.c_str()));
+        if (f.tipo == TipoFalha::RespostaGigante) f.tamanho = static_cast<std::size_t>(std::atoll(valor.c_str()));
         if (f.tipo == TipoFalha::Rejeicao) {
             const std::size_t igual = valor.find('=');
             f.cStat = std::atoi(valor.substr(0, igual).c_str());
@@ -86,6 +100,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--protocolo-17") {
             o.digitosProtocolo = 17;
+            continue;
+        }
+        if (a == "--sem-horario") {
+            o.conferirHorario = false;
             continue;
         }
         if (i + 1 >= argc) sair("falta o valor de " + std::string(a));
