@@ -4,8 +4,10 @@
 #include "app/SettingsTabs.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,7 +82,40 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     auto* impostos = new QFormLayout(reforma);
     for (Key k : {Key::CSTIBSCBS, Key::cClassTrib, Key::pCBS, Key::pIBSUF, Key::pIBSMun, Key::InicioIBSCBSSimples})
         ctx.form.addRow(impostos, k);
-    layout->addWidget(reforma);
+    auto* tributos = new QHBoxLayout;
+    tributos->addWidget(reforma, 1);
+
+    // The destination's internal rate that an interstate sale to a consumer who pays no ICMS owes
+    // it (DIFAL), one per state, nine to a row.
+    auto* internas = new QGroupBox(QString::fromUtf8("ICMS interno por UF de destino (%, DIFAL)"));
+    internas->setObjectName(QStringLiteral("gbICMSInterno"));
+    auto* grade = new QGridLayout(internas);
+    constexpr Key kInternas[] = {Key::ICMSInternoAC, Key::ICMSInternoAL, Key::ICMSInternoAP, Key::ICMSInternoAM,
+                                 Key::ICMSInternoBA, Key::ICMSInternoCE, Key::ICMSInternoDF, Key::ICMSInternoES,
+                                 Key::ICMSInternoGO, Key::ICMSInternoMA, Key::ICMSInternoMT, Key::ICMSInternoMS,
+                                 Key::ICMSInternoMG, Key::ICMSInternoPA, Key::ICMSInternoPB, Key::ICMSInternoPR,
+                                 Key::ICMSInternoPE, Key::ICMSInternoPI, Key::ICMSInternoRJ, Key::ICMSInternoRN,
+                                 Key::ICMSInternoRS, Key::ICMSInternoRO, Key::ICMSInternoRR, Key::ICMSInternoSC,
+                                 Key::ICMSInternoSP, Key::ICMSInternoSE, Key::ICMSInternoTO};
+    int n = 0;
+    for (Key k : kInternas) {
+        const config::KeyDef& def = config::keyDef(k);
+        const int linha = n / 9;
+        const int coluna = (n % 9) * 2;
+        grade->addWidget(new QLabel(QString::fromUtf8(def.caption.data(), static_cast<qsizetype>(def.caption.size()))),
+                         linha, coluna);
+        QWidget* campo = ctx.form.control(k);
+        campo->setMaximumWidth(56);
+        grade->addWidget(campo, linha, coluna + 1);
+        ++n;
+    }
+    auto* consumidor = new QFormLayout;
+    ctx.form.addRow(consumidor, Key::LimiteConsumidorNFCe);
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(internas);
+    direita->addLayout(consumidor);
+    tributos->addLayout(direita, 1);
+    layout->addLayout(tributos);
 
     auto* obs = new QGroupBox(QString::fromUtf8("Observações da Nota"));
     obs->setObjectName(QStringLiteral("gbObservacoes"));

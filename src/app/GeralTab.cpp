@@ -87,7 +87,7 @@ QWidget* buildGeralTab(TabContext& ctx) {
 
     auto* sequencias = group(QStringLiteral("Sequencias"), QStringLiteral("gbSequencias"));
     auto* seqForm = new QFormLayout(sequencias);
-    for (Key k : {Key::edtSeqNfe, Key::edtSeqNfce})
+    for (Key k : {Key::edtSeqNfe, Key::edtSeqNfce, Key::SerieNFe, Key::SerieNFCe})
         f.addRow(seqForm, k);
 
     auto* modosESequencias = new QHBoxLayout;

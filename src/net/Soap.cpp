@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -82,10 +83,62 @@ std::string soapFault(std::string_view code, std::string_view text) {
                     "</faultstring></SOAP-ENV:Fault>");
 }
 
+namespace {
+
+// Bytes XML cannot carry, as some peers send them anyway: bytes that are not UTF-8, control
+// characters, and references to control characters, each becoming U+FFFD.
+std::string semCaracteresIlegais(std::string_view xml) {
+    const std::string utf8 = base::validUtf8(xml);
+    std::string out;
+    out.reserve(utf8.size());
+    constexpr std::string_view kSubstituto = "\xEF\xBF\xBD";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            out += kSubstituto;
+            continue;
+        }
+        if (c == '&' && i + 2 < utf8.size() && utf8[i + 1] == '#') {
+            const bool hex = utf8[i + 2] == 'x' || utf8[i + 2] == 'X';
+            std::size_t j = i + (hex ? 3 : 2);
+            long valor = 0;
+            const std::size_t inicio = j;
+            while (j < utf8.size() && j - inicio < 8 && std::isxdigit(static_cast<unsigned char>(utf8[j])) &&
+                   (hex || std::isdigit(static_cast<unsigned char>(utf8[j])))) {
+                const char d = utf8[j];
+                valor = valor * (hex ? 16 : 10) + (d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+                ++j;
+            }
+            if (j > inicio && j < utf8.size() && utf8[j] == ';' && valor < 0x20 && valor != 9 && valor != 10 &&
+                valor != 13) {
+                out += kSubstituto;
+                i = j;
+                continue;
+            }
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+xmlDoc* lerXml(std::string_view xml) {
+    return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "soap.xml", nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+} // namespace
+
 std::optional<SoapMessage> parseSoap(std::string_view xml) {
     if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "soap.xml", nullptr,
-                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(lerXml(xml));
+    bool reparado = false;
+    if (!doc) {
+        // Read again without what XML cannot carry, so that the message's own reader can tell
+        // the peer what was wrong with it instead of failing on it forever.
+        const std::string limpo = semCaracteresIlegais(xml);
+        doc.reset(lerXml(limpo));
+        reparado = true;
+    }
     if (!doc) return std::nullopt;
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || localName(root) != "Envelope" || !root->ns ||
@@ -97,6 +150,7 @@ std::optional<SoapMessage> parseSoap(std::string_view xml) {
     const xmlNode* first = firstElement(body->children);
     if (!first) return std::nullopt;
     SoapMessage message;
+    message.reparado = reparado;
     message.operation = std::string(localName(first));
     if (message.operation == "Fault") {
         const xmlNode* text = childNamed(first, "faultstring");

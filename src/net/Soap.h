@@ -33,10 +33,14 @@ struct SoapMessage {
     std::string operation;
     std::vector<std::pair<std::string, std::string>> parts;
     std::optional<std::string> fault; // faultstring when the Body holds a Fault
+    // The envelope held bytes XML cannot carry (not UTF-8, control characters): it was read with
+    // each of them as U+FFFD, for the caller to refuse what they stand in.
+    bool reparado = false;
 };
 
 // Parses an envelope; std::nullopt when it is not well-formed XML with an Envelope and a Body
-// holding an element. DTDs and external entities are not loaded.
+// holding an element, even once the bytes XML cannot carry are replaced. DTDs and external
+// entities are not loaded.
 [[nodiscard]] std::optional<SoapMessage> parseSoap(std::string_view xml);
 
 } // namespace quillet::net

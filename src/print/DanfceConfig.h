@@ -47,7 +47,9 @@ struct DanfceConfig {
     bool exibeInforAdicProduto = true;      // the item's infAdProd after its description
     bool quebraLinhaEmDetalhamentos = true; // detail separator: a line break, else " - "
     bool imprimeInfContr = true;            // the obsCont entries in the observations
-    ImprimeTributos imprimeTributos = ImprimeTributos::Nenhum;
+    // The approximate taxes the document carries (vTotTrib, from the IBPT table), which the law
+    // (12.741/2012) wants on the consumer's receipt; nothing is printed when it carries none.
+    ImprimeTributos imprimeTributos = ImprimeTributos::Normal;
     base::Money vTribFed, vTribEst, vTribMun;
     // What a payment line says: its kind, the card brand, the card authorization.
     bool pagamentoTipo = true, pagamentoBandeira = true, pagamentoAutorizacao = false;

@@ -4,6 +4,7 @@
 #include "print/Formatos.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace quillet::print {
@@ -11,6 +12,24 @@ namespace quillet::print {
 using namespace danfce;
 
 namespace {
+
+// The decimals an item is printed with: the receipt's setting, or more when the document holds
+// more, so that 1.235 kg never prints as 1,24 (the customer checks the sum against the line).
+CasasDecimais casasDoItem(const nfe::TProd& p, CasasDecimais casas) {
+    if (casas.formato != CasasDecimais::Formato::Inteiro) return casas;
+    int q = 0;
+    for (std::int64_t raw = p.qCom.raw(); q < 4 && raw % 10000 != 0; ++q)
+        raw *= 10;
+    casas.qCom = std::max(casas.qCom, q);
+    int v = 0;
+    while (v < 10) {
+        const double escala = std::pow(10.0, v);
+        if (std::fabs(std::nearbyint(p.vUnCom * escala) - p.vUnCom * escala) < 1e-6) break;
+        ++v;
+    }
+    casas.vUnCom = std::max(casas.vUnCom, v);
+    return casas;
+}
 
 constexpr FontStyle kTexto = px(9);
 constexpr FontStyle kTextoNegrito = px(9, true);
@@ -166,9 +185,10 @@ private:
         const nfe::TProd& p = det.Prod;
         const FontStyle& f = m_c.fonteLinhaItem;
         const std::string numero = tresDigitos(det.nItem) + " " + codigo(p) + " ";
-        const std::string qtd = formatarQuantidade(p.qCom, m_c.casasDecimais);
+        const CasasDecimais casas = casasDoItem(p, m_c.casasDecimais);
+        const std::string qtd = formatarQuantidade(p.qCom, casas);
         const std::string un(base::trim(p.uCom));
-        const std::string preco = formatarValorUnitario(p.vUnCom, false, m_c.casasDecimais);
+        const std::string preco = formatarValorUnitario(p.vUnCom, false, casas);
         const std::string valor = formatarValor(p.vProd);
         if (m_c.imprimeEmUmaLinha) {
             const std::string l = numero + "[DesProd] " + qtd + " " + un + " X " + preco + " " + valor;

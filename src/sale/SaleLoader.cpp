@@ -149,8 +149,48 @@ private:
     std::int64_t m_total = 0;
 };
 
+// Whether the fields of an item up to its tax situation (field 12) reach the reader: every cut
+// keeps only the next 1500 characters, so a description longer than that takes the quantity, the
+// price and the taxes with it. Such an item is refused for what it is, not as one "sem Quantidade".
+void checkItemFits(std::string_view line, std::size_t lineNumber, const SaleTables& t) {
+    if (t.tipoPedido != TipoPedido::Valor::Emissao) return;
+    const std::size_t first = line.find(';');
+    if (first == std::string_view::npos) return;
+    std::size_t p = first;
+    for (int field = 2; field <= 11 && p != std::string_view::npos; ++field)
+        p = line.find(';', p + 1);
+    if (p == std::string_view::npos || p - (first + 1) < kRestLimit) return;
+    const std::size_t second = line.find(';', first + 1);
+    const std::string codigo = asText(line.substr(0, first), wi::Codigo);
+    throw Refused{{LoadError::Kind::Refusal,
+                   texts::itemLongoDemais(lineNumber, codigo, line.size(), second - first - 1, kRestLimit),
+                   std::nullopt, t.rxVenda->venda}};
+}
+
+// A message that holds what no field may (control characters, bytes no code page gives a letter,
+// what the ERP's service sent as something XML cannot carry and the client read as U+FFFD) is
+// refused whole and said where: issued, the document would carry them, and the authority refuses
+// it; answered with nothing, the ERP would offer the same sale on every tick.
+void checkCharacters(const std::vector<std::string>& lines, int venda) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        std::size_t field = 1;
+        for (std::size_t pos = 0; pos < line.size();) {
+            const std::size_t start = pos;
+            const char32_t c = base::nextCodePoint(line, pos);
+            if (c == U';') ++field;
+            const bool control = (c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F);
+            if (control || c == 0xFFFD) {
+                throw Refused{{LoadError::Kind::Refusal, texts::caractereIlegivel(n + 1, field, line.substr(0, start)),
+                               std::nullopt, venda}};
+            }
+        }
+    }
+}
+
 void readItem(std::string_view line, std::size_t lineNumber, bool last, const LoadOptions& options,
               DiscountSpreader& discount, SaleTables& t) {
+    checkItemFits(line, lineNumber, t);
     FieldCutter cut(line);
     Item item;
     item.codigo = asText(cut.next(), wi::Codigo);
@@ -232,6 +272,7 @@ Result<void, LoadError> loadSale(const SaleMessage& message, const LoadOptions& 
     try {
         if (lines.empty()) throw ConversionError(std::string(texts::MensagemVazia));
         readHeader(base::toCp1252(lines[0]), t, numeroLido);
+        checkCharacters(lines, *numeroLido);
 
         std::size_t firstItem = 1; // 0-based: line 2
         if (options.nfe || options.nfce) {

@@ -47,6 +47,21 @@ grep -q 'nenhuma venda pendente' "$work/once2.log" || fail "sem não reconhecido
 grep -q 'sem' "$work/h1/Log.txt" || fail "Log.txt sem a mensagem"
 kill $SIM_PID; wait $SIM_PID 2>/dev/null || true
 
+# 2b. The ERP's service sends a control character XML cannot carry: the sale is refused with a line
+# that says where, so the ERP stops offering it (before, every tick failed to read it, forever).
+mkdir -p "$work/q2"
+printf 'V;4321;0;1;0;;MARIA\001SILVA;1;A;DINHEIRO;1;;0;0;0;3;;;;3;0;0;\r\n77;PAO;;5102;UN;1;3;18;0;0;0;102;;;;;\r\n' \
+  >"$work/q2/01.txt"
+start_sim two --queue "$work/q2" --token tok
+make_home "$work/h2" "$URL"
+status=0
+"$quilletd" --home "$work/h2" --once 2>"$work/once2b.log" || status=$?
+[ "$status" -eq 1 ] || fail "venda ilegível devia terminar com 1 (terminou com $status)"
+grep -q '"id":4321' "$work/two.posts" || fail "venda ilegível sem linha ao ERP"
+grep -q 'caractere inv.*linha 1, campo 7' "$work/two.posts" || fail "linha da venda ilegível não diz onde"
+"$quilletd" --home "$work/h2" --once 2>"$work/once2c.log" || fail "depois da recusa a fila devia estar vazia"
+kill $SIM_PID; wait $SIM_PID 2>/dev/null || true
+
 # 3. The service is down: exit 1, the error in log.txt.
 "$quilletd" --home "$work/h1" --once 2>"$work/once3.log" && fail "serviço fora devia terminar com 1"
 grep -q 'acessar o servi.*do ERP' "$work/h1/Log.txt" || fail "erro não gravado em Log.txt"

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace quillet::net;
 
 TEST(Soap, RequestCarriesEveryValueBackUnchanged) {
@@ -34,6 +38,28 @@ TEST(Soap, ResponsesFaultsAndGarbage) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parseSoap(bad));
     }
+}
+
+// What XML cannot carry (bytes that are not UTF-8, control characters raw or as references) is
+// read as U+FFFD and said, so the caller can refuse it instead of failing on it on every call.
+TEST(Soap, ResponsesWithWhatXmlCannotCarryAreReadAndFlagged) {
+    const std::string envelope = soapRpcResponse("urn:kestrum", "getVendaFiscalCaixa", "V;1;MARIA#SILVA;PAO@;");
+    for (const auto& [troca, por] : std::vector<std::pair<std::string, std::string>>{
+             {"#", "\x01"}, {"#", "&#27;"}, {"#", "&#x1b;"}, {"@", "\xFF\xFE"}}) {
+        std::string bruto = envelope;
+        bruto.replace(bruto.find(troca), 1, por);
+        SCOPED_TRACE(por);
+        const auto r = parseSoap(bruto);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->reparado);
+        EXPECT_NE(r->parts.at(0).second.find("\xEF\xBF\xBD"), std::string::npos) << r->parts.at(0).second;
+        EXPECT_NE(r->parts.at(0).second.find("V;1;MARIA"), std::string::npos);
+    }
+    const auto limpo = parseSoap(envelope);
+    ASSERT_TRUE(limpo);
+    EXPECT_FALSE(limpo->reparado);
+    // A tab and a reference to a line break are XML.
+    EXPECT_FALSE(parseSoap(soapRpcResponse("urn:kestrum", "x", "a\tb&#10;"))->reparado);
 }
 
 TEST(Soap, ExternalEntitiesAreNotLoaded) {

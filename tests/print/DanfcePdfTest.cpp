@@ -147,6 +147,32 @@ TEST_F(DanfcePdf, VendaAutorizadaEmProducaoNoRoloDe80mm) {
     EXPECT_THAT(infoPdf(arquivo), HasSubstr("Title:           " + nota.chave + "-nfe.xml"));
 }
 
+// Quantities and unit prices print with the decimals the document holds (1,235 kg, not 1,24), the
+// change the document carries, and its approximate taxes.
+TEST_F(DanfcePdf, CasasDoDocumentoTrocoETributosAproximados) {
+    const auto nota = nfce([](nfe::TConfiguracoesNFe&) {},
+                           [](nfe::TNFe& n) {
+                               n.Det[0].Prod.qCom = base::Money::fromRaw(12350);
+                               n.Det[0].Prod.vUnCom = 12.9;
+                               n.Det[0].Prod.uCom = "KG";
+                               n.Det[1].Prod.vUnCom = 2.999;
+                               n.pag.detPag[0].vPag = nfe::teste::dinheiro(12);
+                               n.pag.vTroco = nfe::teste::dinheiro(3);
+                               n.Total.ICMSTot.vTotTrib = nfe::teste::dinheiro(4.56);
+                           });
+    const auto t = textos(danfceVenda(nota.nfe, largura(302), QtTextMeasure()));
+    const auto linha = [&](const std::string& trecho) {
+        const auto it =
+            std::find_if(t.begin(), t.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; });
+        return it == t.end() ? std::string() : *it;
+    };
+    // The price keeps the receipt's two decimals at least.
+    EXPECT_THAT(linha("KG X 12,90"), HasSubstr("1,235"));
+    EXPECT_THAT(linha("UN X 2,999"), HasSubstr("7,00"));
+    EXPECT_TRUE(contem(t, "Troco R$ | 3,00"));
+    EXPECT_TRUE(contem(t, "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 4,56"));
+}
+
 TEST_F(DanfcePdf, PapelDaLarguraDaBobina) {
     // 290 pixels, the system's setting, is a 77 mm roll; 302 is 80 mm; 219 is 58 mm.
     const auto nota = nfceAutorizada(m_dir.path());

@@ -372,3 +372,57 @@ TEST(SaleLoader, ServiceTextEndingWithLineBreakGetsAnEmptyItem) {
     EXPECT_EQ(r.error().message, "Produto Sem Quantidade");
     EXPECT_EQ(r.error().messageBox, "Produto  sem Quantidade!");
 }
+
+// A message holding what no field may is refused whole, saying where, so the ERP stops offering
+// it: control characters, bytes no code page gives a letter (as U+0081 from the test file), and
+// what the ERP's client read as U+FFFD from an envelope XML cannot carry.
+TEST(SaleLoader, UnreadableCharactersRefuseTheSaleSayingWhere) {
+    const struct {
+        const char* caso;
+        std::vector<std::string> linhas;
+        const char* onde;
+    } casos[] = {
+        {"a control character in the customer's name",
+         {"V;1234;0;1;0;;MARIA\x01SILVA;1;A;DINHEIRO;1;;0;0;0;9;;;;9;0;0;", item("1", "1", "9")},
+         "linha 1, campo 7, depois de 'V;1234;0;1;0;;MARIA'"},
+        {"U+FFFD in a description",
+         {header(), "1;P\xEF\xBF\xBD"
+                    "O;;5102;UN;1;9;18;0;0;0;102;;;;;"},
+         "linha 2, campo 2, depois de '1;P'"},
+        {"a C1 control from an undefined Windows-1252 byte",
+         {header(), "1;PAO\xC2\x81;;5102;UN;1;9;18;0;0;0;102;;;;;"},
+         "linha 2, campo 2"},
+        {"escape in a reprint request too",
+         {"V;1234;1;1;0;;MARIA\x1BSILVA;1;A;DINHEIRO;1;;0;0;0;9;;;;9;0;35150812345678000199590000000000011234567890;"},
+         "linha 1, campo 7"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto l = load(c.linhas);
+        ASSERT_FALSE(l.result);
+        EXPECT_EQ(l.result.error().kind, LoadError::Kind::Refusal);
+        EXPECT_EQ(l.result.error().venda, 1234);
+        EXPECT_NE(l.result.error().message.find(c.onde), std::string::npos) << l.result.error().message;
+    }
+    // A tab is a blank, not a reason to refuse.
+    EXPECT_TRUE(load({header(), "1;PAO\tFRANCES;;5102;UN;1;9;18;0;0;0;102;;;;;"}).result);
+}
+
+// A description so long that the message's 1500-character cuts lose the quantity and the taxes is
+// refused for what it is, not as a product without quantity; the same length inside the firearm
+// description, after the fields that matter, loads.
+TEST(SaleLoader, AnItemWhoseDescriptionSwallowsItsFieldsIsRefusedForIt) {
+    const std::string longa(1'000'000, 'X');
+    const auto l = load({header(), "77;" + longa + ";;5102;UN;1;9;18;0;0;0;102;;;;;"});
+    ASSERT_FALSE(l.result);
+    EXPECT_EQ(l.result.error().kind, LoadError::Kind::Refusal);
+    EXPECT_NE(l.result.error().message.find("Produto 77 (linha 2) com descrição de 1000000 caracteres"),
+              std::string::npos)
+        << l.result.error().message;
+    EXPECT_EQ(l.result.error().message.find(texts::ProdutoSemQuantidade), std::string::npos);
+
+    const auto arma =
+        loadOk({header(), "1;REVOLVER;93020000;5102;UN;1;9;18;0;0;0;102;0;ABC;CANO;" + std::string(1400, 'D') + ";"});
+    ASSERT_EQ(arma.tables.rxItens.size(), 1u);
+    EXPECT_EQ(arma.tables.rxItens[0].quantidade.raw(), 10000);
+}
