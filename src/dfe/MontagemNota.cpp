@@ -378,7 +378,7 @@ Documento documentoDoConsumidor(std::string_view texto, bool estrangeiro, const 
                 return d;
             }
         }
-        throw invalido(doc.size() <= 11 ? "CPF do" : "CNPJ do");
+        throw invalido(doc.size() <= 11 ? "CPF" : "CNPJ");
     } else {
         const std::string maiusculo = maiusculas(doc);
         if (maiusculo.size() == 14 && nfe::validarCnpj(maiusculo)) {

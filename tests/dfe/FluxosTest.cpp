@@ -12,12 +12,14 @@
 #include "dfe/NfeWorkflows.h"
 #include "emissao/RegistroVenda.h"
 #include "mail/ArquivoXml.h"
+#include "nfe/ChaveAcesso.h"
 #include "nfe/DanfePrinter.h"
 #include "sale/SaleLoader.h"
 #include "support/FakeContext.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace quillet;
@@ -350,15 +352,29 @@ TEST_F(Fluxos, StartUpAccountsForEveryNumberOfUnsettledNfce) {
 }
 
 // A number the authority already used under another key (539) is never a success.
-TEST_F(Fluxos, ANumberUsedByAnotherDocumentIsRefusedNotTakenAsAuthorized) {
+// A number the authority says belongs to another key (539) is never taken as this sale's
+// document: it is passed over, and the sale gets the next one. When every number comes back so
+// (another till on this series), the sale is refused after ten, saying why.
+TEST_F(Fluxos, ANumberUsedByAnotherDocumentIsPassedOverNotTakenAsAuthorized) {
     sim->definirFalha(ServicoSim::Autorizacao,
                       sefazsim::rejeicao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso"));
     carregar(cupom(506));
     const WorkflowOutcome o = nfce.gerar(ctx);
-    EXPECT_FALSE(o.ok());
-    EXPECT_NE(o.message.find("539"), std::string::npos) << o.message;
-    EXPECT_NE(RegistroVenda::estado(home(), TipoRegistro::NFCe, 506), EstadoRegistro::Emitido);
-    EXPECT_TRUE(impressora.impressos.empty());
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->numero, "43");
+    EXPECT_EQ(impressora.impressos, std::vector<std::string>{"danfce 43"});
+    EXPECT_EQ(sim->autorizadas(), 1u);
+
+    sim->definirFalha(ServicoSim::Autorizacao,
+                      sefazsim::rejeicao(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso", -1));
+    carregar(cupom(509));
+    const WorkflowOutcome todas = nfce.gerar(ctx);
+    EXPECT_FALSE(todas.ok());
+    EXPECT_NE(todas.message.find("539"), std::string::npos) << todas.message;
+    EXPECT_NE(RegistroVenda::estado(home(), TipoRegistro::NFCe, 509), EstadoRegistro::Emitido);
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 2u + 11u);
+    EXPECT_EQ(seq("edtSeqNfce"), "54") << "the numbers the authority holds stay used";
+    EXPECT_EQ(impressora.impressos.size(), 1u);
 }
 
 TEST_F(Fluxos, CancellingAnNfceRegistersTheEventAndMarksTheRecord) {
@@ -571,7 +587,10 @@ TEST_F(Fluxos, AnIdentifiedConsumersNfceIsAuthorized) {
     EXPECT_EQ(sim->autorizadas(), 1u);
     const auto autorizada = sim->nfeProc(o.line->chave);
     ASSERT_TRUE(autorizada);
-    EXPECT_NE(autorizada->find("<dest><CPF>12345678909</CPF><xNome>MARIA SILVA</xNome>"), std::string::npos);
+    // In homologation the recipient's name is the environment's text the authority requires.
+    EXPECT_NE(autorizada->find("<dest><CPF>12345678909</CPF><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM "
+                               "VALOR FISCAL</xNome>"),
+              std::string::npos);
     const std::string arquivo = test::readFile(home() / "Notas/NFCe/Emitidas" / (o.line->chave + "-nfe.xml"));
     EXPECT_NE(arquivo.find("<CPF>12345678909</CPF>"), std::string::npos);
     EXPECT_NE(arquivo.find("<protNFe"), std::string::npos);
@@ -954,7 +973,8 @@ TEST_F(Fluxos, AnAlphanumericCnpjShopIssuesAndCancelsBothModels) {
     EXPECT_EQ(n.line->chave.substr(6, 14), "12ABC34501DE35");
     const auto autorizada = sim->nfeProc(n.line->chave);
     ASSERT_TRUE(autorizada);
-    EXPECT_NE(autorizada->find("<dest><CNPJ>AB1CD2EF000170</CNPJ><xNome>CLIENTE ALFA SA</xNome>"), std::string::npos);
+    EXPECT_NE(autorizada->find("<dest><CNPJ>AB1CD2EF000170</CNPJ><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO"),
+              std::string::npos);
     EXPECT_NE(autorizada->find("<indIEDest>1</indIEDest><IE>110042490114</IE>"), std::string::npos) << *autorizada;
 
     carregar(cabecalho + "4" + cliente + kItem, true);
@@ -962,4 +982,204 @@ TEST_F(Fluxos, AnAlphanumericCnpjShopIssuesAndCancelsBothModels) {
     ASSERT_TRUE(nc.ok()) << nc.message;
     EXPECT_TRUE(sim->cancelada(n.line->chave));
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 802), EstadoRegistro::Cancelado);
+}
+
+// --- the authority's rules, through the workflows and the simulator -------------------------
+
+namespace {
+
+// A sale of an NFC-e (no customer line) or of an NF-e ("2" customer line in `cliente`), whose
+// header names its payments, discount and total.
+std::string vendaDe(int venda, const std::string& cpf, const std::string& pagamentos, const std::string& desconto,
+                    const std::string& total, const std::string& itens, const std::string& cliente = {}) {
+    return "V;" + std::to_string(venda) + ";0;1;0;" + cpf + ";MARIA SILVA;1;A;" + pagamentos + ";" + desconto + ";0;" +
+           total + ";;;;" + total + ";0;0;\r\n" + (cliente.empty() ? "" : cliente + "\r\n") + itens;
+}
+
+// An element's text in a document (the first one).
+std::string elemento(const std::string& xml, const std::string& nome) {
+    const auto a = xml.find("<" + nome + ">");
+    if (a == std::string::npos) return "(sem " + nome + ")";
+    const auto b = xml.find("</" + nome + ">", a);
+    return xml.substr(a + nome.size() + 2, b - a - nome.size() - 2);
+}
+
+} // namespace
+
+// One sale per rule of the authority, issued through the workflow against the simulator, which
+// applies the rules on its own reading: either the authorized document carries the field as the
+// rule wants (and xmllint and xmlsec1 take it), or the sale is refused with a line naming the
+// rule, nothing is sent and no number is used.
+TEST_F(Fluxos, EveryRuleHoldsInTheDocumentOrRefusesTheSaleBeforeANumberIsUsed) {
+    test::writeFile(home() / "TabelaIBPTaxSP26.1.A.csv",
+                    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
+                    "vigenciafim;chave;versao;fonte\r\n"
+                    "10063021;;0;Arroz;13.45;15.45;18.00;0.00;01/01/2026;31/12/2099;A1B2C3;26.1.A;IBPT\r\n"
+                    "85287200;;0;TV;15.00;17.00;18.00;0.00;01/01/2026;31/12/2099;A1B2C3;26.1.A;IBPT\r\n");
+    std::string seteItens;
+    for (const char* preco : {"8.98", "9.86", "13.44", "16.61", "16.71", "1.04", "15.25"})
+        seteItens +=
+            std::string(seteItens.empty() ? "" : "\r\n") + "7;ITEM;19052090;5102;UN;1;" + preco + ";0;0;0;0;102;;;;;";
+    const std::string tv = "9;TV;85287200;5102;UN;1;100.00;18;0;0;0;102;;;;;";
+    const struct {
+        const char* regra;
+        bool nfe;
+        std::string venda;
+        std::function<void(const std::string& xml)> confere; // the authorized document
+        const char* recusa;                                  // or the refused line
+    } casos[] = {
+        {"homologation texts (373, 598)", false, vendaDe(701, "123.456.789-09", "DINHEIRO;1;;0", "0", "7.00", kItem),
+         [](const std::string& xml) {
+             EXPECT_EQ(elemento(xml, "xProd"), "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+             EXPECT_EQ(elemento(xml, "xNome").find("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO"), std::string::npos)
+                 << "the first xNome is the issuer's";
+             EXPECT_NE(xml.find("<xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"),
+                       std::string::npos);
+         },
+         nullptr},
+        {"a discount the sale tables round past is spread exactly (535)", false,
+         vendaDe(702, "", "DINHEIRO;1;;0", "7.77", "74.12", seteItens),
+         [](const std::string& xml) {
+             const std::string tot = xml.substr(xml.find("<ICMSTot>"));
+             EXPECT_EQ(elemento(tot, "vDesc"), "7.77");
+             EXPECT_EQ(elemento(tot, "vProd"), "81.89");
+             EXPECT_EQ(elemento(tot, "vNF"), "74.12");
+         },
+         nullptr},
+        {"a header total the items do not make (610)",
+         false,
+         vendaDe(703, "", "DINHEIRO;1;;0", "0", "100.00", "1;PAO;19052090;5102;UN;2;3.00;0;0;0;0;102;;;;;"),
+         {},
+         "Total da venda (R$ 100,00) diferente do total dos itens (R$ 6,00 menos R$ 0,00 de desconto = R$ 6,00)"},
+        {"PIX is declared as PIX, the change as change (866, 869)", false,
+         vendaDe(704, "", "PIX;1;DINHEIRO;0", "0", "7.00", kItem),
+         [](const std::string& xml) {
+             EXPECT_NE(xml.find("<tPag>17</tPag>"), std::string::npos);
+             EXPECT_NE(xml.find("<card><tpIntegra>2</tpIntegra></card>"), std::string::npos) << xml;
+         },
+         nullptr},
+        {"a foreign customer is idEstrangeiro", false, vendaDe(705, "AB123456", "DINHEIRO;1;;0", "0", "7.00", kItem),
+         [](const std::string& xml) { EXPECT_EQ(elemento(xml, "idEstrangeiro"), "AB123456"); }, nullptr},
+        {"a CPF whose digits fail (237)",
+         false,
+         vendaDe(706, "123.456.789-00", "DINHEIRO;1;;0", "0", "7.00", kItem),
+         {},
+         "CPF do consumidor inválido"},
+        {"R$ 10,000.00 without a consumer",
+         false,
+         vendaDe(707, "", "DINHEIRO;1;;0", "0", "10000.00", "9;TV;85287200;5102;UN;1;10000.00;0;0;0;0;102;;;;;"),
+         {},
+         "sem o consumidor identificado"},
+        {"an item without NCM (778)",
+         false,
+         vendaDe(708, "", "DINHEIRO;1;;0", "0", "7.00", "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;"),
+         {},
+         "Item 1 (código 1001): NCM '00000000' inválido"},
+        {"no ICMS-ST group on an NFC-e",
+         false,
+         vendaDe(709, "", "DINHEIRO;1;;0", "0", "7.00", "1001;ARROZ 5KG;10063021;5405;UN;2;3.50;18;0;0;0;202;;;;;"),
+         {},
+         "CSOSN 202"},
+        {"no CEST the sale did not name; the approximate taxes of the IBPT table", false,
+         vendaDe(710, "", "DINHEIRO;1;;0", "0", "7.00", kItem),
+         [](const std::string& xml) {
+             EXPECT_EQ(xml.find("<CEST>"), std::string::npos);
+             EXPECT_EQ(elemento(xml, "vTotTrib"), "2.20");
+             EXPECT_NE(elemento(xml, "infCpl").find("Fonte: IBPT A1B2C3 26.1.A"), std::string::npos);
+         },
+         nullptr},
+        {"the state's offset, whatever the computer's", false, vendaDe(711, "", "DINHEIRO;1;;0", "0", "7.00", kItem),
+         [](const std::string& xml) {
+             EXPECT_TRUE(elemento(xml, "dhEmi").ends_with("-03:00")) << elemento(xml, "dhEmi");
+         },
+         nullptr},
+        {"an interstate NF-e: CFOP, rate and DIFAL by the destination", true,
+         vendaDe(712, "", "DINHEIRO;1;;0", "0", "100.00", tv,
+                 "2;CLIENTE TESTE;123.456.789-09;;Rua A;12;;Goiania;GO;Centro;74000-000;5208707;1058;"),
+         [](const std::string& xml) {
+             EXPECT_EQ(elemento(xml, "idDest"), "2");
+             EXPECT_EQ(elemento(xml, "indPres"), "1");
+             EXPECT_EQ(elemento(xml, "CFOP"), "6102");
+             EXPECT_EQ(elemento(xml, "pICMSInter"), "7.00");
+             EXPECT_EQ(elemento(xml, "pICMSUFDest"), "19.0000");
+             EXPECT_EQ(elemento(xml, "vICMSUFDest"), "12.00");
+         },
+         nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.regra);
+        const std::string antesNfce = seq("edtSeqNfce"), antesNfe = seq("edtSeqNfe");
+        const std::size_t enviados = pedidos(ServicoSim::Autorizacao);
+        carregar(c.venda, c.nfe);
+        const WorkflowOutcome o = c.nfe ? nfe.executar(ctx, ctx.tables().statusNfe) : nfce.gerar(ctx);
+        if (c.recusa) {
+            ASSERT_FALSE(o.ok());
+            ASSERT_TRUE(o.line);
+            EXPECT_NE(o.line->mensagem.find(c.recusa), std::string::npos) << o.line->mensagem;
+            EXPECT_EQ(pedidos(ServicoSim::Autorizacao), enviados) << "nothing sent";
+            EXPECT_EQ(seq("edtSeqNfce"), antesNfce) << "no number used";
+            EXPECT_EQ(seq("edtSeqNfe"), antesNfe);
+            continue;
+        }
+        ASSERT_TRUE(o.ok()) << o.message << " / " << (sim->pedidos().empty() ? "" : sim->pedidos().back().xMotivo);
+        const std::string xml = test::readFile(home() / (c.nfe ? "Notas/NFe/Emitidas" : "Notas/NFCe/Emitidas") /
+                                               (o.line->chave + "-nfe.xml"));
+        c.confere(xml);
+        const auto assinatura = nfe::teste::verificarComXmlsec(xml, sefaz::teste::pki() / "ca.pem");
+        EXPECT_EQ(assinatura.status, 0) << assinatura.texto;
+        const auto schema = nfe::teste::validarComXmllint(xml, "procNFe_v4.00.xsd");
+        EXPECT_EQ(schema.status, 0) << schema.texto;
+    }
+}
+
+// The key's code is drawn for each document from a cryptographic source: never the number, never
+// a forbidden code, and no two documents alike; the simulator holds the same rule.
+TEST_F(Fluxos, KeyCodesAreDrawnNotDerivedFromTheNumber) {
+    std::set<std::string> codigos;
+    for (int venda = 720; venda < 724; ++venda) {
+        carregar(cupom(venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        ASSERT_TRUE(o.ok()) << o.message;
+        const std::string cNF = o.line->chave.substr(35, 8);
+        const int nNF = std::stoi(o.line->chave.substr(25, 9));
+        EXPECT_FALSE(nfe::codigoNumericoProibido(std::stoi(cNF), nNF)) << cNF;
+        EXPECT_NE(cNF, std::to_string(nNF) + std::string(8 - std::to_string(nNF).size(), '0'));
+        codigos.insert(cNF);
+    }
+    EXPECT_EQ(codigos.size(), 4u);
+}
+
+// Two tills of one CNPJ, each in its own series, issue the same numbers as different documents;
+// a number the authority already holds under another key (this till's CFe.ini restored from a
+// copy) is passed over within the same sale, said in the log, and the sale gets the next one.
+TEST_F(Fluxos, EachTillIssuesInItsOwnSeriesAndAUsedNumberIsPassedOver) {
+    ctx.mutableSettings().setInteger(config::Key::SerieNFCe, 2);
+    carregar(cupom(730));
+    const WorkflowOutcome outroCaixa = nfce.gerar(ctx);
+    ASSERT_TRUE(outroCaixa.ok()) << outroCaixa.message;
+    EXPECT_EQ(outroCaixa.line->chave.substr(22, 3), "002");
+    EXPECT_EQ(outroCaixa.line->numero, "42");
+
+    ctx.mutableSettings().setInteger(config::Key::SerieNFCe, 1);
+    test::writeFile(home() / "CFe.ini", "[Geral]\r\nedtSeqNfce=41\r\nedtSeqNfe=99\r\n");
+    carregar(cupom(731));
+    const WorkflowOutcome esteCaixa = nfce.gerar(ctx);
+    ASSERT_TRUE(esteCaixa.ok()) << esteCaixa.message;
+    EXPECT_EQ(esteCaixa.line->chave.substr(22, 3), "001");
+    EXPECT_EQ(esteCaixa.line->numero, "42");
+
+    // CFe.ini restored from last night's copy: 42 of series 1 is taken at the authority.
+    test::writeFile(home() / "CFe.ini", "[Geral]\r\nedtSeqNfce=41\r\nedtSeqNfe=99\r\n");
+    carregar(cupom(732));
+    const WorkflowOutcome depois = nfce.gerar(ctx);
+    ASSERT_TRUE(depois.ok()) << depois.message;
+    EXPECT_EQ(depois.line->numero, "43");
+    EXPECT_EQ(seq("edtSeqNfce"), "43");
+    EXPECT_EQ(respostas(ServicoSim::Autorizacao), (std::vector<int>{100, 100, 539, 100}));
+    const auto& eventos = ctx.scripted().events;
+    EXPECT_NE(
+        std::find_if(eventos.begin(), eventos.end(),
+                     [](const std::string& e) { return e.find("número 42 da NFC-e já usado") != std::string::npos; }),
+        eventos.end());
+    EXPECT_EQ(sim->autorizadas(), 3u);
 }

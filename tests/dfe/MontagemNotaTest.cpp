@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace quillet;
 using nfe::teste::certificados;
 
@@ -533,4 +536,333 @@ TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
             EXPECT_EQ(xml.find("<refECF>"), std::string::npos);
         }
     }
+}
+
+// --- the authority's rules, held before any number is used -----------------------------------
+
+// What the authority checks the document against, table by table: the sale, then the field as
+// the document must carry it, or the refusal that names the rule and the field.
+TEST_F(Montagem, TheDocumentKeepsTheAuthoritysRulesOrTheSaleIsRefusedSayingWhich) {
+    const std::string arroz = "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;";
+    const struct {
+        const char* regra;
+        std::string mensagem;
+        std::function<void(sale::SaleTables&)> ajuste; // after loading
+        std::function<void(const nfe::TNFe&)> confere; // when built
+        const char* recusa;                            // when refused: what the reason says
+    } casos[] = {
+        {"items and totals: the header's total must be the items' (610)",
+         venda("", "DINHEIRO;1;;0", "0", "100.00", arroz),
+         {},
+         {},
+         "Total da venda (R$ 100,00) diferente do total dos itens (R$ 7,00 menos R$ 0,00 de desconto = R$ 7,00)"},
+        {"a cent of rounding in the header is taken",
+         venda("", "DINHEIRO;1;;0", "0", "7.01", arroz),
+         {},
+         [](const nfe::TNFe& n) { EXPECT_EQ(n.Total.ICMSTot.vNF, base::Money::fromRaw(70000)); },
+         nullptr},
+        {"an NCM is required (778)",
+         venda("", "DINHEIRO;1;;0", "0", "7.00", "1;PAO;;5102;UN;2;3.50;0;0;0;0;102;;;;;"),
+         {},
+         {},
+         "Item 1 (código 1): NCM '00000000' inválido"},
+        {"an NCM of seven digits is no NCM",
+         venda("", "DINHEIRO;1;;0", "0", "7.00", "1;PAO;1905209;5102;UN;2;3.50;0;0;0;0;102;;;;;"),
+         {},
+         {},
+         "NCM '1905209' inválido"},
+        {"the NFC-e carries no ICMS charged by substitution: CSOSN 201",
+         venda("", "DINHEIRO;1;;0", "0", "7.00", "1;PAO;19052090;5405;UN;2;3.50;0;0;0;0;201;;;;;"),
+         {},
+         {},
+         "CSOSN 201 (ICMS cobrado por substituição tributária nesta venda) não é permitido na NFC-e"},
+        {"an origin the layout lacks",
+         venda("", "DINHEIRO;1;;0", "0", "7.00", "1;PAO;19052090;5102;UN;2;3.50;0;0;0;9;102;;;;;"),
+         {},
+         {},
+         "origem da mercadoria '9' inválida"},
+        {"a CPF whose check digits fail (237)",
+         venda("123.456.789-00", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         {},
+         {},
+         "CPF do consumidor inválido: '12345678900'"},
+        {"a CNPJ whose check digits fail (208)",
+         venda("11.222.333/0001-80", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         {},
+         {},
+         "CNPJ do consumidor inválido"},
+        {"a CPF the ERP sent without its leading zero",
+         venda("1234567890", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         {},
+         [](const nfe::TNFe& n) { EXPECT_EQ(n.Dest.CNPJCPF, "01234567890"); },
+         nullptr},
+        {"a foreigner's passport is idEstrangeiro, not a CNPJ of zeros",
+         venda("AB123456", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         {},
+         [](const nfe::TNFe& n) {
+             EXPECT_EQ(n.Dest.CNPJCPF, "");
+             EXPECT_EQ(n.Dest.idEstrangeiro, "AB123456");
+             EXPECT_EQ(n.Dest.xNome, dfe::textos::kXNomeHomologacao);
+         },
+         nullptr},
+        {"from R$ 10,000.00 the consumer is named",
+         venda("", "DINHEIRO;1;;0", "0", "10000.00", "1;TV;85287200;5102;UN;1;10000.00;0;0;0;0;102;;;;;"),
+         {},
+         {},
+         "NFC-e de R$ 10.000,00 sem o consumidor identificado: a partir de R$ 10.000,00 o CPF ou CNPJ"},
+        {"named, the same sale goes",
+         venda("123.456.789-09", "DINHEIRO;1;;0", "0", "10000.00", "1;TV;85287200;5102;UN;1;10000.00;0;0;0;0;102;;;;;"),
+         {},
+         [](const nfe::TNFe& n) { EXPECT_EQ(n.Dest.CNPJCPF, "12345678909"); },
+         nullptr},
+        {"PIX is PIX, with its card group, and the change is the difference (866, 869)",
+         venda("", "PIX;1;DINHEIRO;0", "0", "7.00", arroz),
+         [](sale::SaleTables& t) {
+             t.rxPgto[0].valor = 5;  // PIX
+             t.rxPgto[1].valor = 10; // cash, 8.00 of change
+         },
+         [](const nfe::TNFe& n) {
+             ASSERT_EQ(n.pag.detPag.size(), 2u);
+             const auto pix = std::find_if(n.pag.detPag.begin(), n.pag.detPag.end(),
+                                           [](const nfe::TDetPag& p) { return p.tPag == "17"; });
+             ASSERT_NE(pix, n.pag.detPag.end());
+             EXPECT_EQ(pix->card.tpIntegra, 2);
+             EXPECT_EQ(pix->card.tBand, "") << "a PIX has no card brand";
+             EXPECT_EQ(n.pag.vTroco, base::Money::fromRaw(80000));
+         },
+         nullptr},
+        {"payments short of the total (865)",
+         venda("", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         [](sale::SaleTables& t) { t.rxPgto[0].valor = 6.99; },
+         {},
+         "Pagamentos da venda (R$ 6,99) menores que o total da nota (R$ 7,00)"},
+        {"a method the layout has no code for is 99 with its text",
+         venda("", "FIADO DO JOAO;1;;0", "0", "7.00", arroz),
+         {},
+         [](const nfe::TNFe& n) {
+             EXPECT_EQ(n.pag.detPag.at(0).tPag, "99");
+             EXPECT_EQ(n.pag.detPag.at(0).xPag, "FIADO DO JOAO");
+         },
+         nullptr},
+        {"a single payment without its amount paid all", venda("", "DINHEIRO;1;;0", "0", "7.00", arroz),
+         [](sale::SaleTables& t) { t.rxPgto[0].valor = 0; },
+         [](const nfe::TNFe& n) { EXPECT_EQ(n.pag.detPag.at(0).vPag, base::Money::fromRaw(70000)); }, nullptr},
+        {"no payment at all", venda("", ";1;;0", "0", "7.00", arroz), {}, {}, "Venda sem forma de pagamento"},
+        {"991 items are one too many",
+         venda("", "DINHEIRO;1;;0", "0", "6937.00",
+               [&] {
+                   std::string itens;
+                   for (int i = 0; i < 991; ++i)
+                       itens += (i ? "\r\n" : "") + arroz;
+                   return itens;
+               }()),
+         {},
+         {},
+         "A venda tem 991 itens; um documento fiscal leva no máximo 990"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.regra);
+        carregar(c.mensagem);
+        if (c.ajuste) c.ajuste(tabelas);
+        dfe::carregaDadosNFCe(componente, s);
+        const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
+        if (c.recusa) {
+            ASSERT_FALSE(r);
+            EXPECT_TRUE(r.error().starts_with("Erro na Emissão do Documento NFC-e\r")) << r.error();
+            EXPECT_NE(r.error().find(c.recusa), std::string::npos) << r.error();
+            EXPECT_EQ(componente.NotasFiscais.Count(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error();
+        c.confere(componente.NotasFiscais.Items(0).NFe);
+        assinarEValidar(componente);
+    }
+}
+
+// The sale's discount is spread over the items so that they add up to it exactly (535): where the
+// sale tables' rounded shares add up to 7.79 for a discount of 7.77, the last item gives back the
+// two cents. And vNF is the items' total less the discount, the sale's own total.
+TEST_F(Montagem, TheDiscountOfTheItemsAddsUpToTheSales) {
+    std::string itens;
+    for (const char* preco : {"8.98", "9.86", "13.44", "16.61", "16.71", "1.04", "15.25"})
+        itens += std::string(itens.empty() ? "" : "\r\n") + "1;ITEM;19052090;5102;UN;1;" + preco + ";0;0;0;0;102;;;;;";
+    carregar(venda("", "DINHEIRO;1;;0", "7.77", "74.12", itens));
+    double dasTabelas = 0;
+    for (const sale::Item& i : tabelas.rxItens)
+        dasTabelas += i.descontos;
+    ASSERT_NEAR(dasTabelas, 7.79, 1e-9) << "the case the sale tables round past the discount";
+    const nfe::TNFe& n = nfce();
+    base::Money soma;
+    for (const auto& d : n.Det)
+        soma += d.Prod.vDesc;
+    EXPECT_EQ(soma, base::Money::fromRaw(77700));
+    EXPECT_EQ(n.Total.ICMSTot.vDesc, soma);
+    EXPECT_EQ(n.Det.back().Prod.vDesc, base::Money::fromRaw(14300)); // 1.45 less the two cents
+    EXPECT_EQ(n.Total.ICMSTot.vProd, base::Money::fromRaw(818900));
+    EXPECT_EQ(n.Total.ICMSTot.vNF, base::Money::fromRaw(741200));
+}
+
+// The homologation environment's texts, which every test document must carry; in production the
+// document says what the sale says.
+TEST_F(Montagem, HomologationTextsOnlyInHomologation) {
+    for (const int ambiente : {1, 0}) { // homologação, produção
+        SCOPED_TRACE(ambiente);
+        s.setInteger(config::Key::Ambiente, ambiente);
+        carregar(venda("123.456.789-09", "DINHEIRO;1;;0", "0", "7.00", kItem));
+        const nfe::TNFe& n = nfce();
+        EXPECT_EQ(n.Det.at(0).Prod.xProd, ambiente == 1 ? std::string(dfe::textos::kXProdHomologacao) : "ARROZ 5KG");
+        EXPECT_EQ(n.Dest.xNome, ambiente == 1 ? std::string(dfe::textos::kXNomeHomologacao) : "MARIA SILVA");
+        carregar(notaFiscal(cliente("2", "11.222.333/0001-81", "", "SP", "50308"), kItem), true);
+        ASSERT_TRUE(nfe());
+        EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Dest.xNome,
+                  ambiente == 1 ? std::string(dfe::textos::kXNomeHomologacao) : "CLIENTE TESTE");
+        // The NF-e's items keep their names: only the NFC-e's first item says it.
+        EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Det.at(0).Prod.xProd, "ARROZ 5KG");
+    }
+}
+
+// Every date-time carries the issuing state's legal offset, whatever this computer's time zone,
+// and the time is that state's.
+TEST_F(Montagem, TimesAreTheIssuingStatesWithItsOffset) {
+    const struct {
+        const char* uf;
+        const char* cidade;
+        int fuso;
+        const char* texto;
+    } casos[] = {
+        {"SP", "3550308", -180, "2026-12-15T10:15:00-03:00"},
+        {"AM", "1302603", -240, "2026-12-15T09:15:00-04:00"},
+        {"AC", "1200401", -300, "2026-12-15T08:15:00-05:00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        s.set(config::Key::Estado, c.uf);
+        s.set(config::Key::CodCidade, c.cidade);
+        carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+        nfe::TNFe& n = nfce();
+        EXPECT_EQ(n.Ide.dhEmi.fuso, c.fuso);
+        EXPECT_EQ(nfe::dataHoraComFuso(n.Ide.dhEmi), c.texto);
+        componente.Configuracoes.Salvar = false;
+        nfe::NotaFiscal& nota = componente.NotasFiscais.Items(0);
+        nota.GerarXML();
+        EXPECT_NE(nota.XMLOriginal.find(std::string("<dhEmi>") + c.texto + "</dhEmi>"), std::string::npos);
+    }
+}
+
+TEST_F(Montagem, TheSeriesIsTheTillsOwn) {
+    s.setInteger(config::Key::SerieNFCe, 7);
+    s.setInteger(config::Key::SerieNFe, 12);
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    EXPECT_EQ(nfce().Ide.serie, 7);
+    componente.Configuracoes.Salvar = false;
+    componente.NotasFiscais.Items(0).GerarXML();
+    EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.infNFe.ID.substr(3 + 22, 3), "007");
+    carregar(notaFiscal(cliente("2", "11.222.333/0001-81", "", "SP", "50308"), kItem), true);
+    ASSERT_TRUE(nfe());
+    EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Ide.serie, 12);
+    s.set(config::Key::SerieNFCe, "890");
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    dfe::carregaDadosNFCe(componente, s);
+    const auto r = dfe::processaNFCe(componente, tabelas, s, agora());
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("Série da NFC-e inválida: '890'"), std::string::npos) << r.error();
+}
+
+// The NF-e to another state: the CFOP follows where the goods go, the item charges the interstate
+// rate, and a consumer who pays no ICMS owes the destination its internal rate's difference. A
+// contributor owes no DIFAL; a foreign customer is abroad (7xxx, idEstrangeiro, "EX").
+TEST_F(Montagem, TheInterstateNfeFollowsTheDestination) {
+    s.setInteger(config::Key::RegTributario, 1); // normal regime: the items charge ICMS by CST 00
+    const std::string item = "1;TV;85287200;5102;UN;1;100.00;18;0;0;0;000;;;;;";
+    const std::string importado = "2;TV;85287200;5102;UN;1;100.00;18;0;0;3;000;;;;;";
+    carregar(notaFiscal(cliente("2", "123.456.789-09", "", "GO", "5208707"), item + "\r\n" + importado, "0", "200.00"),
+             true);
+    ASSERT_TRUE(nfe());
+    nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+    EXPECT_EQ(n.Ide.idDest, 2);
+    EXPECT_EQ(n.Ide.indPres, 1) << "issued at the till";
+    EXPECT_EQ(n.Det[0].Prod.CFOP, "6102");
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.pICMS, base::Money::fromRaw(70000)); // SP to GO: 7 %
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, base::Money::fromRaw(70000));
+    EXPECT_EQ(n.Det[0].Imposto.ICMSUFDest.pICMSUFDest, base::Money::fromRaw(190000)); // Goiás's 19 %
+    EXPECT_EQ(n.Det[0].Imposto.ICMSUFDest.vICMSUFDest, base::Money::fromRaw(120000));
+    EXPECT_EQ(n.Det[1].Imposto.ICMS.orig, xml::TOrigemMercadoria::oeNacionalConteudoImportacaoSuperior40);
+    EXPECT_EQ(n.Det[1].Imposto.ICMS.pICMS, base::Money::fromRaw(40000)); // imported content: 4 %
+    EXPECT_EQ(n.Det[1].Imposto.ICMSUFDest.vICMSUFDest, base::Money::fromRaw(150000));
+    EXPECT_EQ(n.Total.ICMSTot.vICMS, base::Money::fromRaw(110000));
+    assinarEValidar(componente);
+
+    // Goiás's rate is the shop's to keep.
+    s.set(config::Key::ICMSInternoGO, "20");
+    ASSERT_TRUE(nfe());
+    EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Det[0].Imposto.ICMSUFDest.vICMSUFDest, base::Money::fromRaw(130000));
+
+    // A contributor in Paraná: 12 % between the South's states, no DIFAL.
+    carregar(notaFiscal(cliente("2", "11.222.333/0001-81", "123.456.789", "PR", "4106902"), item, "0", "100.00"), true);
+    ASSERT_TRUE(nfe());
+    const nfe::TNFe& pr = componente.NotasFiscais.Items(0).NFe;
+    EXPECT_EQ(pr.Det[0].Prod.CFOP, "6102");
+    EXPECT_EQ(pr.Det[0].Imposto.ICMS.pICMS, base::Money::fromRaw(120000));
+    EXPECT_EQ(pr.Det[0].Imposto.ICMSUFDest.pICMSInterPart, base::Money());
+    assinarEValidar(componente);
+
+    // Abroad.
+    carregar(notaFiscal("2;JOHN SMITH;P1234567;;Main St;10;;Miami;;Downtown;;;2496;;\r\n", item, "0", "100.00"), true);
+    ASSERT_TRUE(nfe());
+    const nfe::TNFe& ex = componente.NotasFiscais.Items(0).NFe;
+    EXPECT_EQ(ex.Ide.idDest, 3);
+    EXPECT_EQ(ex.Det[0].Prod.CFOP, "7102");
+    EXPECT_EQ(ex.Dest.idEstrangeiro, "P1234567");
+    EXPECT_EQ(ex.Dest.CNPJCPF, "");
+    EXPECT_EQ(ex.Dest.EnderDest.UF, "EX");
+    EXPECT_EQ(ex.Dest.EnderDest.cMun, 9999999);
+    EXPECT_EQ(ex.Dest.EnderDest.cPais, 2496);
+    assinarEValidar(componente);
+    const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+    EXPECT_NE(xml.find("<idEstrangeiro>P1234567</idEstrangeiro>"), std::string::npos);
+}
+
+// CST 51 writes its own group, which the writer had and the builder never chose.
+TEST_F(Montagem, Cst51WritesItsGroup) {
+    s.setInteger(config::Key::RegTributario, 1);
+    carregar(venda("", "DINHEIRO;1;;0", "0", "100.00", "1;TV;85287200;5102;UN;1;100.00;18;0;0;0;051;;;;;"));
+    const nfe::TNFe& n = nfce();
+    EXPECT_EQ(n.Det.at(0).Imposto.ICMS.CST, xml::TCSTIcms::cst51);
+    EXPECT_EQ(n.Total.ICMSTot.vICMS, base::Money::fromRaw(180000));
+    assinarEValidar(componente);
+    EXPECT_NE(componente.NotasFiscais.Items(0).XMLOriginal.find("<ICMS51><orig>0</orig><CST>51</CST>"),
+              std::string::npos);
+}
+
+// The approximate taxes of the IBPT table in the program folder: per item and in total, with the
+// table's source on the receipt; without a table, zero and a word in the log.
+TEST_F(Montagem, ApproximateTaxesComeFromTheIbptTable) {
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    (void)nfce();
+    EXPECT_EQ(componente.NotasFiscais.Items(0).NFe.Total.ICMSTot.vTotTrib, base::Money());
+    ASSERT_EQ(opcoes.avisos.size(), 1u);
+    EXPECT_NE(opcoes.avisos[0].find("tabela do IBPT (TabelaIBPTaxSP*.csv) não encontrada"), std::string::npos);
+
+    test::writeFile(dir.path() / "TabelaIBPTaxSP26.1.A.csv",
+                    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;vigenciainicio;"
+                    "vigenciafim;chave;versao;fonte\r\n"
+                    "10063021;;0;Arroz;13.45;15.45;18.00;0.00;01/01/2026;31/12/2027;A1B2C3;26.1.A;IBPT\r\n");
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    const nfe::TNFe& n = nfce();
+    // 7.00 × (13.45 + 18) % = 0.94 + 1.26
+    EXPECT_EQ(n.Det.at(0).Imposto.vTotTrib, base::Money::fromRaw(22000));
+    EXPECT_EQ(n.Total.ICMSTot.vTotTrib, base::Money::fromRaw(22000));
+    EXPECT_EQ(n.InfAdic.infCpl, "Venda: 1234 Trib aprox R$ 0,94 Federal, R$ 1,26 Estadual, R$ 0,00 Municipal. Fonte: "
+                                "IBPT A1B2C3 26.1.A");
+    EXPECT_TRUE(opcoes.avisos.empty());
+    assinarEValidar(componente);
+
+    // A table of another layout is refused, and said.
+    test::writeFile(dir.path() / "TabelaIBPTaxSP26.2.A.csv", "ncm;aliquota\r\n10063021;13.45\r\n");
+    carregar(venda("", "DINHEIRO;1;;0", "0", "7.00", kItem));
+    EXPECT_EQ(nfce().Total.ICMSTot.vTotTrib, base::Money());
+    ASSERT_EQ(opcoes.avisos.size(), 1u);
+    EXPECT_NE(opcoes.avisos[0].find("TabelaIBPTaxSP26.2.A.csv recusada (cabeçalho diferente do publicado pelo IBPT"),
+              std::string::npos)
+        << opcoes.avisos[0];
 }
