@@ -138,7 +138,7 @@ struct NfceWindow : WindowFixture {
         sim.enqueue("V;" + std::to_string(venda) +
                     ";0;1;0;;CLIENTE;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n"
                     "2;CLIENTE TESTE LTDA;11.222.333/0001-81;;Rua A;12;;Sao Paulo;SP;Centro;01001-000;50308;1058;;\r\n"
-                    "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;");
+                    "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;");
         start();
         if (!QTest::qWaitFor([&] { return !sim.posts().empty(); }, 60000)) return {};
         const auto registro = emissao::RegistroVenda::carregar(home(), emissao::TipoRegistro::NFe, venda);
@@ -178,7 +178,7 @@ struct NfceWindow : WindowFixture {
 
 TEST_F(NfceWindow, ASaleFromTheErpBecomesAnAuthorizedNfce) {
     sim.enqueue("V;701;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n"
-                "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;");
+                "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;");
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.posts().empty(); }, 60000));
     const auto post = sim.posts().front();
@@ -204,7 +204,7 @@ TEST_F(NfceWindow, TheStatusWindowShowsTheStageOfTheNfce) {
     lenta.atraso = std::chrono::milliseconds(2000);
     sefaz->definirFalha(sefazsim::ServicoSim::Autorizacao, lenta);
     sim.enqueue("V;705;0;1;0;;MARIA;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n"
-                "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;");
+                "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;");
     start();
     app::StatusWindow& status = port.statusWindow();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -223,7 +223,7 @@ TEST_F(NfceWindow, AnNfeFromTheErpAndItsCancellationFromTheButton) {
     settings.setInteger(config::Key::edtSeqNfe, 99);
     sim.enqueue("V;702;0;1;0;;CLIENTE;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;0;\r\n"
                 "2;CLIENTE TESTE LTDA;11.222.333/0001-81;;Rua A;12;;Sao Paulo;SP;Centro;01001-000;50308;1058;;\r\n"
-                "1001;ARROZ 5KG;;5102;UN;2;3.50;18;0;0;0;102;;;;;");
+                "1001;ARROZ 5KG;10063021;5102;UN;2;3.50;18;0;0;0;102;;;;;");
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.posts().empty(); }, 60000));
     const auto emitida = sim.posts().front();

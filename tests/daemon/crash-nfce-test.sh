@@ -35,7 +35,7 @@ cenario() {
   mkdir -p "$home/Certificados/confiaveis" "$work/queue"
   fail() { echo "FALHOU ($name): $*"; echo "--- últimas linhas do quilletd:"; tail -n 40 "$work/quilletd.log" || true; exit 1; }
   for i in $(seq 1 "$sales"); do
-    printf 'V;%d;0;1;0;;CLIENTE %d;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1001;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' \
+    printf 'V;%d;0;1;0;;CLIENTE %d;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1001;PAO;19052090;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' \
       $((1000 + i)) "$i" >"$work/queue/$(printf %03d "$i").txt"
   done
   "$erpsim" --port 0 --port-file "$work/erp.port" --queue "$work/queue" --reofertar --posts "$work/posts.jsonl" \

@@ -1,6 +1,7 @@
 #include "Apoio.h"
 
 #include "nfe/FusoHorario.h"
+#include "nfe/NFeR.h"
 #include "nfe/NFeW.h"
 
 #include <cstdlib>
@@ -195,6 +196,36 @@ TEST(NFeW, FusoHorarioDoComputadorNoInstanteDaEmissao) {
         FusoDoTeste fuso("Asia/Kolkata");
         EXPECT_EQ(fusoHorario(n.Ide.dhEmi), "+05:30");
     }
+}
+
+// A date-time that carries its offset (the issuing state's, or the one a document was read with)
+// is written with it whatever this computer's zone; read back, the offset stays, so a document of
+// Manaus rewritten on a computer in UTC still says -04:00 (its QR code v1 and its reprint too).
+TEST(NFeW, OFusoDoDocumentoValeSobreODoComputador) {
+    TNFe n = nfce();
+    n.Ide.dhEmi = DataHora(base::DateTime::fromParts({2026, 12, 15, 7, 28, 14, 0}).value(), -240);
+    FusoDoTeste fuso("UTC");
+    const std::string xml = escrever(n);
+    EXPECT_NE(xml.find("<dhEmi>2026-12-15T07:28:14-04:00</dhEmi>"), std::string::npos) << xml;
+
+    TNFe lida;
+    TNFeR(lida).lerXml(xml);
+    EXPECT_EQ(lida.Ide.dhEmi.fuso, -240);
+    EXPECT_EQ(dataHoraComFuso(lida.Ide.dhEmi), "2026-12-15T07:28:14-04:00");
+    EXPECT_EQ(escrever(lida), xml);
+
+    // The texts a document may hold.
+    EXPECT_EQ(lerDataHoraComFuso("2026-12-15T07:28:14Z")->fuso, 0);
+    EXPECT_EQ(lerDataHoraComFuso("2026-12-15T07:28:14.123-03:00")->fuso, -180);
+    EXPECT_FALSE(lerDataHoraComFuso("2026-12-15T07:28:14").value().fuso);
+    for (const char* ruim : {"2026-12-15T07:28:14-3:00", "2026-12-15T07:28:14+15:00", "2026-12-15", "ontem"})
+        EXPECT_FALSE(lerDataHoraComFuso(ruim)) << ruim;
+    // The instant it names, and the legal time of a state at an instant.
+    const auto instante = instanteDe(lida.Ide.dhEmi);
+    EXPECT_EQ(dataHoraComFuso(horaNaUf(instante, "SP")), "2026-12-15T08:28:14-03:00");
+    EXPECT_EQ(dataHoraComFuso(horaNaUf(instante, "AC")), "2026-12-15T06:28:14-05:00");
+    EXPECT_EQ(fusoDoCuf(13), -240);
+    EXPECT_EQ(fusoDoCuf(35), -180);
 }
 
 TEST(NFeW, EscreverDuasVezesDaOMesmoTexto) {
