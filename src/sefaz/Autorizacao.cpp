@@ -158,8 +158,9 @@ RetornoAutorizacao TWebServices::enviarLote(std::string_view lote, bool sincrono
 
     const auto doc = DocumentoXml::ler(x.mensagem);
     const xmlNode* raiz = doc ? doc->raiz() : nullptr;
-    r.cStat = inteiro(textoEm(raiz, "cStat"));
-    r.xMotivo = textoEm(raiz, "xMotivo");
+    const std::string cStatLote = textoEm(raiz, "cStat");
+    r.cStat = inteiro(cStatLote);
+    r.xMotivo = umaLinha(textoEm(raiz, "xMotivo"));
     r.dhRecbto = textoEm(raiz, "dhRecbto");
     r.nRec = std::string(base::trim(textoEm(raiz, "infRec/nRec")));
     const std::string tMed = textoEm(raiz, "infRec/tMed");
@@ -167,19 +168,33 @@ RetornoAutorizacao TWebServices::enviarLote(std::string_view lote, bool sincrono
     if (Configuracoes.AjustaAguardaConsultaRet && !tMed.empty()) Configuracoes.AguardarConsultaRet = r.tMed * 1000;
     const bool temProtocolo = raiz && filho(raiz, "protNFe");
 
-    if (r.cStat == 0) {
+    if (r.cStat < 100 || r.cStat > 9999) {
+        // No status the authority uses: nothing says what became of the lot.
         salvar(r, prefixo, sincrono ? "pro-lot" : "rec", x.mensagem, false);
+        r.cStat = 0;
         r.desfecho = Desfecho::Incerto;
-        r.mensagem = std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem;
+        r.mensagem = semJulgamento(x.mensagem, cStatLote, r.xMotivo);
+        return r;
+    }
+    if (!sincrono && (temProtocolo || r.cStat == 104)) {
+        // An asynchronous lot processed at once: its protocols are judged as a receipt's.
+        salvar(r, prefixo, "rec", x.mensagem, false);
+        julgarLoteProcessado(r, x.mensagem, docs);
         return r;
     }
     if (sincrono && (temProtocolo || r.cStat != 103)) {
         salvar(r, r.nRec.empty() ? prefixo : r.nRec, r.nRec.empty() ? "pro-lot" : "pro-rec", x.mensagem, false);
         aplicarProtocolos(r, x.mensagem, docs);
+        if (r.desfecho == Desfecho::Incerto) return r; // a protocol that cannot be taken as the document's
         const DocumentoLote& primeiro = r.documentos.front();
+        if (r.cStat == 104 && !primeiro.protocolo) {
+            // Processed, and no word of this document: it may be authorized all the same.
+            r.desfecho = Desfecho::Incerto;
+            r.mensagem = semProtocolo(r, primeiro.chave);
+            return r;
+        }
         if (primeiro.protocolo) r.cStat = primeiro.protocolo->cStat;
-        if (r.desfecho == Desfecho::Incerto) return r; // a protocol that does not fit the document
-        const bool ok = inteiro(textoEm(raiz, "cStat")) == 104 && primeiro.confirmado;
+        const bool ok = inteiro(cStatLote) == 104 && primeiro.confirmado;
         r.desfecho = ok ? Desfecho::Sucesso : Desfecho::Recusado;
         r.mensagem = primeiro.protocolo ? primeiro.protocolo->xMotivo : r.xMotivo;
         return r;
@@ -194,8 +209,8 @@ RetornoAutorizacao TWebServices::enviarLote(std::string_view lote, bool sincrono
     if (r.nRec.empty() || !std::all_of(r.nRec.begin(), r.nRec.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
         // The lot was received: its documents may be authorized whatever became of the receipt.
         r.desfecho = Desfecho::Incerto;
-        r.mensagem = r.nRec.empty() ? std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem
-                                    : "Número de recibo inválido: " + r.nRec;
+        r.mensagem = r.nRec.empty() ? semJulgamento(x.mensagem, cStatLote, r.xMotivo)
+                                    : "Número de recibo inválido: " + umaLinha(r.nRec, 60);
         return r;
     }
     RetornoAutorizacao recibo = consultarRecibo(r.nRec, docs);
@@ -224,6 +239,7 @@ RetornoAutorizacao TWebServices::consultarRecibo(std::string_view recibo, std::v
     };
     pausa(Configuracoes.AguardarConsultaRet, 1);
     std::string mensagem;
+    std::string cStatTexto;
     for (int consulta = 1;; ++consulta) {
         Execucao x = executar(Servico::RetAutorizacao, r.nRec, "ped-rec", "pro-rec",
                               [&](const std::string& versao) {
@@ -242,8 +258,10 @@ RetornoAutorizacao TWebServices::consultarRecibo(std::string_view recibo, std::v
         }
         salvar(r, r.nRec, "pro-rec", x.mensagem, false);
         const auto doc = DocumentoXml::ler(x.mensagem);
-        r.cStat = inteiro(textoEm(doc ? doc->raiz() : nullptr, "cStat"));
-        r.xMotivo = textoEm(doc ? doc->raiz() : nullptr, "xMotivo");
+        cStatTexto = textoEm(doc ? doc->raiz() : nullptr, "cStat");
+        r.cStat = inteiro(cStatTexto);
+        if (r.cStat < 100 || r.cStat > 9999) r.cStat = 0;
+        r.xMotivo = umaLinha(textoEm(doc ? doc->raiz() : nullptr, "xMotivo"));
         r.dhRecbto = textoEm(doc ? doc->raiz() : nullptr, "dhRecbto");
         r.xmlRetorno = x.mensagem;
         mensagem = x.mensagem;
@@ -258,11 +276,33 @@ RetornoAutorizacao TWebServices::consultarRecibo(std::string_view recibo, std::v
     if (r.cStat != 104) {
         // 106 (lot not found) and the like: nothing says the documents were not authorized.
         r.desfecho = r.cStat == 0 ? Desfecho::Incerto : Desfecho::Recusado;
-        r.mensagem = r.cStat == 0 ? std::string(textos::kErroObterResposta) + std::string(kCrLf) + mensagem : r.xMotivo;
+        r.mensagem = r.cStat == 0 ? semJulgamento(mensagem, cStatTexto, r.xMotivo) : r.xMotivo;
         return r;
     }
+    julgarLoteProcessado(r, mensagem, docs);
+    return r;
+}
+
+std::string TWebServices::semProtocolo(const RetornoAutorizacao& r, std::string_view chave) const {
+    std::string m = std::string(textos::kSemProtocoloDoDocumento) + std::string(chave) + " (cStat " +
+                    std::to_string(r.cStat) + ": " + r.xMotivo + ")";
+    // What the answer brought instead, when it is a protocol of none of the lot's documents.
+    for (const std::string& aviso : r.avisos) {
+        if (aviso.starts_with(textos::kProtocoloSemDocumento)) m += "; " + aviso;
+    }
+    return m;
+}
+
+void TWebServices::julgarLoteProcessado(RetornoAutorizacao& r, std::string_view mensagem,
+                                        std::vector<Documento>& docs) {
     aplicarProtocolos(r, mensagem, docs);
-    if (r.desfecho == Desfecho::Incerto) return r;
+    if (r.desfecho == Desfecho::Incerto) return;
+    for (const DocumentoLote& d : r.documentos) {
+        if (d.protocolo) continue;
+        r.desfecho = Desfecho::Incerto;
+        r.mensagem = semProtocolo(r, d.chave);
+        return;
+    }
     std::string naoConfirmadas;
     bool algum = false;
     for (std::size_t i = 0; i < r.documentos.size(); ++i) {
@@ -283,7 +323,6 @@ RetornoAutorizacao TWebServices::consultarRecibo(std::string_view recibo, std::v
     }
     r.desfecho = algum ? Desfecho::Sucesso : Desfecho::Recusado;
     r.mensagem = naoConfirmadas.empty() ? r.xMotivo : naoConfirmadas;
-    return r;
 }
 
 void TWebServices::aplicarProtocolos(RetornoAutorizacao& r, std::string_view mensagem, std::vector<Documento>& docs) {
@@ -293,15 +332,37 @@ void TWebServices::aplicarProtocolos(RetornoAutorizacao& r, std::string_view men
     const auto doc = DocumentoXml::ler(mensagem);
     if (!doc) return;
     const nfe::TConfiguracoesNFe& c = m_componente.Configuracoes;
-    for (const ElementoLido& prot : elementos(*doc, mensagem, "protNFe")) {
-        sefaz::Protocolo p = lerProtocolo(prot.no, prot.xml);
-        const auto it =
-            std::find_if(docs.begin(), docs.end(), [&](const Documento& d) { return d.assinada.chave == p.chNFe; });
+    auto incerto = [&](std::string motivo) {
+        r.desfecho = Desfecho::Incerto;
+        if (r.mensagem.empty()) r.mensagem = std::move(motivo);
+    };
+    const std::vector<ElementoLido> lidos = elementos(*doc, mensagem, "protNFe");
+    std::vector<sefaz::Protocolo> protocolos;
+    std::vector<int> porDocumento(docs.size(), 0);
+    auto documentoDe = [&](const sefaz::Protocolo& p) {
+        return std::find_if(docs.begin(), docs.end(), [&](const Documento& d) { return d.assinada.chave == p.chNFe; });
+    };
+    for (const ElementoLido& prot : lidos) {
+        protocolos.push_back(lerProtocolo(prot.no, prot.xml));
+        if (const auto it = documentoDe(protocolos.back()); it != docs.end()) ++porDocumento[it - docs.begin()];
+    }
+    for (std::size_t k = 0; k < lidos.size(); ++k) {
+        const sefaz::Protocolo& p = protocolos[k];
+        const auto it = documentoDe(p);
         if (it == docs.end()) {
-            r.avisos.push_back(std::string(textos::kProtocoloSemDocumento) + p.chNFe);
+            r.avisos.push_back(std::string(textos::kProtocoloSemDocumento) + umaLinha(p.chNFe, 60));
             continue;
         }
         const std::size_t i = static_cast<std::size_t>(it - docs.begin());
+        if (porDocumento[i] > 1) {
+            // Which of them is the authority's word? Neither is taken.
+            incerto(std::string(textos::kProtocolosRepetidos) + it->assinada.chave);
+            continue;
+        }
+        if (std::string problema = problemaDoProtocolo(p, it->assinada.chave, it->assinada.digest); !problema.empty()) {
+            incerto(std::move(problema));
+            continue;
+        }
         DocumentoLote& dl = r.documentos[i];
         dl.protocolo = p;
         if (r.chNFe.empty()) {
@@ -309,17 +370,10 @@ void TWebServices::aplicarProtocolos(RetornoAutorizacao& r, std::string_view men
             r.nProt = p.nProt;
         }
         if (!processado(p.cStat)) continue;
-        if (Configuracoes.ValidarDigest && !p.digVal.empty() && p.digVal != it->assinada.digest) {
-            // The authority registered other content under this key: not this document's protocol.
-            r.desfecho = Desfecho::Incerto;
-            r.mensagem = std::string(textos::kDigestValue) + p.chNFe + std::string(textos::kNaoConfere);
-            continue;
-        }
         auto proc =
-            montarNfeProc(it->assinada.nfe, prot, p.chNFe, textoVersao(static_cast<int>(c.VersaoDF.raw() / 100)));
+            montarNfeProc(it->assinada.nfe, lidos[k], p.chNFe, textoVersao(static_cast<int>(c.VersaoDF.raw() / 100)));
         if (!proc) {
-            r.desfecho = Desfecho::Incerto;
-            r.mensagem = proc.error();
+            incerto(proc.error());
             continue;
         }
         dl.confirmado = true;

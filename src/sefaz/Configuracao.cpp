@@ -54,7 +54,6 @@ void configurarDeSettings(const config::Settings& s, int modelo, nfe::TNFeCompon
     ws.AjustaAguardaConsultaRet = s.flag(Key::AjustarAut);
     ws.SalvarEnvelope = nfce && s.flag(Key::SalvarSOAP);
     ws.SalvarMensagens = true;
-    ws.ValidarDigest = !nfce;
     ws.AtualizarXMLCancelado = true;
     ws.SalvarEvento = true;
     ws.PathEvento = config::pastaDosEventos(s, modelo);

@@ -50,7 +50,6 @@ struct TConfiguracoesWebServices {
     bool AjustaAguardaConsultaRet = false;
     bool SalvarEnvelope = false; // every SOAP envelope sent and received
     bool SalvarMensagens = true; // every request message and answer
-    bool ValidarDigest = false;
     bool AtualizarXMLCancelado = true;
     bool SalvarEvento = true;         // registered events (procEventoNFe)
     std::filesystem::path PathEvento; // where they go; PathSalvar of the component when empty
@@ -94,8 +93,8 @@ public:
 // the instance of `modelo` (65 NFC-e, 55 NF-e): state, environment, layout version, issue form
 // (normal for the NF-e), certificate file and password, schema folder, the model's save and event
 // folders, time-out, tries, interval, first wait and its adjustment, TLS version, envelope saving
-// (the NFC-e's setting; never for the NF-e), digest check (NF-e only), the Integrador route (NFC-e,
-// when NFCePeloIntegrador is on) and the program folder.
+// (the NFC-e's setting; never for the NF-e), the Integrador route (NFC-e, when NFCePeloIntegrador
+// is on) and the program folder.
 void configurarDeSettings(const config::Settings& settings, int modelo, nfe::TNFeComponent& componente,
                           TConfiguracoesWebServices& ws);
 

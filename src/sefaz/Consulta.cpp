@@ -39,15 +39,23 @@ RetornoConsulta TWebServices::consultarChave(const std::string& chaveTexto, bool
     const auto doc = DocumentoXml::ler(x.mensagem);
     const xmlNode* raiz = doc ? doc->raiz() : nullptr;
     r.cStat = inteiro(textoEm(raiz, "cStat"));
-    r.xMotivo = textoEm(raiz, "xMotivo");
+    r.xMotivo = umaLinha(textoEm(raiz, "xMotivo"));
     r.dhRecbto = textoEm(raiz, "dhRecbto");
     if (r.cStat == 0) {
         r.desfecho = Desfecho::Falha;
-        r.mensagem = std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem;
+        r.mensagem = semJulgamento(x.mensagem, textoEm(raiz, "cStat"), r.xMotivo);
         return r;
     }
     if (const auto prot = elementos(*doc, x.mensagem, "protNFe"); !prot.empty()) {
-        r.protocolo = lerProtocolo(prot.front().no, prot.front().xml);
+        sefaz::Protocolo p = lerProtocolo(prot.front().no, prot.front().xml);
+        // Only this key's protocol, as it may stand for the document (the digest is compared where
+        // the document is at hand): anything else leaves the key's situation unknown.
+        if (std::string problema = problemaDoProtocolo(p, r.chNFe, {}); !problema.empty()) {
+            r.desfecho = Desfecho::Incerto;
+            r.mensagem = std::move(problema);
+            return r;
+        }
+        r.protocolo = std::move(p);
         r.nProt = r.protocolo->nProt;
         if (!r.protocolo->dhRecbto.empty()) r.dhRecbto = r.protocolo->dhRecbto;
     }
@@ -94,7 +102,7 @@ RetornoConsulta TWebServices::Consultar(std::string_view chave, bool extrairEven
             if (!assinada || assinada->chave != r.chNFe) continue;
             bool mudou = false;
             if (r.protocolo && processado(r.protocolo->cStat) && nota.NFe.procNFe.nProt.empty() && !prot.empty()) {
-                if (!r.protocolo->digVal.empty() && r.protocolo->digVal != assinada->digest) {
+                if (r.protocolo->digVal != assinada->digest) {
                     // The authority holds other content under this key: its protocol is not this
                     // document's, and the document must not pass for authorized.
                     r.desfecho = Desfecho::Incerto;

@@ -191,10 +191,10 @@ RetornoEvento TWebServices::EnviarEvento(std::int64_t idLote) {
     const auto doc = DocumentoXml::ler(x.mensagem);
     const xmlNode* raiz = doc ? doc->raiz() : nullptr;
     r.cStat = inteiro(textoEm(raiz, "cStat"));
-    r.xMotivo = textoEm(raiz, "xMotivo");
+    r.xMotivo = umaLinha(textoEm(raiz, "xMotivo"));
     if (r.cStat == 0) {
         r.desfecho = Desfecho::Incerto;
-        r.mensagem = std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem;
+        r.mensagem = semJulgamento(x.mensagem, textoEm(raiz, "cStat"), r.xMotivo);
         return termina(r);
     }
     const std::vector<ElementoLido> respostas = elementos(*doc, x.mensagem, "retEvento");

@@ -30,10 +30,13 @@ enum class Desfecho {
 // What every call gives back.
 struct Retorno {
     Desfecho desfecho = Desfecho::Falha;
-    int cStat = 0;       // the answer's status (the document's protocol where the service says so)
-    std::string xMotivo; // its reason, as the authority wrote it
+    int cStat = 0; // the answer's status (the document's protocol where the service says so)
+    // Its reason, as the authority wrote it, on one line: control characters as spaces, at most 255
+    // characters, as every text the layer reads from an answer.
+    std::string xMotivo;
     // What a person reads: the layer's error text on failure (the authority's reason, or the
-    // transport's error naming the host), the authority's reason on success.
+    // transport's error naming the host), the authority's reason on success. Never the answer
+    // itself: what could not be read goes to the log as a short excerpt.
     std::string mensagem;
     std::string dhRecbto;
     std::string xmlRetorno;                      // the answer message (retConsStatServ, retEnviNFe...)
@@ -52,7 +55,8 @@ struct RetornoStatus : Retorno {
 struct Protocolo {
     int tpAmb = 0;
     std::string verAplic, chNFe, dhRecbto, nProt, digVal;
-    int cStat = 0;
+    int cStat = 0;          // 0 when cStatTexto is no number
+    std::string cStatTexto; // as written
     std::string xMotivo;
     int cMsg = 0;
     std::string xMsg;
@@ -62,6 +66,9 @@ struct Protocolo {
 // One document of an authorization lot.
 struct DocumentoLote {
     std::string chave;
+    // The document's protocol, when the answer brought one that can be taken as its judgement: its
+    // key, a status code, the document's digest and, authorizing, its number. One that cannot is
+    // left out, and the call is uncertain.
     std::optional<Protocolo> protocolo;
     bool confirmado = false;       // protocol in the processed set: authorized, or use denied
     std::string nfeProc;           // confirmed: the signed NFe and the protocol, bytes of both unchanged

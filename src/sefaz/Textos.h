@@ -26,6 +26,9 @@ inline constexpr std::string_view kErroHttp = "O servidor ";
 inline constexpr std::string_view kRespondeuHttp = " respondeu com o código HTTP ";
 inline constexpr std::string_view kFalhaSoap = " recusou a mensagem (SOAP Fault): ";
 inline constexpr std::string_view kPrefixoErro = "ERRO: ";
+inline constexpr std::string_view kTrechoResposta = "Trecho da resposta recebida: ";
+inline constexpr std::string_view kRespostaGrande = "A resposta de ";
+inline constexpr std::string_view kPassouDoLimite = " passou de 1 MB e foi descartada sem ser lida.";
 
 // Authorization.
 inline constexpr std::string_view kNenhumaNFe = "ERRO: Nenhuma NF-e adicionada ao Lote";
@@ -41,6 +44,14 @@ inline constexpr std::string_view kProtocoloSemDocumento =
 inline constexpr std::string_view kEmProcessamento =
     "O lote continua em processamento na SEFAZ depois de todas as consultas do recibo ";
 inline constexpr std::string_view kNFeNaoAssinada = "A NF-e não está assinada: ";
+// A protocol not taken: the document may be authorized all the same, and is asked for by its key.
+inline constexpr std::string_view kSemProtocoloDoDocumento = "A SEFAZ não devolveu o protocolo do documento ";
+inline constexpr std::string_view kProtocoloDeOutraChave = "O protocolo recebido é de outra chave: ";
+inline constexpr std::string_view kStatusInvalido = "Código de status inválido no protocolo do documento ";
+inline constexpr std::string_view kProtocoloSemDigest = "O protocolo não traz o DigestValue do documento ";
+inline constexpr std::string_view kProtocoloSemNumero =
+    "Número de protocolo (nProt) ausente ou inválido no protocolo do documento ";
+inline constexpr std::string_view kProtocolosRepetidos = "A resposta traz mais de um protocolo para o documento ";
 
 // Protocol query.
 inline constexpr std::string_view kNenhumaChave = "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!";

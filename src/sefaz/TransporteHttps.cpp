@@ -1,6 +1,7 @@
 #include "sefaz/TransporteHttps.h"
 
 #include "nfe/Certificado.h"
+#include "sefaz/Textos.h"
 
 #include <curl/curl.h>
 
@@ -15,8 +16,20 @@ struct SlistFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The answer as it arrives, up to kRespostaMaxima: past it the transfer stops (a count other than
+// the one given makes curl end it with CURLE_WRITE_ERROR) and nothing more is kept.
+struct Recepcao {
+    std::string* resposta = nullptr;
+    bool excedeu = false;
+};
+
 std::size_t juntar(char* dados, std::size_t tamanho, std::size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, tamanho * n);
+    auto* r = static_cast<Recepcao*>(destino);
+    if (r->resposta->size() + tamanho * n > kRespostaMaxima) {
+        r->excedeu = true;
+        return 0;
+    }
+    r->resposta->append(dados, tamanho * n);
     return tamanho * n;
 }
 
@@ -133,8 +146,9 @@ Envio TransporteHttps::enviar(const Chamada& chamada) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, chamada.envelope.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(chamada.envelope.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());
+    Recepcao recepcao{&envio.resposta, false};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, juntar);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &envio.resposta);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, textoErro);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(chamada.timeoutMs, 1000)));
@@ -166,6 +180,7 @@ Envio TransporteHttps::enviar(const Chamada& chamada) {
     falha.enviado = enviado;
     falha.tamanho = chamada.envelope.size();
     falha.erroDoContexto = !contexto.erro.empty();
+    falha.respostaGrande = rc == CURLE_WRITE_ERROR && recepcao.excedeu;
     return envioInterrompido(falha, host, chamada.timeoutMs, m_confianca);
 }
 
@@ -176,6 +191,12 @@ Envio envioInterrompido(const FalhaCurl& f, std::string_view hostVisto, int time
     const std::string& detalhe = f.detalhe;
     const bool tls = net::TrustStore::isTlsFailure(f.codigo) || f.erroDoContexto;
     const bool pedidoInteiro = !f.erroDoContexto && f.tamanho > 0 && f.enviado >= static_cast<long long>(f.tamanho);
+    if (f.respostaGrande) {
+        // No answer of the authority comes near this size: whatever it is, it is not read.
+        envio.estado = pedidoInteiro ? EstadoEnvio::SemResposta : EstadoEnvio::NaoEnviado;
+        envio.erro = std::string(textos::kRespostaGrande) + host + std::string(textos::kPassouDoLimite);
+        return envio;
+    }
 
     if (!pedidoInteiro) {
         // Part of the request is no request: the service cannot have acted on it.

@@ -17,12 +17,16 @@ class Certificado;
 
 namespace quillet::sefaz {
 
+// The longest answer read: a lot of 50 documents is answered in well under 100 KB.
+inline constexpr std::size_t kRespostaMaxima = std::size_t{1} << 20;
+
 // HTTPS POST of SOAP 1.2 envelopes over libcurl: the taxpayer's certificate as client
 // certificate, TLS 1.2 or newer, and the server's certificate always verified, with its host
 // name, against the trust store (the system's CA store, the ICP-Brasil root shipped with the
 // program and the shop's Certificados/confiaveis). Only https endpoints are accepted. One request
 // at a time: a lock is held for the whole of each sending. The connection is kept for the next
-// call when the server allows it.
+// call when the server allows it. An answer longer than kRespostaMaxima is not read past it (see
+// envioInterrompido).
 class TransporteHttps final : public Transporte {
 public:
     // `certificado` gives the client certificate for each sending (loaded on first use by the
@@ -56,13 +60,15 @@ struct FalhaCurl {
     long long enviado = 0;       // request bytes curl uploaded (CURLINFO_SIZE_UPLOAD_T)
     std::size_t tamanho = 0;     // the request's size
     bool erroDoContexto = false; // the client certificate or the trust store could not be set up
+    bool respostaGrande = false; // the answer went past kRespostaMaxima, and its reading was stopped
 };
 
 // How such a sending went, judged only by whether the request went out whole: a request cut
 // short (nothing uploaded at all when the connection, its handshake or its certificates failed)
 // is NaoEnviado, so the caller may send it again; a request uploaded whole is SemResposta,
-// whatever ended the connection afterwards (a time-out, a closed connection, a TLS alert), since
-// the authority may have acted on it. The message names the host and the reason.
+// whatever ended the connection afterwards (a time-out, a closed connection, a TLS alert, an
+// answer too long to be read), since the authority may have acted on it. The message names the
+// host and the reason.
 [[nodiscard]] Envio envioInterrompido(const FalhaCurl& falha, std::string_view host, int timeoutMs,
                                       const net::TrustStore& confianca);
 

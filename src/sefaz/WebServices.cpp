@@ -148,6 +148,14 @@ void TWebServices::guardar(const Retorno& r) {
     xMotivo = r.xMotivo;
 }
 
+std::string TWebServices::semJulgamento(std::string_view resposta, std::string_view status, std::string_view motivo) {
+    m_observador.registro(std::string(textos::kTrechoResposta) + umaLinha(resposta, 200));
+    std::string m(textos::kErroObterResposta);
+    if (!base::trim(status).empty() || !base::trim(motivo).empty())
+        m += " (cStat " + umaLinha(base::trim(status), 10) + ": " + umaLinha(motivo) + ")";
+    return m;
+}
+
 TWebServices::Execucao TWebServices::executar(Servico servico, const std::string& prefixo, std::string_view nomePedido,
                                               std::string_view nomeResposta,
                                               const std::function<std::string(const std::string&)>& mensagem,
@@ -226,9 +234,9 @@ TWebServices::Execucao TWebServices::executar(Servico servico, const std::string
     }
 
     const Envio envio = transporte().enviar(chamada);
-    const Desfecho semJulgamento = d.alteraSituacao ? Desfecho::Incerto : Desfecho::Falha;
+    const Desfecho semDecisao = d.alteraSituacao ? Desfecho::Incerto : Desfecho::Falha;
     if (envio.estado == EstadoEnvio::NaoEnviado) return falha(envio.erro);
-    if (envio.estado == EstadoEnvio::SemResposta) return falha(envio.erro, semJulgamento);
+    if (envio.estado == EstadoEnvio::SemResposta) return falha(envio.erro, semDecisao);
 
     salvar(x.base, prefixo, nomeResposta, envio.resposta, true);
     const LeituraResposta lida = lerResposta(envio.resposta, d.raizResposta);
@@ -242,20 +250,19 @@ TWebServices::Execucao TWebServices::executar(Servico servico, const std::string
     salvar(x.base, prefixo, nomeResposta, envio.resposta, false);
     const std::string host = hostDe(chamada.url);
     if (!lida.falha.empty()) {
-        return falha(std::string(textos::kErroHttp) + host + std::string(textos::kFalhaSoap) + lida.falha +
+        return falha(std::string(textos::kErroHttp) + host + std::string(textos::kFalhaSoap) + umaLinha(lida.falha) +
                          (envio.statusHttp > 0 ? " (HTTP " + std::to_string(envio.statusHttp) + ")" : ""),
-                     semJulgamento);
+                     semDecisao);
     }
+    // What came instead of an answer is for the log, in a short excerpt; the message names the host.
+    if (!envio.resposta.empty())
+        m_observador.registro(std::string(textos::kTrechoResposta) + umaLinha(envio.resposta, 200));
     if (envio.statusHttp != 0 && envio.statusHttp != 200) {
-        return falha(
-            std::string(textos::kErroHttp) + host + std::string(textos::kRespondeuHttp) +
-                std::to_string(envio.statusHttp) +
-                (envio.resposta.empty() ? "" : std::string(kCrLf) + base::firstCharacters(envio.resposta, 500)),
-            semJulgamento);
+        return falha(std::string(textos::kErroHttp) + host + std::string(textos::kRespondeuHttp) +
+                         std::to_string(envio.statusHttp),
+                     semDecisao);
     }
-    return falha(std::string(textos::kErroObterResposta) +
-                     (envio.resposta.empty() ? "" : std::string(kCrLf) + base::firstCharacters(envio.resposta, 2000)),
-                 semJulgamento);
+    return falha(std::string(textos::kErroObterResposta), semDecisao);
 }
 
 RetornoStatus TWebServices::StatusServico() {
@@ -276,15 +283,15 @@ RetornoStatus TWebServices::StatusServico() {
         const auto doc = DocumentoXml::ler(x.mensagem);
         const xmlNode* raiz = doc ? doc->raiz() : nullptr;
         r.cStat = inteiro(textoEm(raiz, "cStat"));
-        r.xMotivo = textoEm(raiz, "xMotivo");
+        r.xMotivo = umaLinha(textoEm(raiz, "xMotivo"));
         r.dhRecbto = textoEm(raiz, "dhRecbto");
         r.dhRetorno = textoEm(raiz, "dhRetorno");
-        r.xObs = textoEm(raiz, "xObs");
+        r.xObs = umaLinha(textoEm(raiz, "xObs"));
         const std::string tMed = textoEm(raiz, "tMed");
         r.tMed = inteiro(tMed);
         if (r.cStat == 0) {
             r.desfecho = Desfecho::Falha;
-            r.mensagem = std::string(textos::kErroObterResposta) + std::string(kCrLf) + x.mensagem;
+            r.mensagem = semJulgamento(x.mensagem, textoEm(raiz, "cStat"), r.xMotivo);
         } else {
             r.desfecho = r.cStat == 107 ? Desfecho::Sucesso : Desfecho::Recusado;
             r.mensagem = r.xMotivo + (r.xObs.empty() ? "" : std::string(kCrLf) + r.xObs);

@@ -137,6 +137,15 @@ private:
     [[nodiscard]] RetornoAutorizacao enviarLote(std::string_view lote, bool sincrono, bool zipado);
     [[nodiscard]] RetornoAutorizacao consultarRecibo(std::string_view nRec, std::vector<Documento>& docs);
     void aplicarProtocolos(RetornoAutorizacao& r, std::string_view mensagem, std::vector<Documento>& docs);
+    // The outcome of a processed lot (104) from its protocols: uncertain while a document has none
+    // that can be taken, else authorized when one is.
+    void julgarLoteProcessado(RetornoAutorizacao& r, std::string_view mensagem, std::vector<Documento>& docs);
+    [[nodiscard]] std::string semProtocolo(const RetornoAutorizacao& r, std::string_view chave) const;
+    // The message of an answer read without a judgement in it: "Erro ao obter resposta do
+    // webservice." with the status and reason it wrote, on one line; a short excerpt of the answer
+    // goes to the log.
+    [[nodiscard]] std::string semJulgamento(std::string_view resposta, std::string_view status,
+                                            std::string_view motivo);
     [[nodiscard]] RetornoConsulta consultarChave(const std::string& chave, bool extrairEventos);
 
     nfe::TNFeComponent& m_componente;

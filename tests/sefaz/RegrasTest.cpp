@@ -23,6 +23,10 @@ struct CasoRegra {
     bool horario = false; // the simulator checks the issue time
 };
 
+void PrintTo(const CasoRegra& c, std::ostream* os) {
+    *os << c.nome;
+}
+
 // --- Changes to the fixtures -----------------------------------------------------------------
 
 // The NFC-e's payments: cash and a card of 5.00 (the card with its group), and the change.

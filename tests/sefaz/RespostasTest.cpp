@@ -167,7 +167,6 @@ TEST_F(Respostas, EveryCallAsksForTls12OrNewer) {
 }
 
 TEST_F(Respostas, ProtocolWithAnotherDigestIsNotTakenAsThisDocuments) {
-    ws->Configuracoes.ValidarDigest = true;
     const auto [chave, digest] = carregar(42);
     transporte->responder = [&](const Chamada&) {
         return respondido(soap(retEnvi(chave, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=")));
@@ -181,6 +180,97 @@ TEST_F(Respostas, ProtocolWithAnotherDigestIsNotTakenAsThisDocuments) {
     const RetornoAutorizacao ok = ws->Envia("1", true, false);
     EXPECT_EQ(ok.desfecho, Desfecho::Sucesso) << ok.mensagem;
     EXPECT_EQ(ok.nProt, "135260000000042");
+}
+
+// Answers that judge nothing of the document: the lot is uncertain, so the workflow asks the
+// authority by the key and never gives the number back. The message is one line with the
+// authority's status and reason, never the answer; the log gets a short excerpt of it.
+TEST_F(Respostas, AnswersThatJudgeNothingOfTheDocumentLeaveItUncertain) {
+    const auto [chave, digest] = carregar(42);
+    auto protocolo = [&](const std::string& cStat, const std::string& nProt = "135260000000042") {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chNFe>" + chave +
+               "</chNFe><dhRecbto>2026-12-15T10:15:01-03:00</dhRecbto><nProt>" + nProt + "</nProt><digVal>" + digest +
+               "</digVal><cStat>" + cStat + "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+    };
+    auto lote = [](const std::string& cStat, const std::string& protocolos) {
+        return soap("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                    "<verAplic>T</verAplic><cStat>" +
+                    cStat +
+                    "</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                    "<dhRecbto>2026-12-15T10:15:01-03:00</dhRecbto>" +
+                    protocolos + "</retEnviNFe>");
+    };
+    const struct {
+        const char* caso;
+        std::string resposta;
+        std::string mensagem;
+    } casos[] = {
+        {"a lot processed without the document's protocol", lote("104", ""),
+         "A SEFAZ não devolveu o protocolo do documento " + chave + " (cStat 104: Lote processado)"},
+        {"a protocol whose status reads 0", lote("104", protocolo("0")),
+         "Código de status inválido no protocolo do documento " + chave + " (cStat 0: Autorizado o uso da NF-e)"},
+        {"an authorization of a 16-digit number", lote("104", protocolo("100", "1352600000000420")),
+         "Número de protocolo (nProt) ausente ou inválido no protocolo do documento " + chave +
+             " (cStat 100: Autorizado o uso da NF-e)"},
+        {"two protocols of the document", lote("104", protocolo("100") + protocolo("539")),
+         "A resposta traz mais de um protocolo para o documento " + chave},
+        {"a lot status that is no number", lote("1O4", protocolo("100")),
+         "Erro ao obter resposta do webservice. (cStat 1O4: Lote processado)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        transporte->responder = [&](const Chamada&) { return respondido(c.resposta); };
+        {
+            std::lock_guard trava(registro.m);
+            registro.linhas.clear();
+        }
+        const RetornoAutorizacao r = ws->Envia("1", true, false);
+        EXPECT_EQ(r.desfecho, Desfecho::Incerto);
+        EXPECT_EQ(r.mensagem, c.mensagem);
+        EXPECT_LE(r.documentos.size(), 1u);
+        for (const DocumentoLote& d : r.documentos) {
+            EXPECT_FALSE(d.protocolo.has_value());
+            EXPECT_FALSE(d.confirmado);
+        }
+        EXPECT_TRUE(comp.NotasFiscais.Items(0).NFe.procNFe.nProt.empty());
+        std::lock_guard trava(registro.m);
+        EXPECT_EQ(registro.linhas.back(), "ERRO: " + c.mensagem);
+    }
+    // The unreadable status's answer reached the log as an excerpt of one line.
+    std::lock_guard trava(registro.m);
+    ASSERT_GE(registro.linhas.size(), 2u);
+    const std::string& trecho = registro.linhas[registro.linhas.size() - 2];
+    EXPECT_TRUE(trecho.starts_with("Trecho da resposta recebida: <retEnviNFe ")) << trecho;
+    EXPECT_EQ(trecho.size(), std::string("Trecho da resposta recebida: ").size() + 200);
+}
+
+// The reasons and faults of the authority reach messages on one line of at most 255 characters;
+// an HTTP error's page reaches only the log.
+TEST_F(Respostas, TextsOfTheAnswerReachTheMessageOnOneLine) {
+    const auto [chave, digest] = carregar(42);
+    const std::string longo = "Rejeicao: Informado NCM inexistente\r\n\t[nItem:1]" + std::string(400, 'x');
+    std::string rejeicao = retEnvi(chave, digest, 778);
+    rejeicao.replace(rejeicao.find("Autorizado o uso da NF-e"), 24, longo);
+    rejeicao.replace(rejeicao.find("<nProt>"), rejeicao.find("<digVal>") - rejeicao.find("<nProt>"), "");
+    transporte->responder = [&](const Chamada&) { return respondido(soap(rejeicao)); };
+    const RetornoAutorizacao r = ws->Envia("1", true, false);
+    EXPECT_EQ(r.desfecho, Desfecho::Recusado) << r.mensagem;
+    EXPECT_EQ(r.cStat, 778);
+    // CR LF is LF once parsed: each control character one space.
+    EXPECT_TRUE(r.mensagem.starts_with("Rejeicao: Informado NCM inexistente  [nItem:1]xxx")) << r.mensagem;
+    EXPECT_EQ(r.mensagem.size(), 255u);
+    ASSERT_TRUE(r.documentos[0].protocolo.has_value());
+    EXPECT_EQ(r.documentos[0].protocolo->xMotivo, r.mensagem);
+
+    const std::string pagina = "<html><body>\r\n<h1>500</h1>" + std::string(5000, 'y') + "</body></html>";
+    transporte->responder = [&](const Chamada&) { return respondido(pagina, 500); };
+    const RetornoAutorizacao http = ws->Envia("1", true, false);
+    EXPECT_EQ(http.desfecho, Desfecho::Incerto);
+    EXPECT_EQ(http.mensagem, "O servidor homologacao.nfce.fazenda.sp.gov.br respondeu com o código HTTP 500");
+    std::lock_guard trava(registro.m);
+    EXPECT_NE(std::find(registro.linhas.begin(), registro.linhas.end(),
+                        "Trecho da resposta recebida: <html><body>  <h1>500</h1>" + std::string(174, 'y')),
+              registro.linhas.end());
 }
 
 TEST_F(Respostas, LotLimitsAndTheZippedLot) {

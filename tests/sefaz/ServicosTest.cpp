@@ -431,6 +431,8 @@ TEST_P(FalhasDoServidor, AuthorizationIsUncertainAndTheQuerySettlesIt) {
     const RetornoAutorizacao r = ws->autorizar(xml);
     EXPECT_EQ(r.desfecho, Desfecho::Incerto) << r.mensagem;
     EXPECT_NE(r.mensagem.find(caso.trecho), std::string::npos) << r.mensagem;
+    // One line, and none of what came instead of an answer.
+    EXPECT_EQ(r.mensagem.find_first_of("\r\n<"), std::string::npos) << r.mensagem;
     EXPECT_EQ(comp->NotasFiscais.Items(0).NFe.procNFe.nProt, "");
 
     ws->Configuracoes.TimeOut = 10000;
@@ -465,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFalha{"Http500", TipoFalha::Http500, "respondeu com o código HTTP 500", false},
                       CasoFalha{"SoapFault", TipoFalha::SoapFault,
                                 "recusou a mensagem (SOAP Fault): Erro interno no servidor da SEFAZ", false},
-                      CasoFalha{"Lixo", TipoFalha::Lixo, "Erro ao obter resposta do webservice.\r\n", true}),
+                      CasoFalha{"Lixo", TipoFalha::Lixo, "Erro ao obter resposta do webservice.", true}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Servicos, ServiceStoppedRefusesTheLot) {

@@ -1,10 +1,12 @@
 #include "sefaz/detalhe/Documentos.h"
 
+#include "base/Cp1252.h"
 #include "base/TextHelpers.h"
 #include "nfe/ChaveAcesso.h"
 #include "sefaz/Servicos.h"
 #include "sefaz/Textos.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quillet::sefaz::detalhe {
@@ -14,6 +16,38 @@ int inteiro(const std::string& texto) {
     int v = 0;
     const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
     return erro == std::errc() && fim == t.data() + t.size() ? v : 0;
+}
+
+std::string umaLinha(std::string_view texto, std::size_t maximo) {
+    const std::string valido = base::firstCharacters(base::validUtf8(texto), maximo);
+    std::string r;
+    r.reserve(valido.size());
+    for (std::size_t i = 0; i < valido.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valido[i]);
+        if (c < 0x20 || c == 0x7F) {
+            r += ' ';
+        } else if (c == 0xC2 && i + 1 < valido.size() && static_cast<unsigned char>(valido[i + 1]) <= 0x9F) {
+            r += ' '; // U+0080 to U+009F, the other control characters
+            ++i;
+        } else {
+            r += valido[i];
+        }
+    }
+    return r;
+}
+
+std::string problemaDoProtocolo(const Protocolo& p, std::string_view chave, std::string_view digest) {
+    const std::string situacao = " (cStat " + umaLinha(p.cStatTexto, 10) + ": " + p.xMotivo + ")";
+    if (p.chNFe != chave) return std::string(textos::kProtocoloDeOutraChave) + umaLinha(p.chNFe, 60) + situacao;
+    if (p.cStat < 100 || p.cStat > 9999) return std::string(textos::kStatusInvalido) + std::string(chave) + situacao;
+    if (!p.digVal.empty() && !digest.empty() && p.digVal != digest)
+        return std::string(textos::kDigestValue) + std::string(chave) + std::string(textos::kNaoConfere);
+    if (!processado(p.cStat)) return {};
+    if (p.digVal.empty()) return std::string(textos::kProtocoloSemDigest) + std::string(chave) + situacao;
+    const bool numero = (p.nProt.size() == 15 || p.nProt.size() == 17) &&
+                        std::all_of(p.nProt.begin(), p.nProt.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!numero) return std::string(textos::kProtocoloSemNumero) + std::string(chave) + situacao;
+    return {};
 }
 
 std::string nomeSeguro(std::string_view texto) {
@@ -60,10 +94,11 @@ Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml) {
     p.dhRecbto = textoEm(inf, "dhRecbto");
     p.nProt = std::string(base::trim(textoEm(inf, "nProt")));
     p.digVal = std::string(base::trim(textoEm(inf, "digVal")));
-    p.cStat = inteiro(textoEm(inf, "cStat"));
-    p.xMotivo = textoEm(inf, "xMotivo");
+    p.cStatTexto = std::string(base::trim(textoEm(inf, "cStat")));
+    p.cStat = inteiro(p.cStatTexto);
+    p.xMotivo = umaLinha(textoEm(inf, "xMotivo"));
     p.cMsg = inteiro(textoEm(inf, "cMsg"));
-    p.xMsg = textoEm(inf, "xMsg");
+    p.xMsg = umaLinha(textoEm(inf, "xMsg"));
     p.xml = std::move(xml);
     return p;
 }
@@ -72,10 +107,10 @@ RetornoDoEvento lerRetornoDoEvento(const xmlNode* retEvento, std::string xml) {
     RetornoDoEvento e;
     const xmlNode* inf = filho(retEvento, "infEvento");
     e.cStat = inteiro(textoEm(inf, "cStat"));
-    e.xMotivo = textoEm(inf, "xMotivo");
+    e.xMotivo = umaLinha(textoEm(inf, "xMotivo"));
     e.chNFe = std::string(base::trim(textoEm(inf, "chNFe")));
     e.tpEvento = std::string(base::trim(textoEm(inf, "tpEvento")));
-    e.xEvento = textoEm(inf, "xEvento");
+    e.xEvento = umaLinha(textoEm(inf, "xEvento"));
     e.nSeqEvento = inteiro(textoEm(inf, "nSeqEvento"));
     e.nProt = std::string(base::trim(textoEm(inf, "nProt")));
     e.dhRegEvento = textoEm(inf, "dhRegEvento");

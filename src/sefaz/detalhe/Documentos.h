@@ -53,6 +53,20 @@ struct ElementoLido {
 // Integer of a text field; 0 when it is none.
 [[nodiscard]] int inteiro(const std::string& texto);
 
+// Why a protocol cannot be taken as the judgement of the document of key `chave` whose signature's
+// DigestValue is `digest` (empty: not at hand, as in a query by key alone); empty when it can.
+// Taken is only a protocol of that key whose status is a code (3 or 4 digits), with the
+// document's digest when it carries one; one that authorizes or denies the use (the processed set)
+// must also carry that digest and its number (nProt of 15 or 17 digits). Anything else may be
+// another document's answer, or one spoilt on the way: the document stays uncertain. The text
+// names the key and, as the protocol wrote them, its status and reason.
+[[nodiscard]] std::string problemaDoProtocolo(const Protocolo& p, std::string_view chave, std::string_view digest);
+
+// A text that came from outside (a reason, a fault, a piece of an answer) fit for one line of a
+// message or the log: valid UTF-8, control characters (CR, LF, TAB ...) as spaces, at most
+// `maximo` characters.
+[[nodiscard]] std::string umaLinha(std::string_view texto, std::size_t maximo = 255);
+
 // A text fit for a file name: letters, digits, "-" and "_" kept, anything else "_".
 [[nodiscard]] std::string nomeSeguro(std::string_view texto);
 
