@@ -1183,3 +1183,52 @@ TEST_F(Fluxos, EachTillIssuesInItsOwnSeriesAndAUsedNumberIsPassedOver) {
         eventos.end());
     EXPECT_EQ(sim->autorizadas(), 3u);
 }
+
+// The authority authorized the document and its answer came back spoiled: a protocol of another
+// key, without or with another digest, without its number, a status that is no number, 50 MB. None
+// is taken as the document's authorization nor as a refusal: the key is asked, the document found
+// authorized with its own protocol, and the number never given back. When the query cannot answer
+// either, the sale stays pending with a one-line reason and its number reserved.
+TEST_F(Fluxos, SpoiledAnswersAreSettledByTheKeyNeverTakenNorRefused) {
+    const TipoFalha falhas[] = {TipoFalha::ProtocoloOutraChave,    TipoFalha::ProtocoloSemDigVal,
+                                TipoFalha::ProtocoloDigValErrado,  TipoFalha::ProtocoloSemNProt,
+                                TipoFalha::ProtocoloCStatInvalido, TipoFalha::RespostaGigante};
+    int venda = 740;
+    int numero = 41;
+    for (const TipoFalha f : falhas) {
+        SCOPED_TRACE(static_cast<int>(f));
+        sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(f));
+        carregar(cupom(++venda));
+        const WorkflowOutcome o = nfce.gerar(ctx);
+        ASSERT_TRUE(o.ok()) << o.message;
+        EXPECT_EQ(o.line->numero, std::to_string(++numero));
+        const auto proc = sim->nfeProc(o.line->chave);
+        ASSERT_TRUE(proc);
+        const std::string nProt =
+            proc->substr(proc->find("<nProt>") + 7, proc->find("</nProt>") - proc->find("<nProt>") - 7);
+        EXPECT_NE(o.line->xml.find("<nProt>" + nProt + "</nProt>"), std::string::npos) << "its own protocol";
+        EXPECT_EQ(campo(TipoRegistro::NFCe, venda, CampoRegistro::Protocolo), nProt);
+        EXPECT_EQ(respostas(ServicoSim::Consulta).back(), 100);
+
+        // The query is down too: pending, the number kept, the reason on one short line.
+        sim->definirFalha(ServicoSim::Autorizacao, sefazsim::falha(f));
+        sim->definirFalha(ServicoSim::Consulta, sefazsim::falha(TipoFalha::Http500, -1));
+        carregar(cupom(++venda));
+        const WorkflowOutcome p = nfce.gerar(ctx);
+        EXPECT_FALSE(p.ok());
+        ++numero;
+        EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, venda), EstadoRegistro::Pendente);
+        EXPECT_EQ(seq("edtSeqNfce"), std::to_string(numero)) << "never given back on a spoiled answer";
+        ASSERT_TRUE(p.line);
+        EXPECT_LT(p.line->mensagem.size(), 1000u) << p.line->mensagem.substr(0, 300);
+        EXPECT_EQ(p.line->mensagem.find('\n'), std::string::npos);
+        EXPECT_EQ(p.line->mensagem.find("<"), std::string::npos) << "no answer body in the line";
+        sim->limparFalhas();
+        // Offered again, the key settles it: the document the authority has, no second one.
+        const WorkflowOutcome depois = nfce.gerar(ctx);
+        ASSERT_TRUE(depois.ok()) << depois.message;
+        EXPECT_EQ(depois.line->numero, std::to_string(numero));
+    }
+    EXPECT_EQ(sim->autorizadas(), 12u);
+    EXPECT_EQ(impressora.impressos.size(), 12u);
+}
