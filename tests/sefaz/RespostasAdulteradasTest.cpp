@@ -5,6 +5,7 @@
 #include "Apoio.h"
 
 #include "nfe/Assinador.h"
+#include "sefaz/TransporteHttps.h"
 
 namespace quillet::sefaz::teste {
 namespace {
@@ -122,6 +123,21 @@ TEST_P(RespostasAdulteradas, AQueryAnswerSpoiltTheSameWayTakesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(RespostasAdulteradas, RespostasAdulteradas, ::testing::ValuesIn(kCasos),
                          [](const auto& caso) { return std::string(caso.param.nome); });
+
+// The limit is the answer's size, not a guess below it: an answer of nearly 1 MB is read whole.
+TEST(RespostasAdulteradasTamanho, AnAnswerJustUnderTheLimitIsRead) {
+    Ambiente amb;
+    nfe::TNFeComponent comp;
+    TConfiguracoesWebServices c;
+    amb.configurar(comp, c, 65);
+    TWebServices ws(comp, c, semObservador(), amb.relogio);
+    auto grande = sefazsim::falha(TipoFalha::RespostaGigante);
+    grande.tamanho = kRespostaMaxima - 16 * 1024; // the answer itself is a few KB
+    amb.sim->definirFalha(ServicoSim::Autorizacao, grande);
+    const RetornoAutorizacao r = ws.autorizar(assinada(comp, 44));
+    EXPECT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+    EXPECT_GT(r.xmlRetorno.size(), 0u);
+}
 
 // A lot of two NF-e whose receipt brings other keys' protocols in place of its documents': the
 // authority authorized both, the lot is uncertain with neither taken, and each is found by its key.
