@@ -245,6 +245,33 @@ TEST_F(Servicos, RejectionsDuplicatesAndTheSameNumberUnderAnotherKey) {
     EXPECT_NE(outraChave.mensagem.find(primeira.chNFe), std::string::npos);
 }
 
+// A denial uses the number up: its protocol has a number like an authorization's, the authority
+// keeps the document as denied, and sending it again is refused with 205.
+TEST_F(Servicos, ADeniedDocumentIsKeptWithItsProtocol) {
+    amb.sim->definirFalha(ServicoSim::Autorizacao,
+                          sefazsim::rejeicao(302, "Uso Denegado: Irregularidade fiscal do destinatario"));
+    const std::string xml = assinada(*comp, 46);
+    const RetornoAutorizacao r = ws->autorizar(xml);
+    ASSERT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+    EXPECT_EQ(r.cStat, 302);
+    EXPECT_EQ(r.mensagem, "Uso Denegado: Irregularidade fiscal do destinatario");
+    ASSERT_TRUE(r.documentos[0].confirmado);
+    EXPECT_EQ(r.documentos[0].protocolo->nProt.size(), 15u);
+    EXPECT_EQ(amb.sim->autorizadas(), 0u);
+
+    const RetornoConsulta c = ws->consultarProtocolo(r.chNFe);
+    EXPECT_EQ(c.desfecho, Desfecho::Sucesso) << c.mensagem;
+    EXPECT_EQ(c.cStat, 302);
+    EXPECT_EQ(c.nProt, r.nProt);
+
+    const RetornoAutorizacao outra = ws->autorizar(xml);
+    EXPECT_EQ(outra.desfecho, Desfecho::Recusado);
+    EXPECT_EQ(outra.cStat, 205) << outra.mensagem;
+    const RetornoEvento e = ws->cancelar(r.chNFe, r.nProt, "Cancelamento por erro de digitacao");
+    EXPECT_EQ(e.cStat, 205) << e.mensagem;
+    EXPECT_FALSE(amb.sim->cancelada(r.chNFe));
+}
+
 TEST_F(Servicos, ProtocolQueryOfUnknownAndInvalidKeys) {
     const std::string base = "3526121234567800019565001000000999140000999";
     const std::string desconhecida = base + std::to_string(nfe::calcularDigitoChave(base));

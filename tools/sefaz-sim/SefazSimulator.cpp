@@ -159,6 +159,10 @@ std::string outroDigest(const std::string& digVal) {
     return base64(bytes);
 }
 
+bool denegacao(int cStat) {
+    return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+
 bool adulteraProtocolo(TipoFalha t) {
     return t == TipoFalha::ProtocoloOutraChave || t == TipoFalha::ProtocoloSemDigVal ||
            t == TipoFalha::ProtocoloDigValErrado || t == TipoFalha::ProtocoloSemNProt ||
@@ -279,6 +283,8 @@ void SefazSimulator::carregarAutorizados() {
         n.nProt = textoEm(prot, "nProt");
         n.dhRecbto = textoEm(prot, "dhRecbto");
         n.digVal = textoEm(prot, "digVal");
+        n.cStat = inteiro(textoEm(prot, "cStat"));
+        n.xMotivo = textoEm(prot, "xMotivo");
         n.nfeProc = texto;
         const std::size_t a = texto.find("<protNFe");
         const std::size_t b = texto.find("</protNFe>");
@@ -426,7 +432,8 @@ bool SefazSimulator::cancelada(const std::string& chave) const {
 
 std::size_t SefazSimulator::autorizadas() const {
     std::lock_guard trava(m_mutex);
-    return m_notas.size();
+    return static_cast<std::size_t>(
+        std::count_if(m_notas.begin(), m_notas.end(), [](const auto& n) { return n.second.cStat == 100; }));
 }
 
 std::string SefazSimulator::agora() const {
@@ -675,6 +682,9 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
     const ContextoRegras contexto{std::chrono::system_clock::now(), m_opcoes.conferirHorario};
     if (auto r = julgarRegras(inf, contexto)) return recusa(r->cStat, std::move(r->xMotivo));
     if (const auto it = m_notas.find(chave); it != m_notas.end()) {
+        if (it->second.cStat != 100)
+            return recusa(205, "Rejeicao: NF-e esta denegada na base de dados da SEFAZ [nProt:" + it->second.nProt +
+                                   "][dhDeneg:" + it->second.dhRecbto + "]");
         return recusa(204, "Rejeicao: Duplicidade de NF-e [nProt:" + it->second.nProt +
                                "][dhAut:" + it->second.dhRecbto + "]");
     }
@@ -693,10 +703,11 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
                                         atributoDe(det, "nItem") + "]");
         }
     }
-    if (f.tipo == TipoFalha::Rejeicao) return recusa(f.cStat, f.xMotivo);
+    if (f.tipo == TipoFalha::Rejeicao && !denegacao(f.cStat)) return recusa(f.cStat, f.xMotivo);
 
-    j.cStat = 100;
-    j.xMotivo = "Autorizado o uso da NF-e";
+    // Authorized, or denied: either way the authority keeps the document under a protocol.
+    j.cStat = f.tipo == TipoFalha::Rejeicao ? f.cStat : 100;
+    j.xMotivo = f.tipo == TipoFalha::Rejeicao ? f.xMotivo : "Autorizado o uso da NF-e";
     j.nProt = novoProtocolo();
     Nota n;
     n.chave = chave;
@@ -704,6 +715,8 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
     n.modelo = inteiro(chave.substr(20, 2));
     n.serie = inteiro(chave.substr(22, 3));
     n.nNF = inteiro(chave.substr(25, 9));
+    n.cStat = j.cStat;
+    n.xMotivo = j.xMotivo;
     n.nProt = j.nProt;
     n.dhRecbto = j.dhRecbto;
     n.digVal = j.digVal;
@@ -818,12 +831,11 @@ std::string SefazSimulator::consulta(xmlNode* msg, const Falha& f, PedidoRecebid
         motivo = "Rejeicao: Ambiente informado diverge do Ambiente de recebimento";
     } else if (it != m_notas.end()) {
         corpo = it->second.protNFe;
-        if (adulteraProtocolo(f.tipo)) {
-            const Nota& n = it->second;
-            corpo = protocolo({n.chave, n.digVal, n.nProt, n.dhRecbto, "Autorizado o uso da NF-e", 100}, f.tipo);
-        }
-        cStat = 100;
-        motivo = "Autorizado o uso da NF-e";
+        const Nota& n = it->second;
+        if (adulteraProtocolo(f.tipo))
+            corpo = protocolo({n.chave, n.digVal, n.nProt, n.dhRecbto, n.xMotivo, n.cStat}, f.tipo);
+        cStat = n.cStat;
+        motivo = n.xMotivo;
         if (!it->second.procEventoCancelamento.empty()) {
             cStat = 101;
             motivo = "Cancelamento de NF-e homologado";
@@ -891,6 +903,9 @@ std::string SefazSimulator::evento(const std::string& mensagem, const std::strin
         } else if (!it->second.procEventoCancelamento.empty()) {
             cStat = 573;
             motivo = "Rejeicao: Duplicidade de Evento";
+        } else if (it->second.cStat != 100) {
+            cStat = 205;
+            motivo = "Rejeicao: NF-e esta denegada na base de dados da SEFAZ";
         } else if (nProt != it->second.nProt) {
             cStat = 222;
             motivo = "Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado";

@@ -31,7 +31,8 @@ enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento };
 //   EmProcessamento the receipt query answers 105 "Lote em processamento" `vezes` times;
 //   Paralisado108, Paralisado109  the service answers 108 / 109 (service stopped);
 //   Rejeicao       the service's judgement is `cStat` with `xMotivo` (a document or event refused,
-//                  a status other than 107).
+//                  a status other than 107). A denial of use (110, 301, 302, 303) is a judgement
+//                  that keeps the document, with a protocol number, as the authority does.
 // And answers spoilt on the way back. The request is processed as it would really be (the document
 // authorized or refused, and kept as such: a later query by key finds its true protocol); only what
 // comes back is wrong. The protocol faults apply to the protNFe of a synchronous authorization, of
@@ -136,11 +137,11 @@ struct PedidoRecebido {
 // NFC-e's first item (598, 373), the destination against the customer's state and the CFOPs (771,
 // 772, 773, 520, 521, 523), the interstate ICMS rate (697, 698, 694), the NCM (778), the totals
 // against the items (531, 532, 564, 535, 610) and the payments (865, 866, 869, 391); then a key it
-// already authorized (204, with the earlier protocol), the same number under another key (539),
-// the tax reform's item group by the day of issue (1115), a cancellation with another protocol
-// (222) or of a cancelled document (573). It answers with the layout's messages, protNFe and
-// retEvento signed with its own key. Requests are served on background threads; state is kept
-// under a lock.
+// already authorized (204, with the earlier protocol) or denied (205), the same number under
+// another key (539), the tax reform's item group by the day of issue (1115), a cancellation with
+// another protocol (222), of a cancelled document (573) or of a denied one (205). It answers with
+// the layout's messages, protNFe and retEvento signed with its own key. Requests are served on
+// background threads; state is kept under a lock.
 class SefazSimulator {
 public:
     explicit SefazSimulator(OpcoesSefazSim opcoes);
@@ -177,6 +178,7 @@ public:
     // The nfeProc of an authorized key; std::nullopt when it has none.
     [[nodiscard]] std::optional<std::string> nfeProc(const std::string& chave) const;
     [[nodiscard]] bool cancelada(const std::string& chave) const;
+    // The documents it authorized (denied ones not counted).
     [[nodiscard]] std::size_t autorizadas() const;
     [[nodiscard]] const OpcoesSefazSim& opcoes() const { return m_opcoes; }
 
@@ -184,6 +186,8 @@ private:
     struct Nota {
         std::string chave, cnpj;
         int modelo = 0, serie = 0, nNF = 0;
+        int cStat = 100; // 100 authorized; 110, 301, 302, 303 denied (the number used up all the same)
+        std::string xMotivo = "Autorizado o uso da NF-e";
         std::string nProt, dhRecbto, digVal;
         std::string protNFe; // signed, as answered
         std::string nfeProc;
