@@ -16,8 +16,8 @@ constexpr std::string_view kXNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMO
 // How far the issue time may stand from the authority's clock either way.
 constexpr auto kTolerancia = 5min;
 
-// The states whose goods go to the North, the North-East, the Centre-West and Espírito Santo at
-// 7 % instead of 12 % (Resolução do Senado 22/1989).
+// Goods from the South and the Southeast but Espírito Santo to the North, the North-East, the
+// Centre-West and Espírito Santo travel at 7 %; any other pair of states at 12 %.
 constexpr std::array<std::string_view, 6> kOrigem7 = {"SP", "RJ", "MG", "PR", "RS", "SC"};
 constexpr std::array<std::string_view, 21> kDestino7 = {"AC", "AP", "AM", "PA", "RO", "RR", "TO",
                                                         "AL", "BA", "CE", "MA", "PB", "PE", "PI",
