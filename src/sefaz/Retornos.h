@@ -52,15 +52,23 @@ struct RetornoStatus : Retorno {
 };
 
 // A document's authorization protocol (protNFe), as the authority wrote it.
+// A message the authority attaches to an authorization (cMsg, xMsg): since status 120,
+// "autorizado com alertas", up to five of them.
+struct Alerta {
+    int cMsg = 0;
+    std::string xMsg;
+};
+
 struct Protocolo {
     int tpAmb = 0;
     std::string verAplic, chNFe, dhRecbto, nProt, digVal;
     int cStat = 0;          // 0 when cStatTexto is no number
     std::string cStatTexto; // as written
     std::string xMotivo;
-    int cMsg = 0;
+    int cMsg = 0; // the first alert's, as the layout's first pair
     std::string xMsg;
-    std::string xml; // the protNFe element's bytes, as received
+    std::vector<Alerta> alertas; // every cMsg/xMsg pair of infProt, in order
+    std::string xml;             // the protNFe element's bytes, as received
 };
 
 // One document of an authorization lot.
