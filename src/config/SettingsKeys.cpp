@@ -129,13 +129,43 @@ const KeyDef kTable[] = {
     // rates, not added to vNF), and the Simples Nacional from the day below. Rates in percent.
     {Key::CSTIBSCBS, "Diversos", "CSTIBSCBS", T::Text, "000", false, false, O::Screen, "CST do IBS/CBS"},
     {Key::cClassTrib, "Diversos", "cClassTrib", T::Text, "000001", false, false, O::Screen, "Classificação Tributária do IBS/CBS"},
-    {Key::pCBS, "Diversos", "pCBS", T::Text, "0.90", false, false, O::Screen, "Alíquota da CBS (%)"},
-    {Key::pIBSUF, "Diversos", "pIBSUF", T::Text, "0.10", false, false, O::Screen, "Alíquota do IBS estadual (%)"},
-    {Key::pIBSMun, "Diversos", "pIBSMun", T::Text, "0.00", false, false, O::Screen, "Alíquota do IBS municipal (%)"},
+    {Key::pCBS, "Diversos", "pCBS", T::Text, "0.90", false, false, O::Screen, "CBS 2026 (%)"},
+    {Key::pIBSUF, "Diversos", "pIBSUF", T::Text, "0.10", false, false, O::Screen, "IBS estadual 2026 (%)"},
+    {Key::pIBSMun, "Diversos", "pIBSMun", T::Text, "0.00", false, false, O::Screen, "IBS municipal 2026 (%)"},
     // The Simples Nacional writes the groups on documents issued from this day (dd/mm/aaaa; empty:
-    // never): optional in 2026, required from 4 January 2027. A setting, so that a postponed date
-    // needs no new release.
-    {Key::InicioIBSCBSSimples, "Diversos", "InicioIBSCBSSimples", T::Text, "04/01/2027", false, false, O::Screen, "Simples Nacional: IBS/CBS a partir de"},
+    // never): required from 1 January 2027 (the rejection for their absence is suspended). A
+    // setting, so that a postponed date needs no new release.
+    {Key::InicioIBSCBSSimples, "Diversos", "InicioIBSCBSSimples", T::Text, "01/01/2027", false, false, O::Screen, "Simples Nacional: IBS/CBS a partir de"},
+    // The rates of each year of the transition (pCBS, pIBSUF and pIBSMun above are 2026's), by the
+    // year of the document's issue. 2027 and 2028: IBS 0.05 % + 0.05 %; the CBS of those years had
+    // no published value, and later years none at all: an empty rate stops the sale rather than
+    // let it go out at a guessed one.
+    {Key::pCBS2027, "Diversos", "pCBS2027", T::Text, "", false, false, O::Screen, "CBS 2027 (%)"},
+    {Key::pIBSUF2027, "Diversos", "pIBSUF2027", T::Text, "0.05", false, false, O::Screen, "IBS estadual 2027 (%)"},
+    {Key::pIBSMun2027, "Diversos", "pIBSMun2027", T::Text, "0.05", false, false, O::Screen, "IBS municipal 2027 (%)"},
+    {Key::pCBS2028, "Diversos", "pCBS2028", T::Text, "", false, false, O::Screen, "CBS 2028 (%)"},
+    {Key::pIBSUF2028, "Diversos", "pIBSUF2028", T::Text, "0.05", false, false, O::Screen, "IBS estadual 2028 (%)"},
+    {Key::pIBSMun2028, "Diversos", "pIBSMun2028", T::Text, "0.05", false, false, O::Screen, "IBS municipal 2028 (%)"},
+    {Key::pCBS2029, "Diversos", "pCBS2029", T::Text, "", false, false, O::Screen, "CBS 2029 (%)"},
+    {Key::pIBSUF2029, "Diversos", "pIBSUF2029", T::Text, "", false, false, O::Screen, "IBS estadual 2029 (%)"},
+    {Key::pIBSMun2029, "Diversos", "pIBSMun2029", T::Text, "", false, false, O::Screen, "IBS municipal 2029 (%)"},
+    {Key::pCBS2030, "Diversos", "pCBS2030", T::Text, "", false, false, O::Screen, "CBS 2030 (%)"},
+    {Key::pIBSUF2030, "Diversos", "pIBSUF2030", T::Text, "", false, false, O::Screen, "IBS estadual 2030 (%)"},
+    {Key::pIBSMun2030, "Diversos", "pIBSMun2030", T::Text, "", false, false, O::Screen, "IBS municipal 2030 (%)"},
+    {Key::pCBS2031, "Diversos", "pCBS2031", T::Text, "", false, false, O::Screen, "CBS 2031 (%)"},
+    {Key::pIBSUF2031, "Diversos", "pIBSUF2031", T::Text, "", false, false, O::Screen, "IBS estadual 2031 (%)"},
+    {Key::pIBSMun2031, "Diversos", "pIBSMun2031", T::Text, "", false, false, O::Screen, "IBS municipal 2031 (%)"},
+    {Key::pCBS2032, "Diversos", "pCBS2032", T::Text, "", false, false, O::Screen, "CBS 2032 (%)"},
+    {Key::pIBSUF2032, "Diversos", "pIBSUF2032", T::Text, "", false, false, O::Screen, "IBS estadual 2032 (%)"},
+    {Key::pIBSMun2032, "Diversos", "pIBSMun2032", T::Text, "", false, false, O::Screen, "IBS municipal 2032 (%)"},
+    {Key::pCBS2033, "Diversos", "pCBS2033", T::Text, "", false, false, O::Screen, "CBS 2033 (%)"},
+    {Key::pIBSUF2033, "Diversos", "pIBSUF2033", T::Text, "", false, false, O::Screen, "IBS estadual 2033 (%)"},
+    {Key::pIBSMun2033, "Diversos", "pIBSMun2033", T::Text, "", false, false, O::Screen, "IBS municipal 2033 (%)"},
+    // PIS and COFINS end with 2027: from that day the documents keep the groups, the layout still
+    // requires them, charging nothing under this CST ("08", sem incidência, unless the
+    // accountant says otherwise).
+    {Key::CSTPISCOFINS, "Diversos", "CSTPISCOFINS", T::Text, "08", false, false, O::Screen, "CST do PIS/COFINS sem cobrança"},
+    {Key::InicioSemPISCOFINS, "Diversos", "InicioSemPISCOFINS", T::Text, "01/01/2027", false, false, O::Screen, "PIS/COFINS sem cobrança a partir de"},
     // An NFC-e from this total on (R$) names its consumer, or the authority refuses it.
     {Key::LimiteConsumidorNFCe, "Diversos", "LimiteConsumidorNFCe", T::Text, "10000.00", false, false, O::Screen, "NFC-e: consumidor identificado a partir de (R$)"},
 

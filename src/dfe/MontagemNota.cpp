@@ -193,32 +193,63 @@ struct ReformaTributaria {
     double pCBS = 0, pIBSUF = 0, pIBSMun = 0;
 };
 
-// Whether the document carries the groups: always for a normal-regime issuer (CRT 3, required since
-// 3 August 2026, rejection 1115 without them); for the Simples Nacional (CRT 1) when it is issued
-// on or after the day of "InicioIBSCBSSimples" (4 January 2027 unless the shop changed it; empty:
-// never). Before that day they are optional for the Simples, and left out.
-bool comReforma(int crt, const base::DateTime& dhEmi, const config::Settings& s) {
-    if (crt == 3) return true;
-    const std::string texto = aparado(s.text(Key::InicioIBSCBSSimples));
-    if (texto.empty()) return false;
-    // Day and month with or without their leading zero, as staff type them; a four-digit year.
-    std::optional<base::DateTime> inicio;
+// A day of the settings (dd/mm/aaaa, day and month with or without their leading zero, as staff
+// type them); std::nullopt when empty; a text that is no day stops the sale naming the setting.
+std::optional<base::DateTime> diaDosAjustes(const config::Settings& s, Key k, const char* nome) {
+    const std::string texto = aparado(s.text(k));
+    if (texto.empty()) return std::nullopt;
+    std::optional<base::DateTime> dia;
     const std::size_t b1 = texto.find('/');
     const std::size_t b2 = b1 == std::string::npos ? b1 : texto.find('/', b1 + 1);
     if (b1 >= 1 && b1 <= 2 && b2 != std::string::npos && b2 - b1 >= 2 && b2 - b1 <= 3 && texto.size() - b2 == 5) {
-        const auto dia = base::parseInteger(texto.substr(0, b1));
-        const auto mes = base::parseInteger(texto.substr(b1 + 1, b2 - b1 - 1));
-        const auto ano = base::parseInteger(texto.substr(b2 + 1));
-        if (dia && mes && ano) inicio = base::DateTime::fromDate(*ano, *mes, *dia);
+        const auto d = base::parseInteger(texto.substr(0, b1));
+        const auto m = base::parseInteger(texto.substr(b1 + 1, b2 - b1 - 1));
+        const auto a = base::parseInteger(texto.substr(b2 + 1));
+        if (d && m && a) dia = base::DateTime::fromDate(*a, *m, *d);
     }
-    if (!inicio) {
-        throw std::runtime_error("Data inválida '" + texto +
-                                 "' (Simples Nacional: IBS/CBS a partir de, dd/mm/aaaa, Configurações, aba Diversos)");
+    if (!dia) {
+        throw std::runtime_error("Data inválida '" + texto + "' (" + nome +
+                                 ", dd/mm/aaaa, Configurações, aba Diversos)");
     }
-    return dhEmi.datePart().value() >= inicio->value();
+    return dia;
 }
 
-ReformaTributaria reformaDe(const config::Settings& s, int crt) {
+// Whether the document carries the groups: always for a normal-regime issuer (CRT 3, required since
+// 3 August 2026); for the Simples Nacional (CRT 1) when it is issued on or after the day of
+// "InicioIBSCBSSimples" (1 January 2027 unless the shop changed it; empty: never).
+bool comReforma(int crt, const base::DateTime& dhEmi, const config::Settings& s) {
+    if (crt == 3) return true;
+    const auto inicio = diaDosAjustes(s, Key::InicioIBSCBSSimples, "Simples Nacional: IBS/CBS a partir de");
+    return inicio && dhEmi.datePart().value() >= inicio->value();
+}
+
+// The keys of a year's rates: 2026's under their first names, the later years' under theirs.
+struct ChavesDoAno {
+    Key cbs, ibsUF, ibsMun;
+};
+std::optional<ChavesDoAno> chavesDoAno(int ano) {
+    static constexpr ChavesDoAno kAnos[] = {
+        {Key::pCBS, Key::pIBSUF, Key::pIBSMun},
+        {Key::pCBS2027, Key::pIBSUF2027, Key::pIBSMun2027},
+        {Key::pCBS2028, Key::pIBSUF2028, Key::pIBSMun2028},
+        {Key::pCBS2029, Key::pIBSUF2029, Key::pIBSMun2029},
+        {Key::pCBS2030, Key::pIBSUF2030, Key::pIBSMun2030},
+        {Key::pCBS2031, Key::pIBSUF2031, Key::pIBSMun2031},
+        {Key::pCBS2032, Key::pIBSUF2032, Key::pIBSMun2032},
+        {Key::pCBS2033, Key::pIBSUF2033, Key::pIBSMun2033},
+    };
+    // Documents dated before 2026 carry the groups at 2026's rates, which is what their groups
+    // were then.
+    const int i = std::max(ano, 2026) - 2026;
+    if (i >= static_cast<int>(std::size(kAnos))) return std::nullopt;
+    return kAnos[i];
+}
+
+// The groups' codes and the rates of the year of issue. A rate the settings leave empty has no
+// value to write: the normal regime, which the authority checks, is refused naming the setting,
+// never issued at a guessed rate; the Simples Nacional goes without the groups (the rejection of
+// their absence is suspended) and the shop is told.
+std::optional<ReformaTributaria> reformaDe(const config::Settings& s, int crt, int ano, OpcoesMontagem& o) {
     ReformaTributaria r;
     r.cst = aparado(s.text(Key::CSTIBSCBS));
     r.cClassTrib = aparado(s.text(Key::cClassTrib));
@@ -232,18 +263,51 @@ ReformaTributaria reformaDe(const config::Settings& s, int crt) {
                       : "o Simples Nacional, desde " + aparado(s.text(Key::InicioIBSCBSSimples)) + ",") +
             " exige o CST (3 dígitos) e a Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
     }
-    auto taxa = [&](Key k, const char* nome) {
-        const auto v = base::parseDecimal(base::trim(s.text(k)));
+    const auto chaves = chavesDoAno(ano);
+    std::string faltam;
+    auto taxa = [&](std::optional<Key> k, const char* nome) {
+        const std::string texto = k ? aparado(s.text(*k)) : std::string();
+        if (texto.empty()) {
+            faltam += std::string(faltam.empty() ? "" : ", ") + nome;
+            return 0.0;
+        }
+        const auto v = base::parseDecimal(texto);
         if (!v || *v < 0 || *v > 100) {
-            throw std::runtime_error("Alíquota inválida '" + s.text(k) + "' (" + nome +
+            throw std::runtime_error("Alíquota inválida '" + texto + "' (" + nome + " " + std::to_string(ano) +
                                      ", Configurações, aba Diversos)");
         }
         return *v;
     };
-    r.pCBS = taxa(Key::pCBS, "CBS");
-    r.pIBSUF = taxa(Key::pIBSUF, "IBS estadual");
-    r.pIBSMun = taxa(Key::pIBSMun, "IBS municipal");
-    return r;
+    r.pCBS = taxa(chaves ? std::optional(chaves->cbs) : std::nullopt, "CBS");
+    r.pIBSUF = taxa(chaves ? std::optional(chaves->ibsUF) : std::nullopt, "IBS estadual");
+    r.pIBSMun = taxa(chaves ? std::optional(chaves->ibsMun) : std::nullopt, "IBS municipal");
+    if (faltam.empty()) return r;
+    const std::string motivo = "Alíquota de " + faltam + " de " + std::to_string(ano) +
+                               " não configurada (Configurações, aba Diversos, Reforma Tributária)";
+    if (crt == 3) throw std::runtime_error(motivo + ": a nota não é emitida com uma alíquota presumida");
+    o.avisos.push_back(motivo + ": o documento do Simples Nacional sai sem os grupos do IBS/CBS");
+    return std::nullopt;
+}
+
+// PIS and COFINS charge nothing on documents issued from the day they end (1 January 2027 unless
+// the shop changed it): the groups stay, as the layout requires them, under the CST of the
+// settings ("08", sem incidência).
+void pisCofins(nfe::TNFe& nfe, const config::Settings& s) {
+    const auto fim = diaDosAjustes(s, Key::InicioSemPISCOFINS, "PIS/COFINS sem cobrança a partir de");
+    if (!fim || nfe.Ide.dhEmi.datePart().value() < fim->value()) return;
+    const std::string cst = aparado(s.text(Key::CSTPISCOFINS));
+    bool okPis = false, okCofins = false;
+    const xml::TCstPis pis = xml::strToCstPis(cst, &okPis);
+    const xml::TCstCofins cofins = xml::strToCstCofins(cst, &okCofins);
+    if (cst.size() != 2 || !okPis || !okCofins) {
+        throw std::runtime_error("CST do PIS/COFINS inválido: '" + cst + "' (Configurações, aba Diversos)");
+    }
+    for (nfe::TDetCollectionItem& d : nfe.Det) {
+        d.Imposto.PIS = {};
+        d.Imposto.PIS.CST = pis;
+        d.Imposto.COFINS = {};
+        d.Imposto.COFINS.CST = cofins;
+    }
 }
 
 void preencherReforma(nfe::TDetCollectionItem& d, const ReformaTributaria& r, nfe::TIBSCBSTot& tot) {
@@ -746,12 +810,13 @@ Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sal
         for (std::size_t i = 0; i < tabelas.rxItens.size(); ++i)
             preencherItem(nfe.Det.emplace_back(), tabelas.rxItens[i], i + 1, m, nfe.Emit.CRT);
         espalharDesconto(nfe, tabelas);
-        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
-        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
+        const int ano = ide.dhEmi.decode().value_or(base::DateTime::Parts{}).year;
+        const auto rt = comReforma(nfe.Emit.CRT, ide.dhEmi, s) ? reformaDe(s, nfe.Emit.CRT, ano, o) : std::nullopt;
         for (std::size_t i = 0; i < nfe.Det.size(); ++i) {
             calcularIcms(nfe.Det[i], tabelas.rxItens[i], m, nfe.Emit.CRT);
-            if (reforma) preencherReforma(nfe.Det[i], rt, nfe.Total.IBSCBSTot);
+            if (rt) preencherReforma(nfe.Det[i], *rt, nfe.Total.IBSCBSTot);
         }
+        pisCofins(nfe, s);
         nfe.Transp.modFrete = 9;
 
         std::string cpl = "Venda: " + std::to_string(venda.venda) + "   ";
@@ -907,8 +972,8 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         // difference between its internal rate and the interstate one (DIFAL), all of it since 2019.
         const bool partilha = ide.idDest == 2 && !contribuinte && dest.indIEDest == 9;
         const double internaDestino = partilha ? aliquotaInterna(s, ufCliente) : 0;
-        const bool reforma = comReforma(nfe.Emit.CRT, ide.dhEmi, s);
-        const ReformaTributaria rt = reforma ? reformaDe(s, nfe.Emit.CRT) : ReformaTributaria{};
+        const int ano = ide.dhEmi.decode().value_or(base::DateTime::Parts{}).year;
+        const auto rt = comReforma(nfe.Emit.CRT, ide.dhEmi, s) ? reformaDe(s, nfe.Emit.CRT, ano, o) : std::nullopt;
         nfe::TICMSTot& t = nfe.Total.ICMSTot;
         for (std::size_t i = 0; i < nfe.Det.size(); ++i) {
             nfe::TDetCollectionItem& d = nfe.Det[i];
@@ -927,8 +992,9 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
                 t.vICMSUFDest += u.vICMSUFDest;
                 t.vICMSUFRemet += u.vICMSUFRemet;
             }
-            if (reforma) preencherReforma(d, rt, nfe.Total.IBSCBSTot);
+            if (rt) preencherReforma(d, *rt, nfe.Total.IBSCBSTot);
         }
+        pisCofins(nfe, s);
         nfe.Transp.modFrete = 1;
         nfe.Transp.Vol.emplace_back();
 

@@ -331,28 +331,29 @@ TEST_F(Montagem, TheConsumerOfAnNfeByDocumentAndRegistration) {
     assinarEValidar(componente);
 }
 
-// The Simples Nacional writes the groups from the day the settings name (4 January 2027 unless
+// The Simples Nacional writes the groups from the day the settings name (1 January 2027 unless
 // changed), judged by the day of issue, in both models; an empty day never, a day that is not one
 // is said rather than guessed.
 TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
+    s.set(config::Key::pCBS2027, "0.90"); // the year's CBS, which the shop's accountant sets
     const struct {
         const char* nome;
         const char* inicio; // nullptr: the default
-        int dia;            // of January 2027
+        int ano, mes, dia;
         bool comGrupos;
     } casos[] = {
-        {"the day before the default", nullptr, 3, false},
-        {"the default day", nullptr, 4, true},
-        {"a day the shop moved it to, not yet", "01/02/2027", 20, false},
-        {"a day typed without its zeros, reached", "4/1/2027", 4, true},
-        {"never", "", 20, false},
+        {"the day before the default", nullptr, 2026, 12, 31, false},
+        {"the default day", nullptr, 2027, 1, 1, true},
+        {"a day the shop moved it to, not yet", "01/02/2027", 2027, 1, 20, false},
+        {"a day typed without its zeros, reached", "4/1/2027", 2027, 1, 4, true},
+        {"never", "", 2027, 1, 20, false},
     };
     for (const bool nfe : {false, true}) {
         std::optional<base::Money> vNF;
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.nome) + (nfe ? ", NF-e" : ", NFC-e"));
             if (c.inicio) s.set(config::Key::InicioIBSCBSSimples, c.inicio);
-            dfe::OpcoesMontagem quando{instante(2027, 1, c.dia, 9, 0, 0), std::nullopt, {}};
+            dfe::OpcoesMontagem quando{instante(c.ano, c.mes, c.dia, 9, 0, 0), std::nullopt, {}};
             componente.NotasFiscais.Clear();
             if (nfe) {
                 carregar(notaFiscal(cliente("2", "123.456.789-09", "", "SP", "50308"), kItem), true);
@@ -373,7 +374,7 @@ TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
             assinarEValidar(componente);
             const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
             EXPECT_EQ(xml.find("<IBSCBSTot>") != std::string::npos, c.comGrupos);
-            s.set(config::Key::InicioIBSCBSSimples, "04/01/2027");
+            s.set(config::Key::InicioIBSCBSSimples, "01/01/2027");
         }
     }
 
@@ -383,7 +384,7 @@ TEST_F(Montagem, TheSimplesNacionalCarriesIbsAndCbsFromTheDayInTheSettings) {
     s.set(config::Key::CSTIBSCBS, "");
     auto r = dfe::processaNFCe(componente, tabelas, s, depois);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("o Simples Nacional, desde 04/01/2027, exige o CST"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("o Simples Nacional, desde 01/01/2027, exige o CST"), std::string::npos) << r.error();
     s.set(config::Key::CSTIBSCBS, "000");
     s.set(config::Key::InicioIBSCBSSimples, "31/02/2027");
     r = dfe::processaNFCe(componente, tabelas, s, depois);
@@ -865,4 +866,75 @@ TEST_F(Montagem, ApproximateTaxesComeFromTheIbptTable) {
     EXPECT_NE(opcoes.avisos[0].find("TabelaIBPTaxSP26.2.A.csv recusada (cabeçalho diferente do publicado pelo IBPT"),
               std::string::npos)
         << opcoes.avisos[0];
+}
+
+// The tax reform's rates come from the row of the year of issue; a year whose rate nobody set is
+// never issued at a guessed one: refused for the normal regime, without the groups (and said) for
+// the Simples Nacional. From 2027 PIS and COFINS charge nothing under the CST of the settings, in
+// groups the layout still requires.
+TEST_F(Montagem, TheYearOfIssueChoosesTheRatesAndPisCofinsEnd) {
+    const std::string item = "1;TV;85287200;5102;UN;1;100.00;18;0;0;0;000;;;;;";
+    const struct {
+        const char* caso;
+        int crt;
+        int ano;
+        const char* cbs2027;                // the setting
+        std::int64_t pCBS, pIBSUF, pIBSMun; // ten-thousandths; -1: no groups
+        const char* recusa;
+        const char* pis; // the PIS group written
+    } casos[] = {
+        {"normal regime, 2026: the test rates", 3, 2026, "", 9000, 1000, 0, nullptr, "<PISOutr><CST>99</CST>"},
+        {"normal regime, 2027 without its CBS", 3, 2027, "", -1, -1, -1, "Alíquota de CBS de 2027 não configurada",
+         nullptr},
+        {"normal regime, 2027 with its CBS", 3, 2027, "8.80", 88000, 500, 500, nullptr, "<PISNT><CST>08</CST></PISNT>"},
+        {"normal regime, a year of no row", 3, 2034, "8.80", -1, -1, -1,
+         "Alíquota de CBS, IBS estadual, IBS municipal de 2034", nullptr},
+        {"Simples, 2027 without its CBS: no groups", 1, 2027, "", -1, -1, -1, nullptr, "<PISNT><CST>08</CST></PISNT>"},
+    };
+    for (const bool nfe : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (nfe ? ", NF-e" : ", NFC-e"));
+            s.setInteger(config::Key::RegTributario, c.crt == 3 ? 1 : 0);
+            s.set(config::Key::pCBS2027, c.cbs2027);
+            dfe::OpcoesMontagem quando{instante(c.ano, 3, 10, 9, 0, 0), std::nullopt, {}};
+            if (nfe) {
+                carregar(notaFiscal(cliente("2", "11.222.333/0001-81", "", "SP", "50308"), item, "0", "100.00"), true);
+                dfe::carregaDadosNFe(componente, s);
+            } else {
+                carregar(venda("", "DINHEIRO;1;;0", "0", "100.00", item));
+                dfe::carregaDadosNFCe(componente, s);
+            }
+            const auto r = nfe ? dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, quando)
+                               : dfe::processaNFCe(componente, tabelas, s, quando);
+            if (c.recusa) {
+                ASSERT_FALSE(r);
+                EXPECT_NE(r.error().find(c.recusa), std::string::npos) << r.error();
+                EXPECT_NE(r.error().find("a nota não é emitida com uma alíquota presumida"), std::string::npos);
+                continue;
+            }
+            ASSERT_TRUE(r) << r.error();
+            const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
+            const auto& g = n.Det.at(0).Imposto.IBSCBS.gIBSCBS;
+            if (c.pCBS < 0) {
+                EXPECT_EQ(n.Det.at(0).Imposto.IBSCBS.CST, "");
+                EXPECT_NE(std::find_if(quando.avisos.begin(), quando.avisos.end(),
+                                       [](const std::string& a) {
+                                           return a.find("Alíquota de CBS de 2027 não configurada") != a.npos &&
+                                                  a.find("sai sem os grupos do IBS/CBS") != a.npos;
+                                       }),
+                          quando.avisos.end());
+            } else {
+                EXPECT_EQ(g.gCBS.pCBS.raw(), c.pCBS);
+                EXPECT_EQ(g.gIBSUF.pIBSUF.raw(), c.pIBSUF);
+                EXPECT_EQ(g.gIBSMun.pIBSMun.raw(), c.pIBSMun);
+            }
+            assinarEValidar(componente);
+            const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
+            if (c.ano >= 2027 || nfe) {
+                EXPECT_NE(xml.find(c.pis), std::string::npos) << xml.substr(xml.find("<imposto>"), 600);
+            } else {
+                EXPECT_EQ(xml.find("<PIS>"), std::string::npos) << "an NFC-e of 2026 leaves out empty PIS";
+            }
+        }
+    }
 }
