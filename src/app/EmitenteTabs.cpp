@@ -140,6 +140,7 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     }
     auto* consumidor = new QFormLayout;
     ctx.form.addRow(consumidor, Key::LimiteConsumidorNFCe);
+    ctx.form.addRow(consumidor, Key::PrazoCancelamentoNFCe);
     auto* direita = new QVBoxLayout;
     direita->addWidget(internas);
     direita->addLayout(consumidor);

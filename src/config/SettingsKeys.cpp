@@ -168,6 +168,9 @@ const KeyDef kTable[] = {
     {Key::InicioSemPISCOFINS, "Diversos", "InicioSemPISCOFINS", T::Text, "01/01/2027", false, false, O::Screen, "PIS/COFINS sem cobrança a partir de"},
     // An NFC-e from this total on (R$) names its consumer, or the authority refuses it.
     {Key::LimiteConsumidorNFCe, "Diversos", "LimiteConsumidorNFCe", T::Text, "10000.00", false, false, O::Screen, "NFC-e: consumidor identificado a partir de (R$)"},
+    // How long after its authorization an NFC-e may still be cancelled (minutes): the period the
+    // authorities give, within which the NF-e a customer asks for replaces the sale's NFC-e.
+    {Key::PrazoCancelamentoNFCe, "Diversos", "PrazoCancelamentoNFCe", T::Integer, "30", false, false, O::Screen, "NFC-e: prazo de cancelamento (minutos)"},
 
     // Each state's internal ICMS rate (%), which the interstate sale to a consumer who pays no ICMS
     // (DIFAL) owes the destination. The defaults are the modal rates public tables gave for 2026;

@@ -137,6 +137,7 @@ enum class Key {
     CSTPISCOFINS,
     InicioSemPISCOFINS,
     LimiteConsumidorNFCe,
+    PrazoCancelamentoNFCe,
     // ICMSInterno
     ICMSInternoAC,
     ICMSInternoAL,

@@ -6,6 +6,7 @@
 #include "base/TextHelpers.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
+#include "dfe/Conexao.h"
 #include "dfe/Numeracao.h"
 #include "dfe/Textos.h"
 #include "engine/UiPort.h"
@@ -120,6 +121,30 @@ Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, 
         }
     }
     return resultado;
+}
+
+std::int64_t loteDeCancelamento(engine::WorkflowContext& ctx) {
+    return std::stoll(base::formatLocalTime(ctx.clock().wallNow(), "%y%m%d%H%M"));
+}
+
+Cancelamento cancelarERegistrar(engine::WorkflowContext& ctx, const Modelo& modelo, RegistroVenda& registro,
+                                const std::string& chave, const std::string& xml, const std::string& justificativa,
+                                std::int64_t lote) {
+    Conexao c(ctx, ctx.settings(), modelo.mod);
+    c.componente.NotasFiscais.Clear();
+    (void)c.componente.NotasFiscais.LoadFromString(xml);
+    std::string nProt = registro.ler(CampoRegistro::Protocolo);
+    if (c.componente.NotasFiscais.Count() > 0 && !c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt.empty())
+        nProt = c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt;
+    const Cancelamento cancelamento = cancelarNaSefaz(c.ws, chave, nProt, justificativa, lote);
+    if (!cancelamento.confirmado) return cancelamento;
+    // The authority has cancelled it: the record says so before anything else can fail.
+    registro.escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
+    registro.escrever(CampoRegistro::Status, "2");
+    if (auto w = registro.gravar(ctx.home()); !w)
+        ctx.ui().messageBox(textos::cancelamentoNaoGravado(modelo.nome, w.error()));
+    base::pontoDeParada("cancelamento-registrado");
+    return cancelamento;
 }
 
 const Modelo& modeloNfce() {

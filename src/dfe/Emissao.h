@@ -140,6 +140,17 @@ struct Cancelamento {
 [[nodiscard]] Cancelamento cancelarNaSefaz(sefaz::TWebServices& ws, const std::string& chave, const std::string& nProt,
                                            const std::string& justificativa, std::int64_t lote);
 
+// Cancels the document a per-sale record holds (`xml` its saved file, for its protocol) and, once
+// the authority has, marks the record cancelled before anything else can fail; a record that
+// cannot be written is said in a message box, the cancellation standing.
+[[nodiscard]] Cancelamento cancelarERegistrar(engine::WorkflowContext& ctx, const Modelo& modelo,
+                                              emissao::RegistroVenda& registro, const std::string& chave,
+                                              const std::string& xml, const std::string& justificativa,
+                                              std::int64_t lote);
+
+// The cancellation's lot number: the local date and time as "yymmddhhnn".
+[[nodiscard]] std::int64_t loteDeCancelamento(engine::WorkflowContext& ctx);
+
 // The cancellation event a protocol query lists for its key, bound to the document; std::nullopt
 // when it lists none.
 [[nodiscard]] std::optional<sefaz::RetornoDoEvento> eventoDeCancelamento(const sefaz::RetornoConsulta& q);

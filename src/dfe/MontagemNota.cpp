@@ -331,41 +331,6 @@ void preencherReforma(nfe::TDetCollectionItem& d, const ReformaTributaria& r, nf
     tot.gCBS.vCBS += g.gCBS.vCBS;
 }
 
-// The sale's fiscal coupon as an NF-e of status "1" references it. A CF-e (model 59) keeps its
-// coupon number in characters 32 to 37 of its key and is referenced as a coupon (refECF, "2C");
-// an NFC-e (65) has no such number there and is referenced by its key (refNFe), as an NF-e (55)
-// would be. A key that is missing, broken or of another model has nothing true to reference, so
-// the NF-e is not built.
-nfe::TNFref referenciaDoCupom(const sale::Venda& venda) {
-    std::string chave = aparado(venda.chaveCupom);
-    if (chave.starts_with("CFe")) chave = aparado(chave.substr(3));
-    if (chave.size() < 44) {
-        throw std::runtime_error("Chave do cupom referenciado ausente ou incompleta: '" + chave + "'");
-    }
-    const auto lida = nfe::ChaveAcesso::ler(chave);
-    if (!lida) throw std::runtime_error("Chave do cupom referenciado inválida: '" + chave + "'");
-    nfe::TNFref ref;
-    switch (lida->modelo()) {
-    case 59:
-        // A CF-e key keeps its digits-only rule: the letters of an alphanumeric CNPJ are the
-        // NF-e's and NFC-e's.
-        if (!base::ChaveAcesso::de(lida->texto()))
-            throw std::runtime_error("Chave do cupom referenciado inválida: '" + chave + "'");
-        ref.RefECF.mod = "2C";
-        ref.RefECF.nECF = 1;
-        ref.RefECF.nCOO = inteiro(lida->texto().substr(31, 6), "número do cupom na chave");
-        return ref;
-    case 65:
-    case 55:
-        ref.refNFe = lida->texto();
-        return ref;
-    default:
-        throw std::runtime_error("A chave do cupom referenciado não é de um CF-e (modelo 59) nem de uma NFC-e "
-                                 "(modelo 65): '" +
-                                 chave + "'");
-    }
-}
-
 // ---- money ------------------------------------------------------------------------------------
 
 // Whole cents of an amount, ties to even.
@@ -891,7 +856,10 @@ Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente, cons
         ide.cMunFG = cidade.cMun;
         ide.idDest = estrangeiro ? 3 : ufEmitente != ufCliente ? 2 : 1;
         ide.verProc = "3.10.43";
-        if (status == sale::StatusNfe::Operacao::EmitirComReferencia) ide.NFref.push_back(referenciaDoCupom(venda));
+        // No reference to the sale's coupon, whatever the status: the authority refuses an NF-e that
+        // references an NFC-e, a CF-e or a coupon (679, 924) since December 2026; the workflow
+        // cancels the coupon the NF-e replaces.
+        (void)status;
 
         preencherEmitente(nfe, s, cidade);
 

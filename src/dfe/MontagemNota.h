@@ -47,9 +47,10 @@ struct OpcoesMontagem {
 [[nodiscard]] Result<void, std::string> processaNFCe(nfe::TNFeComponent& componente, const sale::SaleTables& tabelas,
                                                      const config::Settings& settings, OpcoesMontagem& opcoes);
 
-// DadosdaNotaFiscal: the same for the NF-e of a sale with an NF-e status (status "1" references
-// the sale's fiscal coupon), numbered from `edtSeqNfe` + 1 in the series of `SerieNFe`. The error
-// is the reason alone; the caller shows "Erro ao montar dados na Nota em " + CR + it.
+// DadosdaNotaFiscal: the same for the NF-e of a sale with an NF-e status, numbered from
+// `edtSeqNfe` + 1 in the series of `SerieNFe`; it references no coupon (the authority refuses
+// that since December 2026: the workflow cancels the coupon an NF-e of status "1" replaces). The
+// error is the reason alone; the caller shows "Erro ao montar dados na Nota em " + CR + it.
 [[nodiscard]] Result<void, std::string> dadosdaNotaFiscal(nfe::TNFeComponent& componente,
                                                           const sale::SaleTables& tabelas,
                                                           const config::Settings& settings,

@@ -40,12 +40,6 @@ std::string chaveDe(const nfe::NotaFiscal& n) {
     return id.size() > 3 ? id.substr(3) : id;
 }
 
-// The cancellation's lot number: the local date and time as "yymmddhhnn".
-std::int64_t loteDeCancelamento(engine::WorkflowContext& ctx) {
-    const std::string texto = base::formatLocalTime(ctx.clock().wallNow(), "%y%m%d%H%M");
-    return std::stoll(texto);
-}
-
 // Hours since a queue stamp "yyyymmddhhnnss" (local time).
 int horasDesde(engine::WorkflowContext& ctx, const std::string& carimbo) {
     const auto agora = base::localDateTime(ctx.clock().wallNow());
@@ -282,25 +276,12 @@ WorkflowOutcome NfceWorkflows::cancelar(engine::WorkflowContext& ctx) {
         return falha(ctx, textos::arquivoAusente(arquivo.string(), e.what()));
     }
 
-    Conexao c(ctx, ctx.settings(), kModelo);
-    c.componente.NotasFiscais.Clear();
-    (void)c.componente.NotasFiscais.LoadFromString(xml);
-    std::string nProt = registro->ler(CampoRegistro::Protocolo);
-    if (c.componente.NotasFiscais.Count() > 0 && !c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt.empty())
-        nProt = c.componente.NotasFiscais.Items(0).NFe.procNFe.nProt;
-
-    const Cancelamento cancelamento =
-        cancelarNaSefaz(c.ws, chave, nProt, std::string(textos::kJustificativaNfce), loteDeCancelamento(ctx));
+    const Cancelamento cancelamento = cancelarERegistrar(
+        ctx, modelo, *registro, chave, xml, std::string(textos::kJustificativaNfce), loteDeCancelamento(ctx));
     if (!cancelamento.confirmado) {
         if (cancelamento.incerto) return falha(ctx, textos::cancelamentoIncerto(cancelamento.motivo));
         return falha(ctx, textos::cancelamentoRecusado(cancelamento.motivo), WorkflowOutcome::Kind::Refused);
     }
-    // The authority has cancelled it: the record says so before anything else can fail.
-    registro->escrever(CampoRegistro::ChaveCancelamento, cancelamento.protocolo);
-    registro->escrever(CampoRegistro::Status, "2");
-    if (auto w = registro->gravar(ctx.home()); !w)
-        ctx.ui().messageBox(textos::cancelamentoNaoGravado(modelo.nome, w.error()));
-    base::pontoDeParada("cancelamento-registrado");
     imprimir(ctx, xml, true);
     ctx.ui().showStatus(std::string(textos::kProcessandoRetorno));
     ctx.ui().hideStatus();

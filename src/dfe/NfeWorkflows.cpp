@@ -8,11 +8,13 @@
 #include "config/PastasDocumentos.h"
 #include "config/Settings.h"
 #include "dfe/Conexao.h"
+#include "dfe/Emissao.h"
 #include "dfe/MontagemNota.h"
 #include "dfe/Numeracao.h"
 #include "dfe/Textos.h"
 #include "engine/UiPort.h"
 #include "nfe/ChaveAcesso.h"
+#include "nfe/FusoHorario.h"
 #include "sale/Pedido.h"
 #include "sale/SaleTables.h"
 
@@ -103,6 +105,29 @@ WorkflowOutcome NfeWorkflows::emitir(engine::WorkflowContext& ctx, const sale::S
         break;
     }
 
+    // The coupon goes before the NF-e is built: never two documents for one sale.
+    std::optional<std::string> cupom;
+    if (status == sale::StatusNfe::Operacao::EmitirComReferencia) {
+        auto substituido = substituirCupom(ctx);
+        if (!substituido) return std::move(substituido.error());
+        cupom = std::move(*substituido);
+    }
+    WorkflowOutcome o = emitirNota(ctx, status);
+    if (cupom) {
+        if (o.ok()) {
+            o.line->mensagem += " - " + *cupom;
+        } else {
+            o.message = textos::cupomCanceladoNfeFalhou(*cupom, o.message);
+            o.line = ResultLine::failure(o.message, venda.autorizacao);
+        }
+        ctx.ui().event("venda " + std::to_string(venda.venda) + ": " + (o.ok() ? o.line->mensagem : o.message));
+    }
+    return o;
+}
+
+WorkflowOutcome NfeWorkflows::emitirNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    const Modelo& modelo = modeloNfe();
     // A number the authority finds under another key (a CFe.ini restored from a backup, another
     // till on the same series) is passed over for the next one, within the same sale.
     for (int saltos = 0;; ++saltos) {
@@ -158,6 +183,92 @@ WorkflowOutcome NfeWorkflows::emitir(engine::WorkflowContext& ctx, const sale::S
         }
         return o;
     }
+}
+
+Result<std::string, WorkflowOutcome> NfeWorkflows::substituirCupom(engine::WorkflowContext& ctx) {
+    const sale::Venda& venda = *ctx.tables().rxVenda;
+    std::string chave(base::trim(venda.chaveCupom));
+    if (chave.starts_with("CFe") || chave.starts_with("NFe")) chave = std::string(base::trim(chave.substr(3)));
+    auto registrar = [&](const std::string& texto) {
+        ctx.ui().event("venda " + std::to_string(venda.venda) + ": " + texto);
+    };
+    auto recusar = [&](const std::string& motivo) {
+        const std::string m = textos::nfeDoCupomRecusada(chave, motivo);
+        registrar(m);
+        return fail(falha(ctx, m, WorkflowOutcome::Kind::Refused));
+    };
+    const auto lida = nfe::ChaveAcesso::ler(chave);
+    if (!lida) return recusar("a chave do cupom não veio na venda ou é inválida ('" + chave + "')");
+    if (lida->modelo() != 65) {
+        return recusar("o cupom é um documento de modelo " + std::to_string(lida->modelo()) +
+                       ", não uma NFC-e deste caixa");
+    }
+    // The sale's own NFC-e record, else whichever record holds the key.
+    std::optional<int> dona;
+    if (RegistroVenda::existe(ctx.home(), TipoRegistro::NFCe, venda.venda)) {
+        const auto r = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFCe, venda.venda);
+        if (r && base::trim(r->ler(CampoRegistro::Chave)) == chave) dona = venda.venda;
+    }
+    if (!dona) dona = RegistroVenda::daChave(ctx.home(), TipoRegistro::NFCe, chave);
+    if (!dona) return recusar("a NFC-e não foi emitida por este caixa (nenhum registro a tem)");
+    auto registro = RegistroVenda::carregar(ctx.home(), TipoRegistro::NFCe, *dona);
+    if (!registro) return fail(falha(ctx, registro.error()));
+    const std::string numero(base::trim(registro->ler(CampoRegistro::Numero)));
+    const std::string substituida = textos::cupomSubstituido(numero, chave);
+    switch (registro->estado()) {
+    case EstadoRegistro::Cancelado:
+    case EstadoRegistro::Denegado:
+        // Cancelled already (by an earlier offer whose NF-e failed, or by the shop), or denied:
+        // the sale has no other valid document, and the NF-e may go.
+        return substituida;
+    case EstadoRegistro::Pendente:
+        return fail(falha(ctx, textos::pendente("NFC-e", "a NFC-e " + chave + " do cupom")));
+    case EstadoRegistro::Ausente:
+        return recusar("a NFC-e não foi emitida por este caixa (nenhum registro a tem)");
+    case EstadoRegistro::Emitido:
+        break;
+    }
+    if (base::trim(registro->ler(CampoRegistro::Contingencia)) == "1") {
+        return fail(falha(ctx, textos::emContingencia("NFC-e")));
+    }
+    const auto arquivo = config::pastaDosXml(ctx.settings(), 65) / (chave + "-nfe.xml");
+    std::string xml;
+    try {
+        xml = base::readFileBytes(arquivo);
+    } catch (const base::FileError& e) {
+        return fail(falha(ctx, textos::arquivoAusente(arquivo.string(), e.what())));
+    }
+    // The period runs from the authorization (the document's issue when the protocol has no time).
+    nfe::TNFeComponent leitor;
+    (void)leitor.NotasFiscais.LoadFromString(xml);
+    nfe::DataHora autorizada;
+    if (leitor.NotasFiscais.Count() > 0) {
+        const nfe::TNFe& n = leitor.NotasFiscais.Items(0).NFe;
+        autorizada = n.procNFe.dhRecbto.isZero() ? n.Ide.dhEmi : n.procNFe.dhRecbto;
+    }
+    const int minutos = ctx.settings().integer(config::Key::PrazoCancelamentoNFCe);
+    const auto limite = nfe::instanteDe(autorizada) + std::chrono::minutes(minutos);
+    if (autorizada.isZero() || ctx.clock().wallNow() > limite) {
+        return recusar(
+            "o prazo de cancelamento da NFC-e " + numero + " (" + std::to_string(minutos) +
+            " minutos da autorização) terminou" +
+            (autorizada.isZero()
+                 ? std::string()
+                 : " às " +
+                       nfe::dataHoraComFuso(nfe::horaNoFuso(limite, autorizada.fuso.value_or(-180))).substr(11, 5)));
+    }
+    registrar("NFC-e " + numero + " (" + chave + ") sendo cancelada para dar lugar à NF-e pedida pelo comprador");
+    const Cancelamento c = cancelarERegistrar(ctx, modeloNfce(), *registro, chave, xml,
+                                              std::string(textos::kJustificativaSubstituicao), loteDeCancelamento(ctx));
+    if (!c.confirmado) {
+        if (c.incerto) return fail(falha(ctx, textos::cancelamentoIncerto(c.motivo)));
+        return recusar("a SEFAZ recusou o cancelamento da NFC-e (" + c.motivo + ")");
+    }
+    // The record says why it was cancelled, should the NF-e not follow at once.
+    registro->escrever(CampoRegistro::Motivo,
+                       "cancelada para dar lugar à NF-e da venda " + std::to_string(venda.venda));
+    (void)registro->gravar(ctx.home());
+    return substituida;
 }
 
 WorkflowOutcome NfeWorkflows::reimprimir(engine::WorkflowContext& ctx) {

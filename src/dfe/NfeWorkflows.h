@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "dfe/Fluxo.h"
 #include "emissao/DocumentWorkflows.h"
 
@@ -11,8 +12,8 @@ class DanfePrinter;
 
 namespace quillet::dfe {
 
-// The NF-e of a sale whose customer line carries an NF-e status: issue ("1" with the coupon
-// reference, "2"), reprint of the DANFE ("3") and cancellation ("4"), with the record
+// The NF-e of a sale whose customer line carries an NF-e status: issue ("1" for the sale's coupon,
+// which is cancelled and replaced, "2"), reprint of the DANFE ("3") and cancellation ("4"), with the record
 // "Vendas/Nfe<sale>.ini", the XML in the NF-e folder and the A4 DANFE; and the main window's
 // NF-e buttons. Numbers are reserved and unanswered documents asked about by key exactly as for
 // the NFC-e.
@@ -43,6 +44,13 @@ public:
 
 private:
     engine::WorkflowOutcome emitir(engine::WorkflowContext& ctx, const sale::StatusNfe& status);
+    // The NF-e for the sale's coupon (status "1"): the authority refuses an NF-e that references
+    // a coupon, so the coupon (an NFC-e of this till still within its cancellation period) is
+    // cancelled first and the NF-e issued as the sale's only document. Gives what the line says
+    // of the coupon, or the outcome that refuses the sale (nothing sent, no number used).
+    [[nodiscard]] Result<std::string, engine::WorkflowOutcome> substituirCupom(engine::WorkflowContext& ctx);
+    // The NF-e itself, numbered, signed, sent and settled.
+    engine::WorkflowOutcome emitirNota(engine::WorkflowContext& ctx, const sale::StatusNfe& status);
     engine::WorkflowOutcome reimprimir(engine::WorkflowContext& ctx);
     engine::WorkflowOutcome cancelar(engine::WorkflowContext& ctx);
     void imprimirDocumento(engine::WorkflowContext& ctx, const std::string& xml) override;

@@ -65,6 +65,22 @@ inline std::string numeroPulado(std::string_view modelo, int numero, const std::
            " já usado por outra chave na SEFAZ (CFe.ini restaurado de uma cópia, ou outro caixa na mesma série?): " +
            "pulado, a venda segue com o próximo. " + motivo;
 }
+inline constexpr std::string_view kJustificativaSubstituicao =
+    "NFC-e cancelada para a emissao da NF-e pedida pelo comprador";
+inline std::string nfeDoCupomRecusada(const std::string& chave, const std::string& motivo) {
+    return "A SEFAZ não aceita NF-e que referencie cupom fiscal (NFC-e ou CF-e) desde dezembro de 2026, e o cupom " +
+           (chave.empty() ? std::string("da venda") : chave) +
+           " não pode ser cancelado para dar lugar à NF-e: " + motivo +
+           ". Identifique o comprador no próprio cupom, ou cancele o cupom e emita a NF-e numa nova venda.";
+}
+inline std::string cupomSubstituido(const std::string& numero, const std::string& chave) {
+    return "NFC-e " + numero + " (" + chave + ") cancelada e substituída por esta NF-e";
+}
+inline std::string cupomCanceladoNfeFalhou(const std::string& substituicao, const std::string& motivo) {
+    return substituicao.substr(0, substituicao.find(" e substituída")) +
+           " para dar lugar à NF-e, mas a NF-e não foi emitida: " + motivo +
+           ". A venda será emitida como NF-e quando o ERP a oferecer de novo.";
+}
 inline std::string canceladaNaSefaz(std::string_view modelo, const std::string& chave) {
     return "A " + std::string(modelo) + " " + chave + " consta como cancelada na SEFAZ";
 }

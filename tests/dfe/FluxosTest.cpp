@@ -1232,3 +1232,101 @@ TEST_F(Fluxos, SpoiledAnswersAreSettledByTheKeyNeverTakenNorRefused) {
     EXPECT_EQ(sim->autorizadas(), 12u);
     EXPECT_EQ(impressora.impressos.size(), 12u);
 }
+
+namespace {
+
+// The NF-e a customer asks for the sale whose coupon has the key `chave` (status "1"): the request
+// names the coupon's key, as a reprint does.
+std::string notaDoCupom(int venda, const std::string& chave) {
+    return "V;" + std::to_string(venda) + ";1;1;0;;CLIENTE TESTE;1;A;DINHEIRO;1;;0;0;0;7.00;;;;7.00;0;" + chave +
+           ";\r\n1;CLIENTE TESTE;11.222.333/0001-81;;Rua A;12;;Cidade;SP;Centro;01001-000;50308;1058;;\r\n" + kItem;
+}
+
+} // namespace
+
+// The authority refuses an NF-e that references the sale's coupon (679, 924) since December 2026.
+// An NFC-e of this till still within its cancellation period is cancelled first, then the NF-e is
+// issued without any reference as the sale's document, with one line saying so; past the period,
+// or for a CF-e, the sale is refused saying why, nothing sent and no number used.
+TEST_F(Fluxos, AnNfeForTheCouponCancelsTheNfceFirstAndReferencesNothing) {
+    carregar(cupom(801));
+    const WorkflowOutcome nfceEmitida = nfce.gerar(ctx);
+    ASSERT_TRUE(nfceEmitida.ok()) << nfceEmitida.message;
+    const std::string chaveNfce = nfceEmitida.line->chave;
+
+    carregar(notaDoCupom(801, chaveNfce), true);
+    const WorkflowOutcome o = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem,
+              "Danfe emitido com sucesso - NFC-e 42 (" + chaveNfce + ") cancelada e substituída por esta NF-e");
+    EXPECT_EQ(o.line->numero, "100");
+    EXPECT_TRUE(sim->cancelada(chaveNfce));
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFCe, 801), EstadoRegistro::Cancelado);
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 801), EstadoRegistro::Emitido);
+    const std::string xml = test::readFile(home() / "Notas/NFe/Emitidas" / (o.line->chave + "-nfe.xml"));
+    EXPECT_EQ(xml.find("<NFref>"), std::string::npos);
+    // Cancel first, then issue: the event went out before the NF-e.
+    const auto ordem = sim->pedidos();
+    const auto evento =
+        std::find_if(ordem.begin(), ordem.end(), [](const auto& p) { return p.servico == ServicoSim::Evento; });
+    const auto nota = std::find_if(ordem.rbegin(), ordem.rend(), [](const auto& p) {
+        return p.servico == ServicoSim::Autorizacao && p.chave.substr(20, 2) == "55";
+    });
+    ASSERT_NE(evento, ordem.end());
+    ASSERT_NE(nota, ordem.rend());
+    EXPECT_LT(evento - ordem.begin(), ordem.rend() - nota - 1);
+
+    // Past the period the coupon stands and the NF-e is refused, before any number.
+    carregar(cupom(802));
+    const WorkflowOutcome outra = nfce.gerar(ctx);
+    ASSERT_TRUE(outra.ok());
+    ctx.mutableSettings().setInteger(config::Key::PrazoCancelamentoNFCe, 0);
+    carregar(notaDoCupom(802, outra.line->chave), true);
+    const std::size_t enviados = sim->pedidos().size();
+    const WorkflowOutcome fora = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(fora.ok());
+    EXPECT_EQ(fora.kind, WorkflowOutcome::Kind::Refused);
+    EXPECT_NE(fora.line->mensagem.find("A SEFAZ não aceita NF-e que referencie cupom fiscal"), std::string::npos);
+    EXPECT_NE(fora.line->mensagem.find("o prazo de cancelamento da NFC-e 43 (0 minutos da autorização) terminou"),
+              std::string::npos)
+        << fora.line->mensagem;
+    EXPECT_EQ(sim->pedidos().size(), enviados) << "nothing sent";
+    EXPECT_EQ(seq("edtSeqNfe"), "100");
+    EXPECT_FALSE(sim->cancelada(outra.line->chave));
+
+    // A CF-e is no NFC-e of this till: refused too.
+    carregar(notaDoCupom(803, "35150708723218000186599000040190000215133408"), true);
+    const WorkflowOutcome cfe = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_EQ(cfe.kind, WorkflowOutcome::Kind::Refused);
+    EXPECT_NE(cfe.line->mensagem.find("documento de modelo 59"), std::string::npos) << cfe.line->mensagem;
+    EXPECT_EQ(seq("edtSeqNfe"), "100");
+}
+
+// The NF-e fails after its coupon was cancelled: the line says both, the coupon's record says why it
+// was cancelled, and the next offer issues the NF-e without cancelling anything again.
+TEST_F(Fluxos, AnNfeThatFailsAfterItsCouponWasCancelledIsIssuedOnTheNextOffer) {
+    carregar(cupom(811));
+    const WorkflowOutcome cupomEmitido = nfce.gerar(ctx);
+    ASSERT_TRUE(cupomEmitido.ok());
+    const std::string chaveNfce = cupomEmitido.line->chave;
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::rejeicao(999, "Rejeicao: Erro nao catalogado"));
+    carregar(notaDoCupom(811, chaveNfce), true);
+    const WorkflowOutcome falhou = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(falhou.ok());
+    EXPECT_NE(falhou.line->mensagem.find("NFC-e 42 (" + chaveNfce +
+                                         ") cancelada para dar lugar à NF-e, mas a NF-e não "
+                                         "foi emitida: 999 - Rejeicao: Erro nao catalogado"),
+              std::string::npos)
+        << falhou.line->mensagem;
+    EXPECT_TRUE(sim->cancelada(chaveNfce));
+    EXPECT_NE(
+        campo(TipoRegistro::NFCe, 811, CampoRegistro::Motivo).find("cancelada para dar lugar à NF-e da venda 811"),
+        std::string::npos);
+
+    const std::size_t eventos = pedidos(ServicoSim::Evento);
+    const WorkflowOutcome depois = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(depois.ok()) << depois.message;
+    EXPECT_NE(depois.line->mensagem.find("cancelada e substituída por esta NF-e"), std::string::npos);
+    EXPECT_EQ(pedidos(ServicoSim::Evento), eventos) << "the coupon is not cancelled twice";
+    EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 811), EstadoRegistro::Emitido);
+}

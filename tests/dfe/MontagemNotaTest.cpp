@@ -442,9 +442,7 @@ TEST_F(Montagem, AnNfeWithItsCouponObservationsFirearmAndTransport) {
     dfe::carregaDadosNFe(componente, s);
     ASSERT_TRUE(dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora()));
     const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
-    ASSERT_EQ(n.Ide.NFref.size(), 1u);
-    EXPECT_EQ(n.Ide.NFref[0].RefECF.mod, "2C");
-    EXPECT_EQ(n.Ide.NFref[0].RefECF.nCOO, std::stoi(chave.substr(31, 6)));
+    EXPECT_TRUE(n.Ide.NFref.empty()) << "the authority refuses an NF-e that references a coupon";
     EXPECT_EQ(n.InfAdic.infCpl, "A;B;");
     ASSERT_EQ(n.Det[0].Prod.arma.size(), 1u);
     EXPECT_EQ(n.Det[0].Prod.arma[0].nCano, "."); // the barrel number only when the setting asks
@@ -454,12 +452,6 @@ TEST_F(Montagem, AnNfeWithItsCouponObservationsFirearmAndTransport) {
     ASSERT_EQ(n.pag.detPag.size(), 1u);
     EXPECT_EQ(n.pag.detPag[0].vPag, base::Money::fromRaw(1000000));
     assinarEValidar(componente);
-
-    // Without the coupon's key there is no number to reference: no NF-e naming coupon 0.
-    carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"), kItem), true);
-    const auto semChave = dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
-    ASSERT_FALSE(semChave);
-    EXPECT_NE(semChave.error().find("Chave do cupom referenciado"), std::string::npos) << semChave.error();
 }
 
 // "Forma de Emissão" is the NFC-e's: an NF-e issued while the NFC-e is offline goes out normal,
@@ -484,58 +476,23 @@ TEST_F(Montagem, AnNfeIsIssuedNormallyWhateverTheNfceIssueForm) {
     }
 }
 
-// Status "1" references the sale's coupon by what its key is: a CF-e by the coupon number its
-// key holds, an NFC-e (or an NF-e) by the key itself; a key of another model, or broken, is no
-// reference, and the NF-e is not built.
-TEST_F(Montagem, TheCouponReferenceFollowsTheKindOfTheCoupon) {
+// Whatever the coupon, no NF-e carries a reference to it: not a CF-e's refECF (924), not an
+// NFC-e's or CF-e's key (679), not even one the ERP sent broken.
+TEST_F(Montagem, NoNfeReferencesTheCoupon) {
     auto chave = [](int modelo, int nNF, const char* cnpj = "08723218000186") {
         const std::string base = nfe::montarBaseChave(35, quinzeDeDezembro(), cnpj, modelo, 1, nNF, 1, 12345678);
         return base + std::to_string(nfe::calcularDigitoChave(base));
     };
-    const std::string cfe = "35150708723218000186599000040190000215133408"; // coupon 21 of a SAT unit
-    const std::string nfce = chave(65, 987654);
-    const std::string nfe55 = chave(55, 321);
-    const std::string nfceAlfa = chave(65, 987655, "12ABC34501DE35");
-    std::string quebrada = nfce;
-    quebrada.back() = quebrada.back() == '9' ? '0' : static_cast<char>(quebrada.back() + 1);
-    const struct {
-        std::string chave;
-        const char* refNFe; // empty: a coupon reference
-        int nCOO;
-        const char* erro; // empty: built
-    } casos[] = {
-        {cfe, "", 21, ""},
-        {"CFe" + cfe.substr(0, 42), "", 0, "Chave do cupom referenciado ausente ou incompleta"},
-        {nfce, nfce.c_str(), 0, ""},
-        {nfe55, nfe55.c_str(), 0, ""},
-        {quebrada, "", 0, "Chave do cupom referenciado inválida"},
-        {chave(57, 1), "", 0, "não é de um CF-e (modelo 59) nem de uma NFC-e (modelo 65)"},
-        // The alphanumeric CNPJ is an NF-e's and NFC-e's: a CF-e key with letters is broken.
-        {nfceAlfa, nfceAlfa.c_str(), 0, ""},
-        {chave(59, 21, "12ABC34501DE35"), "", 0, "Chave do cupom referenciado inválida"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.chave);
-        carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"), kItem, c.chave), true);
-        dfe::carregaDadosNFe(componente, s);
-        const auto r = dfe::dadosdaNotaFiscal(componente, tabelas, s, tabelas.statusNfe, agora());
-        if (*c.erro) {
-            ASSERT_FALSE(r);
-            EXPECT_NE(r.error().find(c.erro), std::string::npos) << r.error();
-            continue;
-        }
-        ASSERT_TRUE(r) << r.error();
-        const nfe::TNFe& n = componente.NotasFiscais.Items(0).NFe;
-        ASSERT_EQ(n.Ide.NFref.size(), 1u);
-        EXPECT_EQ(n.Ide.NFref[0].refNFe, c.refNFe);
-        EXPECT_EQ(n.Ide.NFref[0].RefECF.nCOO, c.nCOO);
-        EXPECT_EQ(n.Ide.NFref[0].RefECF.mod, *c.refNFe ? "" : "2C");
+    for (const std::string& cupom : {std::string("35150708723218000186599000040190000215133408"), chave(65, 987654),
+                                     chave(55, 321), std::string("0")}) {
+        SCOPED_TRACE(cupom);
+        carregar(notaFiscal(cliente("1", "11.222.333/0001-81", "", "SP", "50308"), kItem, cupom), true);
+        ASSERT_TRUE(nfe());
+        EXPECT_TRUE(componente.NotasFiscais.Items(0).NFe.Ide.NFref.empty());
         assinarEValidar(componente);
         const std::string& xml = componente.NotasFiscais.Items(0).XMLOriginal;
-        if (*c.refNFe) {
-            EXPECT_NE(xml.find("<NFref><refNFe>" + std::string(c.refNFe) + "</refNFe></NFref>"), std::string::npos);
-            EXPECT_EQ(xml.find("<refECF>"), std::string::npos);
-        }
+        EXPECT_EQ(xml.find("<NFref>"), std::string::npos);
+        EXPECT_EQ(xml.find("5929"), std::string::npos);
     }
 }
 
