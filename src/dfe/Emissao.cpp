@@ -24,8 +24,19 @@ using emissao::RegistroVenda;
 
 namespace {
 
+// 120, "autorizado com alertas", authorizes as 100 does; 150 is an authorization out of time.
 bool autorizado(int cStat) {
-    return cStat == 100 || cStat == 150;
+    return cStat == 100 || cStat == 120 || cStat == 150;
+}
+
+// The alerts of a protocol as the record and the log keep them: "cMsg - xMsg | ...".
+std::string textoDosAlertas(const std::vector<sefaz::Alerta>& alertas) {
+    std::string texto;
+    for (const sefaz::Alerta& a : alertas) {
+        if (!texto.empty()) texto += " | ";
+        texto += a.cMsg != 0 ? std::to_string(a.cMsg) + " - " + a.xMsg : a.xMsg;
+    }
+    return texto;
 }
 bool denegado(int cStat) {
     return cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302 || cStat == 303;
@@ -187,6 +198,7 @@ Resultado Emissao::deAutorizacao(Documento& d, const sefaz::RetornoAutorizacao& 
     if (doc.confirmado && !doc.nfeProc.empty() && (autorizado(p.cStat) || denegado(p.cStat))) {
         d.xml = doc.nfeProc;
         d.nProt = p.nProt;
+        d.alertas = textoDosAlertas(p.alertas);
         return {autorizado(p.cStat) ? Situacao::Autorizada : Situacao::Denegada, p.cStat,
                 comCodigo(p.cStat, p.xMotivo)};
     }
@@ -262,6 +274,7 @@ Resultado Emissao::consultar(Documento& d) {
     }
     d.xml = xml;
     d.nProt = q.nProt;
+    if (q.protocolo) d.alertas = textoDosAlertas(q.protocolo->alertas);
     if (autorizado(cStat)) return {Situacao::Autorizada, cStat, motivo};
     if (denegado(cStat)) return {Situacao::Denegada, cStat, motivo};
     return {Situacao::Incerta, cStat, motivo};

@@ -58,6 +58,7 @@ struct Documento {
     std::string xml; // the signed NFe; the nfeProc once the authority confirmed it
     std::string nProt;
     std::string autorizacao; // the sale's card authorization, for the line of a document found later
+    std::string alertas;     // an authorization with alerts (120): "cMsg - xMsg | ..."
 };
 
 // Where a document stands with the authority.

@@ -158,6 +158,7 @@ WorkflowOutcome FluxoDfe::concluir(engine::WorkflowContext& ctx, Documento& d, b
     RegistroVenda registro = RegistroVenda::emitido(m_modelo.registro, d.venda, std::to_string(d.numero), d.chave,
                                                     m_modelo.xmlNoRegistro ? d.xml : std::string());
     if (!d.nProt.empty()) registro.escrever(CampoRegistro::Protocolo, d.nProt);
+    if (!d.alertas.empty()) registro.escrever(CampoRegistro::Alertas, d.alertas);
     if (contingencia) registro.escrever(CampoRegistro::Contingencia, "1");
     if (auto w = registro.gravar(ctx.home()); !w) {
         const std::string m = textos::naoGuardado(m_modelo.nome, w.error());
@@ -167,6 +168,12 @@ WorkflowOutcome FluxoDfe::concluir(engine::WorkflowContext& ctx, Documento& d, b
     }
     base::pontoDeParada("registro-gravado");
     m_aguardando.erase(d.venda);
+    if (!d.alertas.empty()) {
+        // Authorized, with what the authority wants the shop to know: said once, kept in the record.
+        const std::string aviso = textos::autorizadaComAlertas(m_modelo.nome, d.numero, d.chave, d.alertas);
+        ctx.ui().event(aviso);
+        ctx.ui().avisoBox(aviso, "Aviso", engine::Icone::Aviso);
+    }
     if (imprimir) imprimirDocumento(ctx, d.xml);
     return WorkflowOutcome::done(linha);
 }

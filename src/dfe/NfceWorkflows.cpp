@@ -339,6 +339,7 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
                 registro->escrever(CampoRegistro::XML, d.xml);
                 registro->escrever(CampoRegistro::Protocolo, d.nProt);
                 registro->escrever(CampoRegistro::Contingencia, "");
+                if (!d.alertas.empty()) registro->escrever(CampoRegistro::Alertas, d.alertas);
                 if (r.situacao == Situacao::Denegada) {
                     registro->escrever(CampoRegistro::Status, "3");
                     registro->escrever(CampoRegistro::Motivo, r.motivo);
@@ -352,6 +353,11 @@ void NfceWorkflows::transmitirContingencia(engine::WorkflowContext& ctx) {
             }
             (void)fila.concluir(item);
             ui.event("NFC-e " + d.chave + " emitida em contingência: " + r.motivo);
+            if (!d.alertas.empty()) {
+                const std::string aviso = textos::autorizadaComAlertas("NFC-e", d.numero, d.chave, d.alertas);
+                ui.event(aviso);
+                ui.avisoBox(aviso, "Aviso", engine::Icone::Aviso);
+            }
             if (r.situacao == Situacao::Denegada) {
                 ui.avisoBox(textos::contingenciaRejeitada(d.numero, d.chave, r.motivo), "Aviso", engine::Icone::Erro);
             }

@@ -81,6 +81,11 @@ inline std::string cupomCanceladoNfeFalhou(const std::string& substituicao, cons
            " para dar lugar à NF-e, mas a NF-e não foi emitida: " + motivo +
            ". A venda será emitida como NF-e quando o ERP a oferecer de novo.";
 }
+inline std::string autorizadaComAlertas(std::string_view modelo, int numero, const std::string& chave,
+                                        const std::string& alertas) {
+    return std::string(modelo) + " " + std::to_string(numero) + " (" + chave +
+           ") autorizada com alertas da SEFAZ (120): " + alertas;
+}
 inline std::string canceladaNaSefaz(std::string_view modelo, const std::string& chave) {
     return "A " + std::string(modelo) + " " + chave + " consta como cancelada na SEFAZ";
 }

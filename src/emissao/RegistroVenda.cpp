@@ -55,6 +55,8 @@ const char* chaveIni(TipoRegistro tipo, CampoRegistro campo) {
         return "Motivo";
     case CampoRegistro::Contingencia:
         return "Contingencia";
+    case CampoRegistro::Alertas:
+        return "Alertas";
     }
     return "";
 }

@@ -35,6 +35,7 @@ enum class CampoRegistro {
     Protocolo,    // the authorization protocol (NFC-e, NF-e)
     Motivo,       // a denial's code and reason
     Contingencia, // "1": issued offline, not yet authorized (NFC-e)
+    Alertas,      // an authorization with alerts (120): each "cMsg - xMsg", separated by " | "
 };
 
 // Where a sale's document of one kind stands, by its record.

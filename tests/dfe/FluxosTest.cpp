@@ -1330,3 +1330,45 @@ TEST_F(Fluxos, AnNfeThatFailsAfterItsCouponWasCancelledIsIssuedOnTheNextOffer) {
     EXPECT_EQ(pedidos(ServicoSim::Evento), eventos) << "the coupon is not cancelled twice";
     EXPECT_EQ(RegistroVenda::estado(home(), TipoRegistro::NFe, 811), EstadoRegistro::Emitido);
 }
+
+// Status 120, "autorizado com alertas", authorizes as 100 does, for the NFC-e, the NF-e and the
+// offline queue: the document is issued once, the alerts kept in its record and said once; offered
+// again, the sale gets the same document.
+TEST_F(Fluxos, AnAuthorizationWithAlertsIsAnAuthorizationEverywhere) {
+    const std::vector<sefazsim::Alerta> alertas{{101, "Texto um"}, {102, "Texto dois"}};
+    const std::string guardados = "101 - Texto um | 102 - Texto dois";
+
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::comAlertas(alertas));
+    carregar(cupom(821));
+    const WorkflowOutcome o = nfce.gerar(ctx);
+    ASSERT_TRUE(o.ok()) << o.message;
+    EXPECT_EQ(o.line->mensagem, "NFCe emitido com sucesso");
+    EXPECT_EQ(respostas(ServicoSim::Autorizacao).back(), 120);
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 821, CampoRegistro::Alertas), guardados);
+    ASSERT_EQ(ctx.scripted().avisos.size(), 1u);
+    EXPECT_NE(ctx.scripted().avisos[0].find("autorizada com alertas da SEFAZ (120): " + guardados), std::string::npos);
+    const WorkflowOutcome de_novo = nfce.reimprimir(ctx);
+    ASSERT_TRUE(de_novo.ok());
+    EXPECT_EQ(de_novo.line->chave, o.line->chave);
+    EXPECT_EQ(ctx.scripted().avisos.size(), 1u) << "said once";
+    EXPECT_EQ(sim->autorizadas(), 1u);
+
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::comAlertas(alertas));
+    carregar(nota(822, "2"), true);
+    const WorkflowOutcome n = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(n.ok()) << n.message;
+    EXPECT_EQ(campo(TipoRegistro::NFe, 822, CampoRegistro::Alertas), guardados);
+
+    // Issued offline, transmitted later and answered 120: authorized, out of the queue.
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 8);
+    carregar(cupom(823));
+    const WorkflowOutcome off = nfce.gerar(ctx);
+    ASSERT_TRUE(off.ok()) << off.message;
+    ctx.mutableSettings().setInteger(config::Key::FormaEmissao, 0);
+    sim->definirFalha(ServicoSim::Autorizacao, sefazsim::comAlertas(alertas));
+    nfce.manutencao(ctx);
+    EXPECT_TRUE(dfe::FilaContingencia::daNfce(home()).vazia());
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 823, CampoRegistro::Contingencia), "");
+    EXPECT_EQ(campo(TipoRegistro::NFCe, 823, CampoRegistro::Alertas), guardados);
+    EXPECT_EQ(sim->autorizadas(), 3u);
+}
