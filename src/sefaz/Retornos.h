@@ -51,14 +51,17 @@ struct RetornoStatus : Retorno {
     std::string dhRetorno, xObs;
 };
 
-// A document's authorization protocol (protNFe), as the authority wrote it.
 // A message the authority attaches to an authorization (cMsg, xMsg): since status 120,
-// "autorizado com alertas", up to five of them.
+// "autorizado com alertas", up to five of them. The text on one line (control characters as
+// spaces), at most 200 characters.
 struct Alerta {
-    int cMsg = 0;
+    int cMsg = 0; // 0 when the code is no number, or the text came without one
     std::string xMsg;
+
+    friend bool operator==(const Alerta&, const Alerta&) = default;
 };
 
+// A document's authorization protocol (protNFe), as the authority wrote it.
 struct Protocolo {
     int tpAmb = 0;
     std::string verAplic, chNFe, dhRecbto, nProt, digVal;
@@ -67,8 +70,10 @@ struct Protocolo {
     std::string xMotivo;
     int cMsg = 0; // the first alert's, as the layout's first pair
     std::string xMsg;
-    std::vector<Alerta> alertas; // every cMsg/xMsg pair of infProt, in order
-    std::string xml;             // the protNFe element's bytes, as received
+    // Every cMsg/xMsg pair of infProt, in order, the first five: a document authorized with 120
+    // carries what the issuer is to be told; 100 usually none.
+    std::vector<Alerta> alertas;
+    std::string xml; // the protNFe element's bytes, as received
 };
 
 // One document of an authorization lot.
@@ -78,7 +83,7 @@ struct DocumentoLote {
     // key, a status code, the document's digest and, authorizing, its number. One that cannot is
     // left out, and the call is uncertain.
     std::optional<Protocolo> protocolo;
-    bool confirmado = false;       // protocol in the processed set: authorized, or use denied
+    bool confirmado = false;       // protocol in the processed set: authorized (100, 120, 150), or use denied
     std::string nfeProc;           // confirmed: the signed NFe and the protocol, bytes of both unchanged
     std::filesystem::path arquivo; // where nfeProc was saved; empty when it was not
 };

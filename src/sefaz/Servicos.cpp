@@ -92,7 +92,11 @@ const DadosServico& dados(Servico servico) {
 }
 
 bool processado(int cStat) {
-    return cStat == 100 || cStat == 110 || cStat == 150 || cStat == 301 || cStat == 302 || cStat == 303;
+    return autorizado(cStat) || cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
+}
+
+bool autorizado(int cStat) {
+    return cStat == 100 || cStat == 120 || cStat == 150;
 }
 
 bool cancelado(int cStat) {

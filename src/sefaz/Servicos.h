@@ -48,7 +48,11 @@ inline constexpr std::string_view kNamespaceNFe = "http://www.portalfiscal.inf.b
 inline constexpr std::string_view kNamespaceWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 
 // Answer codes the layer acts on.
-[[nodiscard]] bool processado(int cStat);       // 100, 110, 150, 301, 302, 303: authorized or denied
+// 100, 120, 150, 110, 301, 302, 303: authorized (120 with the authority's alerts) or denied.
+[[nodiscard]] bool processado(int cStat);
+// 100, 120, 150: the document is authorized; 120 carries alerts the authority wants the issuer to
+// read, and is an authorization all the same.
+[[nodiscard]] bool autorizado(int cStat);
 [[nodiscard]] bool cancelado(int cStat);        // 101, 135, 151, 155
 [[nodiscard]] bool eventoRegistrado(int cStat); // 135, 136, 155
 // 135, 155: the event is registered and bound to its document. Only these make a cancellation:

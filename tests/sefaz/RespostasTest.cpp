@@ -273,6 +273,52 @@ TEST_F(Respostas, TextsOfTheAnswerReachTheMessageOnOneLine) {
               registro.linhas.end());
 }
 
+// Alerts as an answer may pair them: a text without its code, a code that is no number; an
+// answer of 100 with a message is read the same way.
+TEST_F(Respostas, AlertsArePairedInTheirOrder) {
+    const auto [chave, digest] = carregar(42);
+    const struct {
+        const char* caso;
+        int cStat;
+        std::string pares;
+        std::vector<Alerta> alertas;
+    } casos[] = {
+        {"two pairs",
+         120,
+         "<cMsg>101</cMsg><xMsg>Um</xMsg><cMsg>102</cMsg><xMsg>Dois</xMsg>",
+         {{101, "Um"}, {102, "Dois"}}},
+        {"a text without its code",
+         120,
+         "<xMsg>Sem codigo</xMsg><cMsg>7</cMsg><xMsg>Sete</xMsg>",
+         {{0, "Sem codigo"}, {7, "Sete"}}},
+        {"a code that is no number, and one without text",
+         120,
+         "<cMsg>1O1</cMsg><xMsg>Letra</xMsg><cMsg>9</cMsg>",
+         {{0, "Letra"}, {9, ""}}},
+        {"an authorization of 100 with the layout's one message",
+         100,
+         "<cMsg>5</cMsg><xMsg>Aviso</xMsg>",
+         {{5, "Aviso"}}},
+        {"none", 120, "", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::string resposta = retEnvi(chave, digest, c.cStat);
+        resposta.insert(resposta.find("</infProt>"), c.pares);
+        transporte->responder = [&](const Chamada&) { return respondido(soap(resposta)); };
+        const RetornoAutorizacao r = ws->Envia("1", true, false);
+        ASSERT_EQ(r.desfecho, Desfecho::Sucesso) << r.mensagem;
+        EXPECT_EQ(r.cStat, c.cStat);
+        ASSERT_TRUE(r.documentos[0].protocolo.has_value());
+        const Protocolo& p = *r.documentos[0].protocolo;
+        EXPECT_EQ(p.alertas, c.alertas);
+        EXPECT_EQ(p.cMsg, c.alertas.empty() ? 0 : c.alertas.front().cMsg);
+        EXPECT_EQ(p.xMsg, c.alertas.empty() ? "" : c.alertas.front().xMsg);
+        comp.NotasFiscais.Clear();
+        carregar(42);
+    }
+}
+
 TEST_F(Respostas, LotLimitsAndTheZippedLot) {
     transporte->responder = [](const Chamada&) { return respondido("<x/>"); };
     EXPECT_EQ(ws->Enviar("1", true, false).mensagem, "ERRO: Nenhuma NF-e adicionada ao Lote");

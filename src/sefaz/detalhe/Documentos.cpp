@@ -85,6 +85,30 @@ Result<NFeAssinada, std::string> lerNFeAssinada(std::string_view xml) {
     return a;
 }
 
+std::vector<Alerta> lerAlertas(const xmlNode* infProt) {
+    std::vector<Alerta> alertas;
+    // A cMsg opens an alert and the xMsg after it is its text; an xMsg without its code still
+    // tells the issuer something, and is kept with code 0.
+    bool aguardandoTexto = false;
+    for (const xmlNode* no = primeiroElemento(infProt); no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        const std::string_view nome = nomeLocal(no);
+        if (nome == "cMsg") {
+            if (alertas.size() == kMaximoAlertas) break;
+            alertas.push_back({inteiro(texto(no)), {}});
+            aguardandoTexto = true;
+        } else if (nome == "xMsg") {
+            if (!aguardandoTexto) {
+                if (alertas.size() == kMaximoAlertas) break;
+                alertas.emplace_back();
+            }
+            alertas.back().xMsg = umaLinha(texto(no), kTamanhoAlerta);
+            aguardandoTexto = false;
+        }
+    }
+    return alertas;
+}
+
 Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml) {
     Protocolo p;
     const xmlNode* inf = filho(protNFe, "infProt");
@@ -97,8 +121,11 @@ Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml) {
     p.cStatTexto = std::string(base::trim(textoEm(inf, "cStat")));
     p.cStat = inteiro(p.cStatTexto);
     p.xMotivo = umaLinha(textoEm(inf, "xMotivo"));
-    p.cMsg = inteiro(textoEm(inf, "cMsg"));
-    p.xMsg = umaLinha(textoEm(inf, "xMsg"));
+    p.alertas = lerAlertas(inf);
+    if (!p.alertas.empty()) {
+        p.cMsg = p.alertas.front().cMsg;
+        p.xMsg = p.alertas.front().xMsg;
+    }
     p.xml = std::move(xml);
     return p;
 }

@@ -26,7 +26,14 @@ struct NFeAssinada {
 // Errors (Portuguese): no NFe, no valid key, no signature.
 [[nodiscard]] Result<NFeAssinada, std::string> lerNFeAssinada(std::string_view xml);
 
-// A protNFe element read: its fields and its bytes.
+// The alerts of an authorization: at most five, each text at most 200 characters.
+inline constexpr std::size_t kMaximoAlertas = 5;
+inline constexpr std::size_t kTamanhoAlerta = 200;
+
+// The cMsg/xMsg pairs of an infProt, in order, the first kMaximoAlertas.
+[[nodiscard]] std::vector<Alerta> lerAlertas(const xmlNode* infProt);
+
+// A protNFe element read: its fields (cMsg and xMsg the first alert's) and its bytes.
 [[nodiscard]] Protocolo lerProtocolo(const xmlNode* protNFe, std::string xml);
 
 // A retEvento element read: its fields and its bytes.
