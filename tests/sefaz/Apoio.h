@@ -71,7 +71,20 @@ struct OpcoesAmbiente {
     int tlsMaxima = 12;                // the newest TLS version it speaks (11: an outdated server)
     // The issue time against the simulator's clock: off, since the fixtures carry fixed dates.
     bool conferirHorario = false;
+    int cUF = 35; // the state the simulator plays (São Paulo)
 };
+
+// The two letters of a state's IBGE code, as the service table names it.
+inline std::string siglaDaUf(int cUF) {
+    static const std::pair<int, const char*> kUfs[] = {
+        {12, "AC"}, {27, "AL"}, {16, "AP"}, {13, "AM"}, {29, "BA"}, {23, "CE"}, {53, "DF"}, {32, "ES"}, {52, "GO"},
+        {21, "MA"}, {51, "MT"}, {50, "MS"}, {31, "MG"}, {15, "PA"}, {25, "PB"}, {41, "PR"}, {26, "PE"}, {22, "PI"},
+        {33, "RJ"}, {24, "RN"}, {43, "RS"}, {11, "RO"}, {14, "RR"}, {42, "SC"}, {35, "SP"}, {28, "SE"}, {17, "TO"}};
+    for (const auto& [codigo, sigla] : kUfs) {
+        if (codigo == cUF) return sigla;
+    }
+    throw std::invalid_argument("cUF desconhecido: " + std::to_string(cUF));
+}
 
 // One simulator and one program folder, for one test.
 class Ambiente {
@@ -88,6 +101,7 @@ public:
         s.digitosProtocolo = o.digitosProtocolo;
         s.tlsMaxima = o.tlsMaxima;
         s.conferirHorario = o.conferirHorario;
+        s.cUF = o.cUF;
         sim = std::make_unique<sefazsim::SefazSimulator>(s);
         sim->start();
         test::writeFile(home() / "Certificados/confiaveis/sefaz-teste.pem", test::readFile(pki() / "ca.pem"));
@@ -102,7 +116,7 @@ public:
         nfe::teste::configurar(c, modelo, home() / "Notas", pfx);
         c.Configuracoes.EnderecosNFCe = enderecosNFCe(home());
         c.Relogio = &relogio;
-        ws.UF = "SP";
+        ws.UF = siglaDaUf(sim->opcoes().cUF);
         ws.PastaPrograma = home();
         ws.TimeOut = 10000;
         ws.AguardarConsultaRet = 500;

@@ -6,6 +6,7 @@
 
 #include "Regras.h"
 #include "base/LocalTime.h"
+#include "nfe/ChaveAcesso.h"
 
 namespace quillet::sefaz::teste {
 namespace {
@@ -109,6 +110,33 @@ Ajuste emitidaDaquiA(int minutos) {
     };
 }
 
+// An access key of the sale's coupon of model `modelo` (65 NFC-e, 59 CF-e, 55 NF-e), issued in São
+// Paulo the day before.
+std::string chaveDoModelo(int modelo) {
+    const std::string base = "352612" + std::string(modelo == 59 ? "08723218000186" : "12345678000195") +
+                             std::to_string(modelo) + "001000000042142000000";
+    return base + std::to_string(nfe::calcularDigitoChave(base));
+}
+
+// The NF-e of purpose `finNFe` references the coupon of model `modelo` by its key; model 2 is an
+// ECF coupon (refECF).
+Ajuste referencia(int finNFe, int modelo) {
+    return [=](nfe::TNFe& n) {
+        n.Ide.finNFe = finNFe;
+        nfe::TNFref& ref = n.Ide.NFref.emplace_back();
+        if (modelo == 2) {
+            ref.RefECF = {"2C", 1, 4219};
+        } else {
+            ref.refNFe = chaveDoModelo(modelo);
+        }
+    };
+}
+
+// Item `nItem` of the NF-e (interstate) enters a sale a coupon already holds.
+Ajuste cfopDeCupom(int nItem) {
+    return [=](nfe::TNFe& n) { n.Det[static_cast<std::size_t>(nItem - 1)].Prod.CFOP = "6929"; };
+}
+
 Ajuste juntos(Ajuste a, Ajuste b) {
     return [=](nfe::TNFe& n) {
         a(n);
@@ -150,6 +178,11 @@ const CasoRegra kCasos[] = {
     {"NfceToAConsumerOfValidCpf", 65, [](nfe::TNFe& n) { n.Dest.CNPJCPF = "529.982.247-25"; }, 100},
     {"NfceIssuedNow", 65, emitidaDaquiA(0), 100, 0, 0, true},
     {"NfeIssuedTenMinutesAgo", 55, emitidaDaquiA(-10), 100, 0, 0, true},
+    {"NfeReferencingAnotherNfe", 55, referencia(1, 55), 100},
+    {"ComplementReferencingAnNfce", 55, referencia(2, 65), 100},
+    {"ReturnReferencingACfe", 55, referencia(4, 59), 100},
+    {"CreditNoteReferencingAnNfce", 55, referencia(5, 65), 100},
+    {"ComplementOfCfop6929ReferencingAnEcfCoupon", 55, juntos(referencia(2, 2), cfopDeCupom(2)), 100},
 
     // ide
     {"IssuedInTheFuture703", 65, emitidaDaquiA(10), 703, 0, 0, true},
@@ -160,6 +193,16 @@ const CasoRegra kCasos[] = {
     {"Code87654321_897", 55, {}, 897, 0, 87654321},
     {"NfceNotToAFinalConsumer716", 65, [](nfe::TNFe& n) { n.Ide.indFinal = 0; }, 716},
     {"NfceInterstate726", 65, [](nfe::TNFe& n) { n.Ide.idDest = 2; }, 726},
+    {"NfeReferencingAnNfce679", 55, referencia(1, 65), 679},
+    {"NfeReferencingACfe679", 55, referencia(1, 59), 679},
+    {"AdjustmentReferencingAnNfce679", 55, referencia(3, 65), 679},
+    {"NfeReferencingAnEcfCoupon924", 55, referencia(1, 2), 924},
+    {"AdjustmentReferencingAnEcfCoupon924", 55, referencia(3, 2), 924},
+    // The first reference in the document's order decides.
+    {"NfeReferencingAnNfeThenAnEcfCoupon924", 55, juntos(referencia(1, 55), referencia(1, 2)), 924},
+    {"NfeReferencingAnEcfCouponThenAnNfce924", 55, juntos(referencia(1, 2), referencia(1, 65)), 924},
+    // The reference is judged with the document's identification, before its items' CFOPs.
+    {"NfeOfCfop6929ReferencingAnNfce679", 55, juntos(referencia(1, 65), cfopDeCupom(1)), 679},
 
     // dest
     {"CnpjCheckDigit208", 55, [](nfe::TNFe& n) { n.Dest.CNPJCPF = "11.222.333/0001-82"; }, 208},
@@ -185,6 +228,8 @@ const CasoRegra kCasos[] = {
     {"InterstateCfopInAnInternalOperation523", 55, destinoEm("SP", 3550308, "Sao Paulo", 1), 523, 1},
     {"ForeignCfopInAnInterstateOperation520", 55, [](nfe::TNFe& n) { n.Det[2].Prod.CFOP = "7102"; }, 520, 3},
     {"InterstateCfopAbroad520", 55, juntos(noExterior, [](nfe::TNFe& n) { n.Ide.idDest = 3; }), 520, 1},
+    {"ComplementOfCfop6929ReferencingAnNfce375", 55, juntos(referencia(2, 65), cfopDeCupom(2)), 375, 2},
+    {"ReturnOfCfop6929ReferencingAnNfce375", 55, juntos(referencia(4, 65), cfopDeCupom(3)), 375, 3},
     {"RateOf12ToPernambuco698", 55, aliquota(12), 698, 1},
     {"RateOf7ToRio698", 55, juntos(destinoEm("RJ", 3304557, "Rio de Janeiro", 2), aliquota(7)), 698, 1},
     {"DestinationGroupRate698", 55, consumidorFinalDeOutroEstado(12), 698, 1},

@@ -44,7 +44,7 @@ inline int contarAssinaturas(const std::string& xml) {
 // xmlsec1's verdict on every signature of `xml`, one run per signature (xmlsec1 checks only the
 // one it starts from), trusting the CAs in `cas` (the issuer's, and the authority's for an
 // nfeProc whose protocol is signed). The Id attributes of the NF-e namespace's signed elements
-// (infNFe, infEvento, infProt) are declared. A document without a signature fails.
+// (infNFe, infEvento, infProt, infInut) are declared. A document without a signature fails.
 inline SaidaXmlsec verificarTodasComXmlsec(const std::string& xml, const std::vector<std::filesystem::path>& cas) {
     std::string confiaveis;
     for (const auto& ca : cas)
@@ -62,7 +62,8 @@ inline SaidaXmlsec verificarTodasComXmlsec(const std::string& xml, const std::ve
         const auto [status, texto] = executarComando(
             "xmlsec1 --verify" + confiaveis + " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe" +
             " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento" +
-            " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infProt" + " --node-xpath \"(" + kXpathAssinaturas +
+            " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infProt" +
+            " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infInut" + " --node-xpath \"(" + kXpathAssinaturas +
             ")[" + std::to_string(i) + "]\" '" + (pasta / "doc.xml").string() + "'");
         s.texto += "assinatura " + std::to_string(i) + ": " + texto;
         if (status != 0 && s.status == 0) s.status = status;

@@ -116,6 +116,31 @@ Resultado nfceOperacaoInterna(const Documento& d, const ContextoRegras&) {
     return std::nullopt;
 }
 
+// An NF-e that is neither a complement (2), a return (4) nor a credit or debit note (5, 6) may not
+// reference a coupon: the sale a coupon documents is either cancelled and documented by the NF-e
+// alone, or its buyer is named on the coupon itself.
+bool finalidadeSemCupom(const Documento& d) {
+    const std::string fin = textoEm(d.ide, "finNFe");
+    return d.modelo == 55 && (fin == "1" || fin == "3");
+}
+
+// Positions 21 and 22 of an access key: the model of the document it names.
+std::string modeloDaChave(std::string_view chave) {
+    return chave.size() == 44 ? std::string(chave.substr(20, 2)) : std::string();
+}
+
+Resultado referenciaACupom(const Documento& d, const ContextoRegras&) {
+    if (!finalidadeSemCupom(d)) return std::nullopt;
+    for (const xmlNode* ref : filhosDe(d.ide, "NFref")) {
+        if (filhoDe(ref, "refECF")) return recusa(924, "Rejeicao: Nao permitida a referencia a Cupom Fiscal (refECF)");
+        const std::string modelo = modeloDaChave(textoEm(ref, "refNFe"));
+        if (modelo == "65" || modelo == "59")
+            return recusa(679, "Rejeicao: Nao permitida a referencia a NFC-e ou CF-e em NF-e (refNFe de modelo 65 "
+                               "ou 59)");
+    }
+    return std::nullopt;
+}
+
 // --- dest --------------------------------------------------------------------------------------
 
 Resultado cnpjDestinatario(const Documento& d, const ContextoRegras&) {
@@ -180,6 +205,22 @@ Resultado cfop(const Documento& d, const ContextoRegras&) {
                                    doItem(det));
         if ((grupo == '7' && d.idDest != "3") || (grupo == '6' && d.idDest == "3"))
             return recusa(520, "Rejeicao: CFOP de Operacao com Exterior e UF destinatario difere de EX" + doItem(det));
+    }
+    return std::nullopt;
+}
+
+// CFOP 5929 and 6929 enter in the books a sale an ECF coupon already holds; an NFC-e is no such
+// coupon.
+Resultado cfopDeCupomComNfce(const Documento& d, const ContextoRegras&) {
+    if (d.modelo != 55) return std::nullopt;
+    const std::vector<xmlNode*> refs = filhosDe(d.ide, "NFref");
+    const bool nfce = std::any_of(refs.begin(), refs.end(),
+                                  [](const xmlNode* ref) { return modeloDaChave(textoEm(ref, "refNFe")) == "65"; });
+    if (!nfce) return std::nullopt;
+    for (const xmlNode* det : d.itens) {
+        const std::string codigo = textoEm(det, "prod/CFOP");
+        if (codigo == "5929" || codigo == "6929")
+            return recusa(375, "Rejeicao: NF-e com CFOP 5929 ou 6929 referenciando NFC-e" + doItem(det));
     }
     return std::nullopt;
 }
@@ -303,6 +344,7 @@ constexpr Regra kRegras[] = {
     &codigoNumerico,
     &nfceConsumidorFinal,
     &nfceOperacaoInterna,
+    &referenciaACupom,
     &cnpjDestinatario,
     &cpfDestinatario,
     &destinatarioHomologacao,
@@ -310,6 +352,7 @@ constexpr Regra kRegras[] = {
     &primeiroItemHomologacao,
     &ncm,
     &cfop,
+    &cfopDeCupomComNfce,
     &aliquotaInterestadual,
     &icmsUfDestino,
     &totalBc,
@@ -338,6 +381,15 @@ int digitoCnpj(std::string_view base) {
 }
 
 } // namespace
+
+std::optional<Recusa> julgarServicoInutilizacao(int cUF, const ContextoRegras& contexto) {
+    using namespace std::chrono;
+    // Midnight of 11 November 2026 in Brasília (UTC-3).
+    constexpr auto kFim = sys_days{2026y / 11 / 11} + 3h;
+    const bool encerrou = cUF == 12 || cUF == 29 || cUF == 35;
+    if (encerrou && contexto.agora >= kFim) return Recusa{998, "Servico Desativado"};
+    return std::nullopt;
+}
 
 std::optional<long long> decimal(std::string_view texto, int casas) {
     const std::size_t ponto = texto.find('.');

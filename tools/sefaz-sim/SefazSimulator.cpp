@@ -41,6 +41,15 @@ constexpr InfoServico kServicos[] = {
      "/ws/NFeConsultaProtocolo4.asmx", "NfeConsultaProtocolo"},
     {ServicoSim::Evento, "NFeRecepcaoEvento4", "nfeRecepcaoEvento", "envEvento", "retEnvEvento",
      "/ws/NFeRecepcaoEvento4.asmx", "RecepcaoEvento"},
+    {ServicoSim::Inutilizacao, "NFeInutilizacao4", "nfeInutilizacaoNF", "inutNFe", "retInutNFe",
+     "/ws/NFeInutilizacao4.asmx", "NfeInutilizacao"},
+};
+
+// What an authorization with alerts carries when the fault names none.
+const std::vector<Alerta> kAlertasPadrao = {
+    {101, "Alerta: Regra de validacao em periodo de teste; o documento sera rejeitado quando a regra entrar em "
+          "producao"},
+    {102, "Alerta: Verifique o preenchimento dos grupos de tributacao do IBS/CBS"},
 };
 
 std::string siglaDe(int cUF) {
@@ -163,6 +172,17 @@ bool denegacao(int cStat) {
     return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
 }
 
+// The cMsg/xMsg pairs of an infProt read back from disk.
+std::vector<Alerta> alertasDe(const xmlNode* infProt) {
+    std::vector<Alerta> alertas;
+    for (const xmlNode* no = primeiroFilho(infProt); no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (nome(no) == "cMsg") alertas.push_back({inteiro(textoDe(no)), {}});
+        if (nome(no) == "xMsg" && !alertas.empty()) alertas.back().xMsg = textoDe(no);
+    }
+    return alertas;
+}
+
 bool adulteraProtocolo(TipoFalha t) {
     return t == TipoFalha::ProtocoloOutraChave || t == TipoFalha::ProtocoloSemDigVal ||
            t == TipoFalha::ProtocoloDigValErrado || t == TipoFalha::ProtocoloSemNProt ||
@@ -177,6 +197,7 @@ std::optional<ServicoSim> lerServico(std::string_view nome) {
     if (nome == "recibo") return ServicoSim::RetAutorizacao;
     if (nome == "consulta") return ServicoSim::Consulta;
     if (nome == "evento") return ServicoSim::Evento;
+    if (nome == "inutilizacao") return ServicoSim::Inutilizacao;
     return std::nullopt;
 }
 
@@ -192,6 +213,8 @@ std::string_view nomeServico(ServicoSim s) {
         return "consulta";
     case ServicoSim::Evento:
         return "evento";
+    case ServicoSim::Inutilizacao:
+        return "inutilizacao";
     }
     return "status";
 }
@@ -212,11 +235,31 @@ std::optional<TipoFalha> lerTipoFalha(std::string_view nome) {
                                                                     {"wrong-digval", TipoFalha::ProtocoloDigValErrado},
                                                                     {"no-nprot", TipoFalha::ProtocoloSemNProt},
                                                                     {"bad-cstat", TipoFalha::ProtocoloCStatInvalido},
-                                                                    {"huge", TipoFalha::RespostaGigante}};
+                                                                    {"huge", TipoFalha::RespostaGigante},
+                                                                    {"alerts", TipoFalha::AutorizadoComAlertas}};
     for (const auto& [n, t] : kTipos) {
         if (n == nome) return t;
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<Alerta>> lerAlertas(std::string_view valor) {
+    std::vector<Alerta> alertas;
+    std::size_t inicio = 0;
+    while (inicio <= valor.size()) {
+        const std::size_t fim = std::min(valor.find('|', inicio), valor.size());
+        const std::string_view par = valor.substr(inicio, fim - inicio);
+        const std::size_t igual = par.find('=');
+        if (igual == std::string_view::npos) return std::nullopt;
+        const std::string codigo(par.substr(0, igual));
+        const std::string texto(par.substr(igual + 1));
+        const bool numero = !codigo.empty() && codigo.size() <= 4 &&
+                            std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!numero || texto.empty() || texto.size() > 200 || alertas.size() == 5) return std::nullopt;
+        alertas.push_back({inteiro(codigo), texto});
+        inicio = fim + 1;
+    }
+    return alertas;
 }
 
 struct SefazSimulator::Servidor {
@@ -267,6 +310,22 @@ void SefazSimulator::carregarAutorizados() {
             eventos.push_back(e.path());
             continue;
         }
+        if (nomeArquivo.ends_with("-procInutNFe.xml")) {
+            Doc doc = lerXml(lerArquivo(e.path()));
+            const xmlNode* inf =
+                doc ? filhoDe(filhoDe(xmlDocGetRootElement(doc.get()), "retInutNFe"), "infInut") : nullptr;
+            if (!inf || textoEm(inf, "cStat") != "102") continue;
+            Inutilizacao i{textoEm(inf, "CNPJ"),
+                           inteiro(textoEm(inf, "mod")),
+                           inteiro(textoEm(inf, "serie")),
+                           inteiro(textoEm(inf, "nNFIni")),
+                           inteiro(textoEm(inf, "nNFFin")),
+                           textoEm(inf, "nProt")};
+            m_sequencia =
+                std::max(m_sequencia, std::stoll("0" + i.nProt.substr(std::min<std::size_t>(5, i.nProt.size()))));
+            m_inutilizacoes.push_back(std::move(i));
+            continue;
+        }
         if (!nomeArquivo.ends_with("-procNFe.xml")) continue;
         const std::string texto = lerArquivo(e.path());
         Doc doc = lerXml(texto);
@@ -285,6 +344,7 @@ void SefazSimulator::carregarAutorizados() {
         n.digVal = textoEm(prot, "digVal");
         n.cStat = inteiro(textoEm(prot, "cStat"));
         n.xMotivo = textoEm(prot, "xMotivo");
+        n.alertas = alertasDe(prot);
         n.nfeProc = texto;
         const std::size_t a = texto.find("<protNFe");
         const std::size_t b = texto.find("</protNFe>");
@@ -433,7 +493,14 @@ bool SefazSimulator::cancelada(const std::string& chave) const {
 std::size_t SefazSimulator::autorizadas() const {
     std::lock_guard trava(m_mutex);
     return static_cast<std::size_t>(
-        std::count_if(m_notas.begin(), m_notas.end(), [](const auto& n) { return n.second.cStat == 100; }));
+        std::count_if(m_notas.begin(), m_notas.end(), [](const auto& n) { return !denegacao(n.second.cStat); }));
+}
+
+bool SefazSimulator::inutilizado(const std::string& cnpj, int modelo, int serie, int nNF) const {
+    std::lock_guard trava(m_mutex);
+    return std::any_of(m_inutilizacoes.begin(), m_inutilizacoes.end(), [&](const Inutilizacao& i) {
+        return i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.nNFIni <= nNF && nNF <= i.nNFFin;
+    });
 }
 
 std::string SefazSimulator::agora() const {
@@ -495,7 +562,10 @@ std::string SefazSimulator::protocolo(Julgamento j, TipoFalha adulteracao) const
         (id.empty() ? std::string() : " Id=\"" + id + "\"") + ">" + campo("tpAmb", std::to_string(m_opcoes.tpAmb)) +
         campo("verAplic", m_opcoes.verAplic) + campo("chNFe", j.chave) + campo("dhRecbto", j.dhRecbto) +
         (j.nProt.empty() ? "" : campo("nProt", j.nProt)) + (j.digVal.empty() ? "" : campo("digVal", j.digVal)) +
-        campo("cStat", cStat) + campo("xMotivo", j.xMotivo) + "</infProt></protNFe>";
+        campo("cStat", cStat) + campo("xMotivo", j.xMotivo);
+    for (const Alerta& a : j.alertas)
+        p += campo("cMsg", std::to_string(a.cMsg)) + campo("xMsg", a.xMsg);
+    p += "</infProt></protNFe>";
     return id.empty() ? p : m_assinante->assinar(p, id);
 }
 
@@ -590,6 +660,9 @@ SefazSimulator::Resposta SefazSimulator::atender(std::string_view contentType, s
         case ServicoSim::Evento:
             resposta = evento(mensagem, cnpj, f, p);
             break;
+        case ServicoSim::Inutilizacao:
+            resposta = inutilizacao(mensagem, cnpj, f, p);
+            break;
         }
     }
     m_pedidos.push_back(p);
@@ -682,7 +755,7 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
     const ContextoRegras contexto{std::chrono::system_clock::now(), m_opcoes.conferirHorario};
     if (auto r = julgarRegras(inf, contexto)) return recusa(r->cStat, std::move(r->xMotivo));
     if (const auto it = m_notas.find(chave); it != m_notas.end()) {
-        if (it->second.cStat != 100)
+        if (denegacao(it->second.cStat))
             return recusa(205, "Rejeicao: NF-e esta denegada na base de dados da SEFAZ [nProt:" + it->second.nProt +
                                    "][dhDeneg:" + it->second.dhRecbto + "]");
         return recusa(204, "Rejeicao: Duplicidade de NF-e [nProt:" + it->second.nProt +
@@ -691,6 +764,13 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
     for (const auto& [k, n] : m_notas) {
         if (numeracao(k) == numeracao(chave))
             return recusa(539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + k + "]");
+    }
+    const int modelo = inteiro(chave.substr(20, 2));
+    const int serie = inteiro(chave.substr(22, 3));
+    const int nNF = inteiro(chave.substr(25, 9));
+    for (const Inutilizacao& i : m_inutilizacoes) {
+        if (i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.nNFIni <= nNF && nNF <= i.nNFFin)
+            return recusa(206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ [nProt:" + i.nProt + "]");
     }
     // The tax reform's item group: required of the normal regime (CRT 3) from 3 August 2026 and of
     // the Simples Nacional from 4 January 2027, by the day of issue.
@@ -706,17 +786,26 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
     if (f.tipo == TipoFalha::Rejeicao && !denegacao(f.cStat)) return recusa(f.cStat, f.xMotivo);
 
     // Authorized, or denied: either way the authority keeps the document under a protocol.
-    j.cStat = f.tipo == TipoFalha::Rejeicao ? f.cStat : 100;
-    j.xMotivo = f.tipo == TipoFalha::Rejeicao ? f.xMotivo : "Autorizado o uso da NF-e";
+    j.cStat = 100;
+    j.xMotivo = "Autorizado o uso da NF-e";
+    if (f.tipo == TipoFalha::Rejeicao) {
+        j.cStat = f.cStat;
+        j.xMotivo = f.xMotivo;
+    } else if (f.tipo == TipoFalha::AutorizadoComAlertas) {
+        j.cStat = 120;
+        j.xMotivo = "Autorizado o uso da NF-e com alertas";
+        j.alertas = f.alertas.empty() ? kAlertasPadrao : f.alertas;
+    }
     j.nProt = novoProtocolo();
     Nota n;
     n.chave = chave;
     n.cnpj = cnpj;
-    n.modelo = inteiro(chave.substr(20, 2));
-    n.serie = inteiro(chave.substr(22, 3));
-    n.nNF = inteiro(chave.substr(25, 9));
+    n.modelo = modelo;
+    n.serie = serie;
+    n.nNF = nNF;
     n.cStat = j.cStat;
     n.xMotivo = j.xMotivo;
+    n.alertas = j.alertas;
     n.nProt = j.nProt;
     n.dhRecbto = j.dhRecbto;
     n.digVal = j.digVal;
@@ -833,7 +922,7 @@ std::string SefazSimulator::consulta(xmlNode* msg, const Falha& f, PedidoRecebid
         corpo = it->second.protNFe;
         const Nota& n = it->second;
         if (adulteraProtocolo(f.tipo))
-            corpo = protocolo({n.chave, n.digVal, n.nProt, n.dhRecbto, n.xMotivo, n.cStat}, f.tipo);
+            corpo = protocolo({n.chave, n.digVal, n.nProt, n.dhRecbto, n.xMotivo, n.cStat, n.alertas}, f.tipo);
         cStat = n.cStat;
         motivo = n.xMotivo;
         if (!it->second.procEventoCancelamento.empty()) {
@@ -903,7 +992,7 @@ std::string SefazSimulator::evento(const std::string& mensagem, const std::strin
         } else if (!it->second.procEventoCancelamento.empty()) {
             cStat = 573;
             motivo = "Rejeicao: Duplicidade de Evento";
-        } else if (it->second.cStat != 100) {
+        } else if (denegacao(it->second.cStat)) {
             cStat = 205;
             motivo = "Rejeicao: NF-e esta denegada na base de dados da SEFAZ";
         } else if (nProt != it->second.nProt) {
@@ -942,6 +1031,80 @@ std::string SefazSimulator::evento(const std::string& mensagem, const std::strin
         respostas += ret;
     }
     return lote(128, "Lote de Evento Processado", respostas);
+}
+
+std::string SefazSimulator::inutilizacao(const std::string& mensagem, const std::string& cnpjCert, const Falha& f,
+                                         PedidoRecebido& p) {
+    Doc doc = lerXml(mensagem);
+    xmlNode* inf = filhoDe(xmlDocGetRootElement(doc.get()), "infInut");
+    const std::string id = atributoDe(inf, "Id");
+    const std::string cnpj = textoEm(inf, "CNPJ");
+    const int modelo = inteiro(textoEm(inf, "mod"));
+    const int serie = inteiro(textoEm(inf, "serie"));
+    const int inicial = inteiro(textoEm(inf, "nNFIni"));
+    const int final = inteiro(textoEm(inf, "nNFFin"));
+    p.chave = id;
+    std::string nProt;
+    // The answer: the range and the protocol only when homologated, which the authority signs.
+    auto resposta = [&](int cStat, const std::string& motivo) {
+        p.cStat = cStat;
+        p.xMotivo = motivo;
+        const bool homologada = !nProt.empty();
+        std::string r = "<retInutNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\"><infInut" +
+                        (homologada ? " Id=\"ID" + nProt + "\"" : std::string()) + ">" + cabecalho(cStat, motivo) +
+                        campo("cUF", std::to_string(m_opcoes.cUF));
+        if (homologada) {
+            for (const char* nome : {"ano", "CNPJ", "mod", "serie", "nNFIni", "nNFFin"})
+                r += campo(nome, textoEm(inf, nome));
+        }
+        r += campo("dhRecbto", agora()) + (homologada ? campo("nProt", nProt) : std::string()) +
+             "</infInut></retInutNFe>";
+        return homologada ? m_assinante->assinar(r, "ID" + nProt) : r;
+    };
+    if (const auto erros = m_schemas->validar(mensagem, "inutNFe_v4.00.xsd"); !erros.empty())
+        return resposta(215, motivoDoSchema(erros));
+    if (f.tipo == TipoFalha::Paralisado108) return resposta(108, "Servico Paralisado Momentaneamente (curto prazo)");
+    if (f.tipo == TipoFalha::Paralisado109) return resposta(109, "Servico Paralisado sem Previsao");
+    if (auto r = julgarServicoInutilizacao(m_opcoes.cUF, {std::chrono::system_clock::now(), m_opcoes.conferirHorario}))
+        return resposta(r->cStat, r->xMotivo);
+    if (const std::string erro = verificarAssinatura(doc.get(), inf); !erro.empty())
+        return resposta(297, "Rejeicao: Assinatura difere do calculado (" + erro + ")");
+    // Through the Integrador no certificate reaches the authority; the Integrador answers for it.
+    if (!cnpjCert.empty() && (cnpj.size() != 14 || cnpjCert.size() != 14 || cnpj.substr(0, 8) != cnpjCert.substr(0, 8)))
+        return resposta(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
+    if (inteiro(textoEm(inf, "tpAmb")) != m_opcoes.tpAmb)
+        return resposta(252, "Rejeicao: Ambiente informado diverge do Ambiente de recebimento");
+    if (inteiro(textoEm(inf, "cUF")) != m_opcoes.cUF)
+        return resposta(226, "Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora");
+    char esperado[64];
+    std::snprintf(esperado, sizeof esperado, "ID%02d%s%s%02d%03d%09d%09d", inteiro(textoEm(inf, "cUF")),
+                  textoEm(inf, "ano").c_str(), cnpj.c_str(), modelo, serie, inicial, final);
+    if (id != esperado) return resposta(502, "Rejeicao: Erro na composicao do Campo ID");
+    if (inicial > final) return resposta(224, "Rejeicao: A faixa inicial e maior que a faixa final");
+    for (const Inutilizacao& i : m_inutilizacoes) {
+        if (i.cnpj != cnpj || i.modelo != modelo || i.serie != serie || i.nNFFin < inicial || final < i.nNFIni)
+            continue;
+        if (i.nNFIni == inicial && i.nNFFin == final)
+            return resposta(563, "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa de inutilizacao");
+        return resposta(
+            256, "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ [nProt:" + i.nProt + "]");
+    }
+    for (const auto& [chave, n] : m_notas) {
+        // Authorized or denied, the document used its number.
+        if (n.cnpj == cnpj && n.modelo == modelo && n.serie == serie && inicial <= n.nNF && n.nNF <= final)
+            return resposta(241, "Rejeicao: Um numero da faixa ja foi utilizado [chNFe:" + chave + "]");
+    }
+    if (f.tipo == TipoFalha::Rejeicao) return resposta(f.cStat, f.xMotivo);
+
+    nProt = novoProtocolo();
+    const std::string ret = resposta(102, "Inutilizacao de numero homologado");
+    m_inutilizacoes.push_back({cnpj, modelo, serie, inicial, final, nProt});
+    const std::vector<std::string> pedido = trechos(mensagem, "inutNFe");
+    // The layout names this document's root ProcInutNFe, in capitals unlike the others.
+    guardar(id.substr(2) + "-procInutNFe.xml", "<ProcInutNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\">" +
+                                                   (pedido.empty() ? mensagem : pedido.front()) + ret +
+                                                   "</ProcInutNFe>");
+    return ret;
 }
 
 } // namespace quillet::sefazsim

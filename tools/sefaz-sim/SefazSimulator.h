@@ -15,9 +15,9 @@
 
 namespace quillet::sefazsim {
 
-// The five services of layout 4.00 the simulator serves.
-enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento };
-// "status", "autorizacao", "recibo", "consulta", "evento".
+// The six services of layout 4.00 the simulator serves.
+enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento, Inutilizacao };
+// "status", "autorizacao", "recibo", "consulta", "evento", "inutilizacao".
 [[nodiscard]] std::optional<ServicoSim> lerServico(std::string_view nome);
 [[nodiscard]] std::string_view nomeServico(ServicoSim s);
 
@@ -33,6 +33,9 @@ enum class ServicoSim { Status, Autorizacao, RetAutorizacao, Consulta, Evento };
 //   Rejeicao       the service's judgement is `cStat` with `xMotivo` (a document or event refused,
 //                  a status other than 107). A denial of use (110, 301, 302, 303) is a judgement
 //                  that keeps the document, with a protocol number, as the authority does.
+//   AutorizadoComAlertas  a document the rules let through is authorized with 120 ("Autorizado o
+//                  uso da NF-e com alertas") and its protocol carries `alertas` (two by default);
+//                  kept so, a later query by key answers that same protocol.
 // And answers spoilt on the way back. The request is processed as it would really be (the document
 // authorized or refused, and kept as such: a later query by key finds its true protocol); only what
 // comes back is wrong. The protocol faults apply to the protNFe of a synchronous authorization, of
@@ -59,11 +62,24 @@ enum class TipoFalha {
     ProtocoloDigValErrado,
     ProtocoloSemNProt,
     ProtocoloCStatInvalido,
-    RespostaGigante
+    RespostaGigante,
+    AutorizadoComAlertas
 };
 // "none", "slow", "no-answer", "http500", "soap-fault", "garbage", "processing", "down-108",
-// "down-109", "reject", "other-key", "no-digval", "wrong-digval", "no-nprot", "bad-cstat", "huge".
+// "down-109", "reject", "other-key", "no-digval", "wrong-digval", "no-nprot", "bad-cstat", "huge",
+// "alerts".
 [[nodiscard]] std::optional<TipoFalha> lerTipoFalha(std::string_view nome);
+
+// One message of an authorization with alerts (cMsg, xMsg of infProt).
+struct Alerta {
+    int cMsg = 0;
+    std::string xMsg;
+};
+
+// The alerts of `--falha autorizacao:alerts:N:VALOR`: "101=Texto um|102=Texto dois", one to five
+// pairs, each a code of one to four digits and a text of 1 to 200 characters; std::nullopt for
+// anything else.
+[[nodiscard]] std::optional<std::vector<Alerta>> lerAlertas(std::string_view valor);
 
 struct Falha {
     TipoFalha tipo = TipoFalha::Nenhuma;
@@ -72,6 +88,7 @@ struct Falha {
     int cStat = 0;
     std::string xMotivo;
     std::size_t tamanho = 50u << 20; // RespostaGigante: the bytes added
+    std::vector<Alerta> alertas;     // AutorizadoComAlertas; empty: two of the simulator's own
 };
 
 [[nodiscard]] inline Falha falha(TipoFalha tipo, int vezes = 1) {
@@ -84,6 +101,11 @@ struct Falha {
     Falha f = falha(TipoFalha::Rejeicao, vezes);
     f.cStat = cStat;
     f.xMotivo = std::move(xMotivo);
+    return f;
+}
+[[nodiscard]] inline Falha comAlertas(std::vector<Alerta> alertas = {}, int vezes = 1) {
+    Falha f = falha(TipoFalha::AutorizadoComAlertas, vezes);
+    f.alertas = std::move(alertas);
     return f;
 }
 
@@ -100,12 +122,15 @@ struct OpcoesSefazSim {
     std::filesystem::path assinaturaCertificado, assinaturaChave;
     // The schema packages folder (PL_010d_v1.02 and Evento_Canc_v1.01 inside).
     std::filesystem::path schemas;
-    // Where what it authorized is kept (<key>-procNFe.xml, <tpEvento><key><seq>-procEventoNFe.xml)
-    // and read back at start, so a duplicate is found after a restart too.
+    // Where what it authorized is kept (<key>-procNFe.xml, <tpEvento><key><seq>-procEventoNFe.xml,
+    // <Id of the request>-procInutNFe.xml for voided numbers) and read back at start, so a
+    // duplicate is found after a restart too.
     std::filesystem::path autorizados;
     // The newest TLS version the server speaks: 12 (TLS 1.2, as most authorities), or 11 to play
     // an outdated server (TLS 1.0 and 1.1 only) that a client must refuse.
     int tlsMaxima = 12;
+    // The state it plays (IBGE code): the documents' and requests' cUF, the protocol numbers, the
+    // state's own rules (number voiding is off in AC, BA and SP).
     int cUF = 35;
     int tpAmb = 2;
     int digitosProtocolo = 15; // 15, or 17 as the newest layout allows
@@ -139,8 +164,11 @@ struct PedidoRecebido {
 // against the items (531, 532, 564, 535, 610) and the payments (865, 866, 869, 391); then a key it
 // already authorized (204, with the earlier protocol) or denied (205), the same number under
 // another key (539), the tax reform's item group by the day of issue (1115), a cancellation with
-// another protocol (222), of a cancelled document (573) or of a denied one (205). It answers with
-// the layout's messages, protNFe and retEvento signed with its own key. Requests are served on
+// another protocol (222), of a cancelled document (573) or of a denied one (205), a voided number
+// (206). It voids ranges of numbers (inutNFe, 102) checked by schema and signature, where the
+// state still voids (998 in AC, BA and SP), refusing a range already voided (563 the same one, 256
+// one that overlaps it) or holding a number a document used (241). It answers with the layout's
+// messages, protNFe, retEvento and retInutNFe signed with its own key. Requests are served on
 // background threads; state is kept under a lock.
 class SefazSimulator {
 public:
@@ -178,17 +206,22 @@ public:
     // The nfeProc of an authorized key; std::nullopt when it has none.
     [[nodiscard]] std::optional<std::string> nfeProc(const std::string& chave) const;
     [[nodiscard]] bool cancelada(const std::string& chave) const;
-    // The documents it authorized (denied ones not counted).
+    // The documents it authorized, with or without alerts (denied ones not counted).
     [[nodiscard]] std::size_t autorizadas() const;
+    // Whether number `nNF` of that issuer (CNPJ), model and series was voided.
+    [[nodiscard]] bool inutilizado(const std::string& cnpj, int modelo, int serie, int nNF) const;
     [[nodiscard]] const OpcoesSefazSim& opcoes() const { return m_opcoes; }
 
 private:
     struct Nota {
         std::string chave, cnpj;
         int modelo = 0, serie = 0, nNF = 0;
-        int cStat = 100; // 100 authorized; 110, 301, 302, 303 denied (the number used up all the same)
+        // 100 authorized, 120 authorized with alerts; 110, 301, 302, 303 denied (the number used up
+        // all the same)
+        int cStat = 100;
         std::string xMotivo = "Autorizado o uso da NF-e";
         std::string nProt, dhRecbto, digVal;
+        std::vector<Alerta> alertas;
         std::string protNFe; // signed, as answered
         std::string nfeProc;
         std::string procEventoCancelamento;
@@ -198,6 +231,13 @@ private:
     struct Julgamento {
         std::string chave, digVal, nProt, dhRecbto, xMotivo;
         int cStat = 0;
+        std::vector<Alerta> alertas;
+    };
+    // A range of numbers voided.
+    struct Inutilizacao {
+        std::string cnpj;
+        int modelo = 0, serie = 0, nNFIni = 0, nNFFin = 0;
+        std::string nProt;
     };
     struct Recibo {
         std::vector<Julgamento> julgamentos;
@@ -211,6 +251,7 @@ private:
     std::string recibo(xmlNode* msg, const Falha& f, PedidoRecebido& p);
     std::string consulta(xmlNode* msg, const Falha& f, PedidoRecebido& p);
     std::string evento(const std::string& mensagem, const std::string& cnpj, const Falha& f, PedidoRecebido& p);
+    std::string inutilizacao(const std::string& mensagem, const std::string& cnpj, const Falha& f, PedidoRecebido& p);
     Julgamento julgarNFe(xmlDoc* doc, xmlNode* nfe, const std::string& textoNFe, const std::string& cnpj,
                          const Falha& f);
     // The signed protNFe of a judgement, spoilt as `adulteracao` says (the protocol faults).
@@ -233,6 +274,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Nota> m_notas;
     std::map<std::string, Recibo> m_recibos;
+    std::vector<Inutilizacao> m_inutilizacoes;
     std::map<ServicoSim, Falha> m_falhas;
     std::vector<PedidoRecebido> m_pedidos;
     long long m_sequencia = 0;

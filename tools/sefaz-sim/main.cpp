@@ -20,20 +20,25 @@ constexpr std::string_view kUso =
     "               [--protocolo-17] [--sem-horario] [--servicos-ini ARQUIVO] [--falha SERVICO:TIPO[:N[:VALOR]]]...\n"
     "               [--integrador-input PASTA --integrador-output PASTA --integrador-cnpj CNPJ]\n"
     "  Serve os serviços da NF-e e da NFC-e (layout 4.00, SOAP 1.2) por HTTPS com certificado de cliente:\n"
-    "  status, autorização, retorno da autorização, consulta de protocolo e eventos (cancelamento).\n"
+    "  status, autorização, retorno da autorização, consulta de protocolo, eventos (cancelamento) e\n"
+    "  inutilização de numeração (102; 998 em AC, BA e SP, onde a inutilização acabou; 563 e 256 para\n"
+    "  faixa já inutilizada, 241 para número já usado).\n"
     "  Confere cada documento como a SEFAZ: schema, assinatura, CNPJ do certificado, chave, ambiente e UF;\n"
     "  hora de emissão (703, 704), código numérico (897), consumidor final e destino da NFC-e (716, 726),\n"
     "  CNPJ e CPF do destinatário (208, 237), textos de homologação (598, 373), destino, UF e CFOP\n"
     "  (771, 772, 773, 520, 521, 523), alíquota interestadual do ICMS (697, 698, 694), NCM (778), totais\n"
     "  contra os itens (531, 532, 564, 535, 610), pagamentos e troco (865, 866, 869, 391), duplicidade\n"
-    "  (204, 539) e o grupo IBS/CBS pela data de emissão (1115).\n"
+    "  (204, 539), número inutilizado (206), o grupo IBS/CBS pela data de emissão (1115) e a NF-e que\n"
+    "  referencia cupom: refECF (924), refNFe de NFC-e ou CF-e (679), CFOP 5929/6929 com NFC-e (375).\n"
+    "  --cuf: a UF da SEFAZ simulada (código IBGE, padrão 35).\n"
     "  --sem-horario: não confere a hora de emissão (703, 704), para documentos de datas fixas.\n"
     "  --ca-clientes: as autoridades certificadoras dos certificados de cliente aceitos.\n"
     "  --autorizados: onde guarda as NF-e autorizadas e os eventos (lidos de volta ao iniciar).\n"
     "  --servicos-ini: grava ali o NFeServicos.ini que aponta os serviços da UF para este servidor.\n"
-    "  SERVICO: status, autorizacao, recibo, consulta, evento; TIPO: slow, no-answer, http500, soap-fault,\n"
-    "  garbage, processing (105 N vezes), down-108, down-109, reject (VALOR: CSTAT=MOTIVO; 110, 301, 302 e\n"
-    "  303 denegam o uso: a nota fica guardada, com protocolo, como denegada);\n"
+    "  SERVICO: status, autorizacao, recibo, consulta, evento, inutilizacao; TIPO: slow, no-answer, http500,\n"
+    "  soap-fault, garbage, processing (105 N vezes), down-108, down-109, reject (VALOR: CSTAT=MOTIVO; 110,\n"
+    "  301, 302 e 303 denegam o uso: a nota fica guardada, com protocolo, como denegada); alerts (autoriza\n"
+    "  com 120 e alertas no protocolo; VALOR: CMSG=TEXTO|CMSG=TEXTO, até cinco, padrão dois);\n"
     "  respostas adulteradas no caminho (o pedido é processado e a nota fica como a SEFAZ a julgou;\n"
     "  a consulta pela chave acha o protocolo verdadeiro), no protNFe da autorização síncrona, do recibo\n"
     "  e da consulta: other-key (protocolo de outra chave), no-digval (sem digVal), wrong-digval (digVal\n"
@@ -76,6 +81,11 @@ void aplicarFalha(quillet::sefazsim::SefazSimulator& sim, const std::string& tex
             const std::size_t igual = valor.find('=');
             f.cStat = std::atoi(valor.substr(0, igual).c_str());
             f.xMotivo = igual == std::string::npos ? "Rejeicao" : valor.substr(igual + 1);
+        }
+        if (f.tipo == TipoFalha::AutorizadoComAlertas) {
+            auto alertas = lerAlertas(valor);
+            if (!alertas) sair("alertas inválidos (CMSG=TEXTO|CMSG=TEXTO, até cinco): " + valor);
+            f.alertas = std::move(*alertas);
         }
     }
     sim.definirFalha(*servico, f);
