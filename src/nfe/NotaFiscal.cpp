@@ -130,8 +130,10 @@ Result<void, std::string> NotaFiscal::Validar() {
     if (r) {
         ErroValidacao.clear();
         ErroValidacaoCompleto.clear();
+        PacoteValidacao = *r;
         return {};
     }
+    PacoteValidacao = {};
     const FalhaValidacao& f = r.error();
     if (f.schemaAusente || f.mensagens.empty()) {
         ErroValidacao = f.mensagem;

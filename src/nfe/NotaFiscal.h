@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "nfe/NFeModelo.h"
+#include "nfe/Validador.h"
 
 #include <filesystem>
 #include <string>
@@ -24,6 +25,9 @@ public:
     std::string NomeArq;     // the file it was loaded from or last saved to
     std::string Alertas;     // the writer's alerts, one per line (CR LF)
     std::string ErroValidacao, ErroValidacaoCompleto;
+    // The schema package the last Validar that passed used (empty before), for the log: a package
+    // the shop put in its schema folder is named as such.
+    PacoteUsado PacoteValidacao;
 
     // Keys the document (drawing cNF when it is 0), writes it and keeps the text in XMLOriginal;
     // returns it. The writer's alerts go to Alertas and do not fail the call.
@@ -36,9 +40,9 @@ public:
     [[nodiscard]] Result<void, std::string> Assinar();
 
     // Validates the NFe element of XMLAssinado (or XMLOriginal) against the schema of its layout
-    // version. On failure sets ErroValidacao ("Falha na validação dos dados da nota: " nNF CR LF
-    // Alertas) and ErroValidacaoCompleto (plus CR LF and the validator's messages) and returns the
-    // complete text.
+    // version; PacoteValidacao names the package that validated it. On failure sets ErroValidacao ("Falha na validação
+    // dos dados da nota: " nNF CR LF Alertas) and ErroValidacaoCompleto (plus CR LF and the validator's messages) and
+    // returns the complete text.
     [[nodiscard]] Result<void, std::string> Validar();
 
     // Saves XMLOriginal (generated first when empty) as `nomeArquivo` in `pasta`; with both

@@ -227,7 +227,27 @@ Result<std::filesystem::path, std::string> Validador::arquivoSchema(std::string_
                 std::string(kCrLf) + std::string(textos::kNaoEncontrado));
 }
 
-Result<void, FalhaValidacao> Validador::validarNFe(std::string_view xml, std::string_view versao) const {
+std::string PacoteUsado::descricao() const {
+    std::string d = nome + " (leiaute " + (leiaute.empty() ? std::string("?") : leiaute);
+    if (daLoja) d += ", pasta de schemas da loja";
+    return d + ")";
+}
+
+PacoteUsado Validador::pacoteDoArquivo(const std::filesystem::path& arquivo) const {
+    PacoteUsado p;
+    p.pasta = arquivo.parent_path();
+    p.nome = p.pasta.filename().string();
+    std::error_code ec;
+    p.daLoja = !m_pastaSchemas.empty() && std::filesystem::equivalent(p.pasta, m_pastaSchemas, ec);
+    // "nfe_v4.00.xsd": the version after the last "_v".
+    const std::string nomeArquivo = minusculas(arquivo.filename().string());
+    if (const std::size_t v = nomeArquivo.rfind("_v"); v != std::string::npos) {
+        if (versaoDoArquivo(nomeArquivo, nomeArquivo.substr(0, v + 2)) >= 0) p.leiaute = nomeArquivo.substr(v + 2, 4);
+    }
+    return p;
+}
+
+Result<PacoteUsado, FalhaValidacao> Validador::validarNFe(std::string_view xml, std::string_view versao) const {
     std::string erro;
     DocPtr doc = lerDocumento(xml, &erro);
     if (!doc) return fail(falhaSimples(std::string(textos::kXmlMalFormado) + erro));
@@ -235,10 +255,12 @@ Result<void, FalhaValidacao> Validador::validarNFe(std::string_view xml, std::st
     if (!nfe) return fail(falhaSimples(std::string(textos::kNFeNaoEncontrada)));
     auto arquivo = arquivoSchema("nfe", versao);
     if (!arquivo) return fail(falhaSimples(arquivo.error(), true));
-    return validarNo(*arquivo, doc.get(), nfe == xmlDocGetRootElement(doc.get()) ? nullptr : nfe);
+    if (auto r = validarNo(*arquivo, doc.get(), nfe == xmlDocGetRootElement(doc.get()) ? nullptr : nfe); !r)
+        return fail(std::move(r.error()));
+    return pacoteDoArquivo(*arquivo);
 }
 
-Result<void, FalhaValidacao> Validador::validarDocumento(std::string_view xml) const {
+Result<PacoteUsado, FalhaValidacao> Validador::validarDocumento(std::string_view xml) const {
     std::string erro;
     DocPtr doc = lerDocumento(xml, &erro);
     if (!doc) return fail(falhaSimples(std::string(textos::kXmlMalFormado) + erro));
@@ -270,6 +292,9 @@ Result<std::filesystem::path, FalhaValidacao> schemaDaRaiz(const Validador& vali
                nome == "consStatServ" || nome == "retConsStatServ" || nome == "consReciNFe" ||
                nome == "retConsReciNFe" || nome == "inutNFe" || nome == "retInutNFe" || nome == "procInutNFe") {
         schema = nome;
+    } else if (nome == "ProcInutNFe") {
+        // The layout's one root in capitals, in the file procInutNFe.
+        schema = "procInutNFe";
     } else {
         return fail(falhaSimples(std::string(textos::kDocumentoSemSchema) + nome, true));
     }
@@ -281,10 +306,11 @@ Result<std::filesystem::path, FalhaValidacao> schemaDaRaiz(const Validador& vali
 
 } // namespace
 
-Result<void, FalhaValidacao> detalhe::validarArvore(const Validador& validador, xmlDoc* doc) {
+Result<PacoteUsado, FalhaValidacao> detalhe::validarArvore(const Validador& validador, xmlDoc* doc) {
     auto arquivo = schemaDaRaiz(validador, doc);
     if (!arquivo) return fail(arquivo.error());
-    return validarNo(*arquivo, doc, nullptr);
+    if (auto r = validarNo(*arquivo, doc, nullptr); !r) return fail(std::move(r.error()));
+    return validador.pacoteDoArquivo(*arquivo);
 }
 
 Result<std::filesystem::path, FalhaValidacao> Validador::schemaDoDocumento(std::string_view xml) const {

@@ -21,6 +21,20 @@ inline constexpr std::string_view kPacoteEventoCancelamento = "Evento_Canc_v1.01
 // its build folder. Empty when none exists.
 [[nodiscard]] std::filesystem::path pastaSchemasEmbarcados();
 
+// The schema package a validation used, for the log and the tool: a newer official package the
+// shop unpacked in its schema folder is told apart from the shipped one.
+struct PacoteUsado {
+    // The name of the folder the schema file was found in: "PL_010d_v1.02" for a shipped package,
+    // the folder's own name for the shop's ("PL_010h_v1.03" when unpacked as published).
+    std::string nome;
+    std::string leiaute;         // the layout version the schema file declares by its name ("4.00")
+    std::filesystem::path pasta; // that folder
+    bool daLoja = false;         // the shop's schema folder (PathSchemasNFe), not a shipped package
+
+    // One line: "PL_010d_v1.02 (leiaute 4.00)", "Schemas (leiaute 4.00, pasta de schemas da loja)".
+    [[nodiscard]] std::string descricao() const;
+};
+
 struct FalhaValidacao {
     std::string mensagem;               // Portuguese, one line or the texts of the missing-file rule
     std::vector<std::string> mensagens; // the validator's messages, one per problem
@@ -42,15 +56,20 @@ public:
     [[nodiscard]] Result<std::filesystem::path, std::string> arquivoSchema(std::string_view nome,
                                                                            std::string_view versao) const;
 
+    // The package of a schema file arquivoSchema gave.
+    [[nodiscard]] PacoteUsado pacoteDoArquivo(const std::filesystem::path& arquivo) const;
+
     // Validates the first NFe element of the NF-e namespace in `xml` (an NFe, an nfeProc, a
-    // request holding one) against nfe_v<versao>.xsd. "NFe não encontrada no XML" when none.
-    [[nodiscard]] Result<void, FalhaValidacao> validarNFe(std::string_view xml, std::string_view versao) const;
+    // request holding one) against nfe_v<versao>.xsd; gives the package that validated it.
+    // "NFe não encontrada no XML" when none.
+    [[nodiscard]] Result<PacoteUsado, FalhaValidacao> validarNFe(std::string_view xml, std::string_view versao) const;
 
     // Validates a whole document by its root element: NFe, nfeProc, envEvento, evento,
     // procEventoNFe, retEnvEvento (cancellation events), or a web-service message (enviNFe,
-    // retEnviNFe, consSitNFe, consStatServ, consReciNFe, inutNFe and their answers), at the
-    // version its root's versao attribute (or infNFe's) names.
-    [[nodiscard]] Result<void, FalhaValidacao> validarDocumento(std::string_view xml) const;
+    // retEnviNFe, consSitNFe, consStatServ, consReciNFe, inutNFe and their answers, ProcInutNFe),
+    // at the version its root's versao attribute (or infNFe's) names; gives the package that
+    // validated it.
+    [[nodiscard]] Result<PacoteUsado, FalhaValidacao> validarDocumento(std::string_view xml) const;
     // The schema file validarDocumento uses for `xml`.
     [[nodiscard]] Result<std::filesystem::path, FalhaValidacao> schemaDoDocumento(std::string_view xml) const;
 

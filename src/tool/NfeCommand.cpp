@@ -250,7 +250,13 @@ int validar(std::span<const std::string_view> args, std::ostream& out, std::ostr
         return kFalha;
     }
     const auto schema = validador.schemaDoDocumento(*xml);
-    imprimirJson(out, {{"valido", true}, {"schema", schema ? schema->string() : std::string()}});
+    // Which package validated: the shop's folder may hold a newer one than the shipped package.
+    imprimirJson(out, {{"valido", true},
+                       {"schema", schema ? schema->string() : std::string()},
+                       {"pacote", r->nome},
+                       {"leiaute", r->leiaute},
+                       {"pastaDaLoja", r->daLoja},
+                       {"descricao", r->descricao()}});
     return kOk;
 }
 

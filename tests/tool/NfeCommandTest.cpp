@@ -159,6 +159,30 @@ TEST_F(NfeCommand, AssinaConfereValidaEGeraQrCode) {
     EXPECT_EQ(nfe({"sign", caminho("nfce.xml")}).status, 2);
 }
 
+// `validate` names the package that validated: the shipped one, or one the shop unpacked in the
+// folder --schemas names, which wins over it.
+TEST_F(NfeCommand, ValidateDizOPacote) {
+    const Execucao embarcado = nfe({"validate", dado("nfeProc-55-PR-hom-2017.xml")});
+    ASSERT_EQ(embarcado.status, 0) << embarcado.err;
+    const json e = json::parse(embarcado.out);
+    EXPECT_EQ(e["valido"], true);
+    EXPECT_EQ(e["pacote"], "PL_010d_v1.02");
+    EXPECT_EQ(e["leiaute"], "4.00");
+    EXPECT_EQ(e["pastaDaLoja"], false);
+    EXPECT_EQ(e["descricao"], "PL_010d_v1.02 (leiaute 4.00)");
+
+    const auto pasta = s_pasta->path() / "loja" / "PL_010h_v1.03";
+    std::filesystem::create_directories(pasta);
+    for (const auto& a : std::filesystem::directory_iterator(std::string(QUILLET_SCHEMAS) + "/PL_010d_v1.02"))
+        std::filesystem::copy(a.path(), pasta / a.path().filename(), std::filesystem::copy_options::overwrite_existing);
+    const Execucao loja = nfe({"validate", "--schemas", pasta.string(), dado("nfeProc-55-PR-hom-2017.xml")});
+    ASSERT_EQ(loja.status, 0) << loja.err;
+    const json l = json::parse(loja.out);
+    EXPECT_EQ(l["pacote"], "PL_010h_v1.03");
+    EXPECT_EQ(l["pastaDaLoja"], true);
+    EXPECT_EQ(l["schema"], (pasta / "procNFe_v4.00.xsd").string());
+}
+
 TEST_F(NfeCommand, EventoEBench) {
     const std::string evento = cancelamento("12345678000195");
     quillet::test::writeFile(caminho("evento.xml"), evento);
@@ -171,7 +195,9 @@ TEST_F(NfeCommand, EventoEBench) {
     quillet::test::writeFile(caminho("evento-assinado.xml"), s.out);
     EXPECT_EQ(nfe({"verify", caminho("evento-assinado.xml")}).status, 0);
     const Execucao v = nfe({"validate", caminho("evento-assinado.xml")});
-    EXPECT_EQ(v.status, 0) << v.err;
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_EQ(json::parse(v.out)["pacote"], "Evento_Canc_v1.01");
+    EXPECT_EQ(json::parse(v.out)["leiaute"], "1.00");
 
     const Execucao b = bench({"verify", caminho("evento-assinado.xml"), "3"});
     EXPECT_EQ(b.status, 0) << b.err;

@@ -8,6 +8,6 @@
 namespace quillet::nfe::detalhe {
 
 // Validador::validarDocumento on a parsed document: the schema chosen by the root element.
-[[nodiscard]] Result<void, FalhaValidacao> validarArvore(const Validador& validador, xmlDoc* doc);
+[[nodiscard]] Result<PacoteUsado, FalhaValidacao> validarArvore(const Validador& validador, xmlDoc* doc);
 
 } // namespace quillet::nfe::detalhe
