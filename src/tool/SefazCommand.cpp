@@ -93,6 +93,16 @@ ordered_json caminhoOuNulo(const fs::path& p) {
     return p.empty() ? ordered_json(nullptr) : ordered_json(p.string());
 }
 
+// The protocol's alerts (120, "autorizado com alertas"), in the authority's order; empty without
+// a protocol or alerts.
+ordered_json alertasDe(const sefaz::Protocolo* p) {
+    ordered_json lista = ordered_json::array();
+    if (!p) return lista;
+    for (const sefaz::Alerta& a : p->alertas)
+        lista.push_back({{"cMsg", a.cMsg}, {"xMsg", a.xMsg}});
+    return lista;
+}
+
 // --- url -------------------------------------------------------------------------------------
 
 // The services by the names the simulator and the logs use, besides the table's own keys.
@@ -340,7 +350,7 @@ int enviar(std::span<const std::string_view> args, std::ostream& out, std::ostre
         }
     }
     const int cStat = prot ? prot->cStat : r.cStat;
-    const bool autorizada = r.ok() && doc && doc->confirmado && (cStat == 100 || cStat == 150);
+    const bool autorizada = r.ok() && doc && doc->confirmado && sefaz::autorizado(cStat);
 
     ordered_json j = inicio(r, modelo);
     j["autorizada"] = autorizada;
@@ -350,6 +360,7 @@ int enviar(std::span<const std::string_view> args, std::ostream& out, std::ostre
     j["chNFe"] = chave->texto();
     j["dhRecbto"] = prot && !prot->dhRecbto.empty() ? prot->dhRecbto : r.dhRecbto;
     j["arquivo"] = caminhoOuNulo(arquivo);
+    j["alertas"] = alertasDe(prot);
     if (!r.nRec.empty()) j["nRec"] = r.nRec;
     std::string motivo = motivoDe(r);
     if (r.ok() && !autorizada)
@@ -375,6 +386,7 @@ int consultar(std::span<const std::string_view> args, std::ostream& out, std::os
     j["chNFe"] = chave->texto();
     j["dhRecbto"] = r.dhRecbto;
     j["cancelada"] = r.cancelada;
+    j["alertas"] = alertasDe(r.protocolo ? &*r.protocolo : nullptr);
     j["eventos"] = ordered_json::array();
     for (const sefaz::RetornoDoEvento& e : r.eventos) {
         j["eventos"].push_back({{"tpEvento", e.tpEvento},

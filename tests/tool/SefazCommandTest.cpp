@@ -146,6 +146,41 @@ TEST_F(ComandoSefaz, AnNfceIsSentQueriedAndCancelled) {
     EXPECT_THAT(outra.erro, HasSubstr(outra.j["xMotivo"].get<std::string>()));
 }
 
+// 120, "autorizado com alertas", is an authorization: exit 0, the nfeProc written, and the alerts
+// in the JSON of the sending and of the query, in the authority's order.
+TEST_F(ComandoSefaz, AnAuthorizationWithAlertsSucceedsAndListsThem) {
+    const json alertas = json::array({{{"cMsg", 101}, {"xMsg", "Texto um"}}, {{"cMsg", 102}, {"xMsg", "Texto dois"}}});
+    for (const int modelo : {65, 55}) {
+        SCOPED_TRACE(modelo);
+        amb.sim->definirFalha(ServicoSim::Autorizacao, sefazsim::comAlertas({{101, "Texto um"}, {102, "Texto dois"}}));
+        const fs::path entrada = documentoAssinado(modelo, modelo == 65 ? 61 : 62);
+        const Execucao env = sefaz("enviar", {entrada.string()});
+        ASSERT_EQ(env.status, 0) << env.erro << env.saida;
+        EXPECT_EQ(env.erro, "");
+        EXPECT_EQ(env.j["desfecho"], "sucesso");
+        EXPECT_EQ(env.j["autorizada"], true);
+        EXPECT_EQ(env.j["cStat"], 120);
+        EXPECT_EQ(env.j["xMotivo"], "Autorizado o uso da NF-e com alertas");
+        EXPECT_EQ(env.j["alertas"], alertas);
+        const std::string chave = env.j["chNFe"];
+        ASSERT_TRUE(env.j["arquivo"].is_string()) << env.saida;
+        EXPECT_NE(test::readFile(env.j["arquivo"].get<std::string>()).find("<xMsg>Texto dois</xMsg>"),
+                  std::string::npos);
+
+        const Execucao cons = sefaz("consultar", {chave});
+        ASSERT_EQ(cons.status, 0) << cons.erro << cons.saida;
+        EXPECT_EQ(cons.j["desfecho"], "sucesso");
+        EXPECT_EQ(cons.j["cStat"], 120);
+        EXPECT_EQ(cons.j["nProt"], env.j["nProt"]);
+        EXPECT_EQ(cons.j["alertas"], alertas);
+    }
+    // Without alerts the list is there, empty.
+    const Execucao semAlertas = sefaz("enviar", {documentoAssinado(65, 63).string()});
+    ASSERT_EQ(semAlertas.status, 0) << semAlertas.erro;
+    EXPECT_EQ(semAlertas.j["cStat"], 100);
+    EXPECT_EQ(semAlertas.j["alertas"], json::array());
+}
+
 // The authorities' 17-digit protocols, whole in every answer the commands give and taken back
 // by the cancellation.
 class ComandoSefaz17 : public ComandoSefaz {
