@@ -82,7 +82,8 @@ LeituraDocumento nfeProc(const xmlNode* root) {
     const xmlNode* ide = path(root, {"NFe", "infNFe", "ide"});
     const std::string cStat = text(path(root, {"protNFe", "infProt", "cStat"}));
     if (!ide) return {TipoDocumento::NaoDocumento, std::nullopt, "nfeProc sem NFe/infNFe/ide"};
-    if (!codeIn(cStat, {"100", "110", "150", "301", "302", "303"})) {
+    // 120 is authorized with alerts: an authorization all the same.
+    if (!codeIn(cStat, {"100", "120", "150", "110", "301", "302", "303"})) {
         return {TipoDocumento::NaoDocumento, std::nullopt,
                 cStat.empty() ? "nota sem protocolo de autorização" : "protocolo da nota com situação " + cStat};
     }

@@ -31,7 +31,7 @@ struct LeituraDocumento {
 
 // Reads a fiscal XML file's kind and emission date: the CF-e's ide/dEmi, the NF-e's ide/dhEmi (or
 // dEmi of the older layouts), the event's dhEvento. An nfeProc counts only when its protocol
-// says the document was processed (100, 110, 150, 301, 302, 303); an event only when its answer
+// says the document was processed (100, 120, 150, 110, 301, 302, 303); an event only when its answer
 // registered it (135, 136, 155). Never throws; no external entity or DTD is loaded.
 [[nodiscard]] LeituraDocumento lerDocumento(std::string_view bytes);
 [[nodiscard]] LeituraDocumento lerDocumentoArquivo(const std::filesystem::path& arquivo);

@@ -92,6 +92,9 @@ TEST_F(Arquivo, EveryKindGoesToItsFolderAndOnlyAuthorizedDocumentsAreTaken) {
                                                       test::nfeProcXml("2025-11-10", "65", "100", key(3)), kHoje)},
         {"NFe/" + key(4) + "-nfe.xml", test::putFile(pasta(Key::PathSalvarNFe) / (key(4) + "-nfe.xml"),
                                                      test::nfeProcXml("2025-11-11", "55", "100", key(4)), kHoje)},
+        // Authorized with alerts (120) is authorized.
+        {"NFCe/" + key(11) + "-nfe.xml", test::putFile(pasta(Key::PathSalvarNFCe) / (key(11) + "-nfe.xml"),
+                                                       test::nfeProcXml("2025-11-13", "65", "120", key(11)), kHoje)},
         // Denied use: processed, its number is spent, the accountant needs it too.
         {"NFe/" + key(5) + "-nfe.xml", test::putFile(pasta(Key::PathSalvarNFe) / (key(5) + "-nfe.xml"),
                                                      test::nfeProcXml("2025-11-12", "55", "302", key(5)), kHoje)},
