@@ -35,22 +35,29 @@ struct Coluna {
 };
 
 constexpr double kLarguraReferencia = 740.8; // 196 mm: A4 with the system's side margins
-constexpr std::array<Coluna, 15> kColunas{{
-    {"CÓDIGO PRODUTO", 52, Align::Left},
+// Widths hold their values at 5.5 points with the cell's padding: a ten-character code, the NCM,
+// 1.000,0000 in the quantity, 99.999,99 in the tax values (9.999,99 in the IBS's, a tenth of a
+// percent in 2027), 999.999,99 in the totals, two-digit rates. The IBS and CBS columns took what
+// those had to spare and 18 pixels of the description, so rows stay one line high and a page
+// holds as many items as before them.
+constexpr std::array<Coluna, danfe::kCelulasItem> kColunas{{
+    {"CÓDIGO PRODUTO", 44, Align::Left},
     {"DESCRIÇÃO DO PRODUTO / SERVIÇO", 0, Align::Left},
-    {"NCM/SH", 38, Align::Center},
-    {"O/CST", 31, Align::Center},
-    {"CFOP", 24, Align::Center},
+    {"NCM/SH", 35, Align::Center},
+    {"O/CST", 30, Align::Center},
+    {"CFOP", 20, Align::Center},
     {"UN", 22, Align::Center},
-    {"QUANT.", 40, Align::Right},
-    {"VALOR UNIT.", 46, Align::Right},
-    {"VALOR TOTAL", 46, Align::Right},
-    {"VALOR DESC.", 38, Align::Right},
-    {"B.CÁLC. ICMS", 44, Align::Right},
-    {"VALOR ICMS", 38, Align::Right},
-    {"VALOR IPI", 36, Align::Right},
-    {"ALÍQ. ICMS", 26, Align::Right},
-    {"ALÍQ. IPI", 26, Align::Right},
+    {"QUANT.", 38, Align::Right},
+    {"VALOR UNIT.", 40, Align::Right},
+    {"VALOR TOTAL", 42, Align::Right},
+    {"VALOR DESC.", 34, Align::Right},
+    {"B.CÁLC. ICMS", 40, Align::Right},
+    {"VALOR ICMS", 34, Align::Right},
+    {"VALOR IPI", 34, Align::Right},
+    {"ALÍQ. ICMS", 22, Align::Right},
+    {"ALÍQ. IPI", 22, Align::Right},
+    {"V. IBS", 32, Align::Right},
+    {"V. CBS", 36, Align::Right},
 }};
 
 class DanfeA4 final : public PaginasA4 {
@@ -80,6 +87,7 @@ public:
             y = destinatario(q, y);
             y = fatura(q, y);
             y = impostos(q, y);
+            y = reforma(q, y);
             y = transporte(q, y);
         }
         const bool continuacao = p.primeiraLinha < p.fimLinha;
@@ -150,7 +158,7 @@ private:
     // fit the first page's box, after the last item or on pages of their own.
     void paginar(const Quadros& q) {
         double topo1 = cabecalho(q, kCanhoto, 0);
-        topo1 = transporte(q, impostos(q, fatura(q, destinatario(q, blocoAvisos(q, topo1)))));
+        topo1 = transporte(q, reforma(q, impostos(q, fatura(q, destinatario(q, blocoAvisos(q, topo1))))));
         const double fim1 = m_h - kRodape - kTituloSecao - kAdicionais;
         const double topoN = blocoAvisos(q, cabecalho(q, 0, 1));
         const double fimN = m_h - kRodape;
@@ -278,7 +286,8 @@ private:
         }
         const nfe::TEmit& e = m_n.Emit;
         const FontStyle nome{9, true, false};
-        const std::vector<std::string> linhas = danfe::enderecoEmitente(e);
+        std::vector<std::string> linhas = danfe::enderecoEmitente(e);
+        linhas.push_back(danfe::regimeTributario(e.CRT));
         double h = q.alturaLinha(nome) * static_cast<double>(q.quebrar(base::trim(e.xNome), nome, largura).size());
         for (const auto& l : linhas)
             h += q.alturaLinha(kValor) * static_cast<double>(q.quebrar(l, kValor, largura).size());
@@ -423,18 +432,25 @@ private:
                         {"VALOR DA COFINS", v(t.vCOFINS)},
                         {"V. TOTAL DA NOTA", v(t.vNF)}},
                        true);
-        y += kLinha;
-        const nfe::TIBSCBSTot& r = m_n.Total.IBSCBSTot;
-        if (!r.vBCIBSCBS.isZero() || !r.gIBS.vIBS.isZero() || !r.gCBS.vCBS.isZero()) {
-            linhaDeValores(q, y,
-                           {{"BASE DE CÁLC. IBS/CBS", v(r.vBCIBSCBS)},
-                            {"VALOR DO IBS UF", v(r.gIBS.gIBSUF.vIBSUF)},
-                            {"VALOR DO IBS MUNICIPAL", v(r.gIBS.gIBSMun.vIBSMun)},
-                            {"VALOR TOTAL DO IBS", v(r.gIBS.vIBS)},
-                            {"VALOR TOTAL DA CBS", v(r.gCBS.vCBS)}});
-            y += kLinha;
-        }
-        return y;
+        return y + kLinha;
+    }
+
+    // The tax reform's totals. The box prints on every NF-e, with zeros when the document has no
+    // IBS/CBS (an older one, a Simples one before its start day): the reader finds the same form
+    // every time, and the first page holds the same number of items whatever the document.
+    double reforma(const Quadros& q, double y) const {
+        const danfe::TotaisReforma t = danfe::totaisReforma(m_n);
+        y += q.secao(0, y, "TOTAL DO IBS/CBS/IS");
+        linhaDeValores(q, y,
+                       {{"BASE DE CÁLC. IBS/CBS", t.base},
+                        {"VALOR DO IBS UF", t.ibsUF},
+                        {"VALOR DO IBS MUNICIPAL", t.ibsMun},
+                        {"VALOR TOTAL DO IBS", t.ibs},
+                        {"VALOR TOTAL DA CBS", t.cbs},
+                        {"VALOR DO IS", t.is},
+                        {"VALOR TOTAL IBS/CBS/IS", t.total}},
+                       true);
+        return y + kLinha;
     }
 
     double transporte(const Quadros& q, double y) const {

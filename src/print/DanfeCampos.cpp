@@ -136,6 +136,22 @@ std::string avisoContingencia(const nfe::TNFe& n) {
     return out;
 }
 
+std::string regimeTributario(int crt) {
+    std::string out = "CRT: " + std::to_string(crt);
+    switch (crt) {
+    case 1:
+        return out + " - Simples Nacional";
+    case 2:
+        return out + " - Simples Nacional, excesso de sublimite de receita bruta";
+    case 3:
+        return out + " - Regime Normal";
+    case 4:
+        return out + " - Simples Nacional - Microempreendedor Individual (MEI)";
+    default:
+        return out;
+    }
+}
+
 std::string modalidadeFrete(int m) {
     switch (m) {
     case 0:
@@ -174,7 +190,7 @@ Volumes volumes(const nfe::TTransp& t) {
     return v;
 }
 
-std::array<std::string, 15> valoresItem(const nfe::TDetCollectionItem& det, int crt, bool numeroCano) {
+std::array<std::string, kCelulasItem> valoresItem(const nfe::TDetCollectionItem& det, int crt, bool numeroCano) {
     const nfe::TProd& p = det.Prod;
     const nfe::TImposto& imp = det.Imposto;
     std::string descricao = aparado(p.xProd);
@@ -208,7 +224,21 @@ std::array<std::string, 15> valoresItem(const nfe::TDetCollectionItem& det, int 
             formatarValor(imp.ICMS.vICMS),
             formatarValor(imp.IPI.vIPI),
             formatarValor(imp.ICMS.pICMS),
-            formatarValor(imp.IPI.pIPI)};
+            formatarValor(imp.IPI.pIPI),
+            formatarValor(imp.IBSCBS.gIBSCBS.vIBS),
+            formatarValor(imp.IBSCBS.gIBSCBS.gCBS.vCBS)};
+}
+
+TotaisReforma totaisReforma(const nfe::TNFe& n) {
+    const nfe::TIBSCBSTot& t = n.Total.IBSCBSTot;
+    const base::Money is; // no IS group in the model: see the header
+    return {formatarValor(t.vBCIBSCBS),
+            formatarValor(t.gIBS.gIBSUF.vIBSUF),
+            formatarValor(t.gIBS.gIBSMun.vIBSMun),
+            formatarValor(t.gIBS.vIBS),
+            formatarValor(t.gCBS.vCBS),
+            formatarValor(is),
+            formatarValor(t.gIBS.vIBS + t.gCBS.vCBS + is)};
 }
 
 std::string informacoesComplementares(const nfe::TNFe& n) {

@@ -3,6 +3,7 @@
 #include "nfe/NFeModelo.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct Protocolo {
 // "EMITIDA EM CONTINGÊNCIA (<modality>)", with " - Pendente de Autorização" before a protocol.
 [[nodiscard]] std::string avisoContingencia(const nfe::TNFe& nfe);
 
+// The issuer's tax regime under its name: "CRT: 3 - Regime Normal"; a code the form does not
+// know prints alone ("CRT: 7").
+[[nodiscard]] std::string regimeTributario(int crt);
+
 // "0 - Remetente (CIF)" ... "9 - Sem Transporte".
 [[nodiscard]] std::string modalidadeFrete(int modFrete);
 
@@ -43,9 +48,21 @@ struct Volumes {
 // The cells of an item's row, in the columns' order: code, description (with the item's
 // additional information, batches and firearms on lines of their own), NCM, origin and CST (or
 // CSOSN for the Simples Nacional), CFOP, unit, quantity, unit price, total, discount, ICMS base,
-// ICMS, IPI, ICMS rate, IPI rate. Quantities and unit prices keep every decimal the document
-// has beyond the two always printed.
-[[nodiscard]] std::array<std::string, 15> valoresItem(const nfe::TDetCollectionItem& det, int crt, bool numeroCano);
+// ICMS, IPI, ICMS rate, IPI rate, IBS (state and municipal parts together) and CBS. Quantities
+// and unit prices keep every decimal the document has beyond the two always printed; an item
+// without the IBS/CBS group has 0,00 in both, as an item without IPI has in the IPI's.
+inline constexpr std::size_t kCelulasItem = 17;
+[[nodiscard]] std::array<std::string, kCelulasItem> valoresItem(const nfe::TDetCollectionItem& det, int crt,
+                                                                bool numeroCano);
+
+// The "TOTAL DO IBS/CBS/IS" box from total/IBSCBSTot: the base, the IBS of the state, of the
+// town and in all, the CBS, the IS, and the three together. A document without the group has
+// zeros throughout. The documents this system issues and reads carry no IS (a retail sale does
+// not charge it), so the IS is always 0,00.
+struct TotaisReforma {
+    std::string base, ibsUF, ibsMun, ibs, cbs, is, total;
+};
+[[nodiscard]] TotaisReforma totaisReforma(const nfe::TNFe& nfe);
 
 // The text of "INFORMAÇÕES COMPLEMENTARES": the tax authority's notes, infCpl (";" breaks lines),
 // the contributor's and the authority's observations, the documents referenced and the

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace quillet::print::teste {
 namespace {
@@ -111,40 +112,182 @@ TEST_F(DanfePdf, AmostraAutorizadaDoParana) {
 }
 
 TEST_F(DanfePdf, CentoEVinteItensContinuamNasFolhasSeguintes) {
-    const auto nota = nfe([](nfe::TConfiguracoesNFe&) {}, [](nfe::TNFe&) {}, {}, 120);
-    const DocumentoA4 doc = QtDanfePrinter::montarDanfe(nota.nfe, {});
-    const auto arquivo = pdf(doc);
-    const int total = paginas(arquivo);
-    ASSERT_GE(total, 2);
-    EXPECT_EQ(doc.paginas(), total);
-    std::map<int, int> vistos; // item number, how many times
-    const std::regex linha("\\bP([0-9]+) +Mercadoria numero ([0-9]+) +84713012 +000 +6102 +UN +1,00 +100,00 +100,00");
-    for (int p = 1; p <= total; ++p) {
-        SCOPED_TRACE(p);
-        const std::string t = textoPagina(arquivo, p);
-        // Every page repeats the heading: the number, the page, the key and its barcode, the protocol.
-        EXPECT_THAT(t, HasSubstr("FOLHA " + std::to_string(p) + "/" + std::to_string(total)));
-        EXPECT_THAT(t, HasSubstr("Nº 000.001.234"));
-        EXPECT_THAT(t, HasSubstr(formatarChave(nota.chave)));
-        EXPECT_THAT(t, HasSubstr("135260000123456 - 15/12/2026 10:15:20"));
-        EXPECT_EQ(simbolosPdf(arquivo, p).code128, std::vector<std::string>{nota.chave});
-        EXPECT_EQ(t.find("DESTINATÁRIO / REMETENTE") != std::string::npos, p == 1);
-        EXPECT_EQ(t.find("(CONTINUAÇÃO)") != std::string::npos, p > 1);
-        for (auto it = std::sregex_iterator(t.begin(), t.end(), linha); it != std::sregex_iterator(); ++it) {
-            EXPECT_EQ((*it)[1], (*it)[2]);
-            ++vistos[std::stoi((*it)[1])];
+    // Items a page holds, as measured: a continuation page held 77 before the IBS/CBS columns and
+    // the IBS/CBS/IS box, and still does; the first page held 38 with the document's IBS/CBS row
+    // (41 without it) and holds 37 under the box, which is always there. Three pages either way.
+    const std::vector<int> itensPorPagina{37, 77, 6};
+    for (const bool comReforma : {true, false}) {
+        SCOPED_TRACE(comReforma ? "com IBS/CBS" : "sem IBS/CBS");
+        const auto nota = nfe([](nfe::TConfiguracoesNFe&) {},
+                              [&](nfe::TNFe& n) {
+                                  if (comReforma) return;
+                                  for (auto& det : n.Det)
+                                      det.Imposto.IBSCBS = {};
+                                  n.Total.IBSCBSTot = {};
+                              },
+                              {}, 120);
+        const DocumentoA4 doc = QtDanfePrinter::montarDanfe(nota.nfe, {});
+        const auto arquivo = pdf(doc);
+        const int total = paginas(arquivo);
+        ASSERT_GE(total, 2);
+        EXPECT_EQ(doc.paginas(), total);
+        std::map<int, int> vistos; // item number, how many times
+        std::vector<int> porPagina;
+        // The whole row on one line: no cell wraps in the narrower columns.
+        const std::regex linha(std::string("\\bP([0-9]+) +Mercadoria numero ([0-9]+) +84713012 +000 +6102 +UN +1,00 "
+                                           "+100,00 +100,00 +0,00 +100,00 +12,00 +0,00 +12,00 +0,00 ") +
+                               (comReforma ? "+0,10 +0,90" : "+0,00 +0,00") + "\\b");
+        for (int p = 1; p <= total; ++p) {
+            SCOPED_TRACE(p);
+            const std::string t = textoPagina(arquivo, p);
+            // Every page repeats the heading: the number, the page, the key and its barcode, the protocol.
+            EXPECT_THAT(t, HasSubstr("FOLHA " + std::to_string(p) + "/" + std::to_string(total)));
+            EXPECT_THAT(t, HasSubstr("Nº 000.001.234"));
+            EXPECT_THAT(t, HasSubstr(formatarChave(nota.chave)));
+            EXPECT_THAT(t, HasSubstr("135260000123456 - 15/12/2026 10:15:20"));
+            EXPECT_EQ(simbolosPdf(arquivo, p).code128, std::vector<std::string>{nota.chave});
+            EXPECT_EQ(t.find("DESTINATÁRIO / REMETENTE") != std::string::npos, p == 1);
+            EXPECT_EQ(t.find("(CONTINUAÇÃO)") != std::string::npos, p > 1);
+            int nestaPagina = 0;
+            for (auto it = std::sregex_iterator(t.begin(), t.end(), linha); it != std::sregex_iterator(); ++it) {
+                EXPECT_EQ((*it)[1], (*it)[2]);
+                ++vistos[std::stoi((*it)[1])];
+                ++nestaPagina;
+            }
+            porPagina.push_back(nestaPagina);
+        }
+        ASSERT_EQ(vistos.size(), 120u);
+        for (const auto& [numero, vezes] : vistos) {
+            EXPECT_EQ(vezes, 1) << numero;
+            EXPECT_TRUE(numero >= 1 && numero <= 120) << numero;
+        }
+        EXPECT_EQ(porPagina, itensPorPagina);
+        // Totals and the tax reform's amounts on the first page.
+        const std::string primeira = textoPagina(arquivo, 1);
+        EXPECT_THAT(primeira, HasSubstr("12.000,00"));
+        EXPECT_THAT(primeira, HasSubstr("BASE DE CÁLC. IBS/CBS"));
+        if (comReforma) {
+            EXPECT_THAT(primeira, HasSubstr("108,00"));
         }
     }
-    ASSERT_EQ(vistos.size(), 120u);
-    for (const auto& [numero, vezes] : vistos) {
-        EXPECT_EQ(vezes, 1) << numero;
-        EXPECT_TRUE(numero >= 1 && numero <= 120) << numero;
+}
+
+// The line of captions holding `ultimo` and the values on the line under it, split at blanks.
+struct LinhaDeCampos {
+    std::string rotulos;
+    std::vector<std::string> valores;
+};
+
+LinhaDeCampos campos(const std::string& texto, const std::string& ultimo) {
+    const auto todas = linhas(texto);
+    for (std::size_t i = 0; i + 1 < todas.size(); ++i) {
+        if (todas[i].find(ultimo) == std::string::npos) continue;
+        LinhaDeCampos out{todas[i], {}};
+        std::istringstream in(todas[i + 1]);
+        for (std::string v; in >> v;)
+            out.valores.push_back(v);
+        return out;
     }
-    // Totals and the tax reform's amounts on the first page.
-    const std::string primeira = textoPagina(arquivo, 1);
-    EXPECT_THAT(primeira, HasSubstr("12.000,00"));
-    EXPECT_THAT(primeira, HasSubstr("BASE DE CÁLC. IBS/CBS"));
-    EXPECT_THAT(primeira, HasSubstr("108,00"));
+    return {};
+}
+
+// The last cells of an item's row, from the line the item's code starts.
+std::string fimDaLinha(const std::string& texto, const std::string& codigo, std::size_t celulas) {
+    for (const auto& l : linhas(texto)) {
+        std::istringstream in(l);
+        std::vector<std::string> palavras;
+        for (std::string p; in >> p;)
+            palavras.push_back(p);
+        if (palavras.empty() || palavras.front() != codigo || palavras.size() < celulas) continue;
+        std::string out;
+        for (auto i = palavras.size() - celulas; i < palavras.size(); ++i)
+            out += (out.empty() ? "" : " ") + palavras[i];
+        return out;
+    }
+    return {};
+}
+
+// The tax reform on the A4 DANFE: the IBS/CBS/IS box from total/IBSCBSTot, the issuer's CRT and
+// each item's IBS and CBS. A document without the groups prints the same box with zeros.
+TEST_F(DanfePdf, TotalDoIbsCbsIsCrtEValoresDoItem) {
+    // On 100,00 an item: IBS 0,05 % for the state and 0,04 % for the town (different, so that a swap
+    // shows), CBS 8,8 %.
+    const auto reforma = nfe([](nfe::TConfiguracoesNFe&) {},
+                             [](nfe::TNFe& n) {
+                                 for (auto& det : n.Det) {
+                                     nfe::TgIBSCBS& g = det.Imposto.IBSCBS.gIBSCBS;
+                                     g.gIBSUF.pIBSUF = g.gIBSUF.vIBSUF = dinheiro(0.05);
+                                     g.gIBSMun.pIBSMun = g.gIBSMun.vIBSMun = dinheiro(0.04);
+                                     g.vIBS = dinheiro(0.09);
+                                     g.gCBS.pCBS = dinheiro(8.8);
+                                     g.gCBS.vCBS = dinheiro(8.8);
+                                 }
+                                 nfe::TIBSCBSTot& t = n.Total.IBSCBSTot;
+                                 t.gIBS.gIBSUF.vIBSUF = dinheiro(0.15);
+                                 t.gIBS.gIBSMun.vIBSMun = dinheiro(0.12);
+                                 t.gIBS.vIBS = dinheiro(0.27);
+                                 t.gCBS.vCBS = dinheiro(26.4);
+                             });
+    const auto anterior = nfe([](nfe::TConfiguracoesNFe&) {},
+                              [](nfe::TNFe& n) {
+                                  for (auto& det : n.Det)
+                                      det.Imposto.IBSCBS = {};
+                                  n.Total.IBSCBSTot = {};
+                              });
+    ASSERT_EQ(reforma.nfe.Total.IBSCBSTot.gIBS.gIBSMun.vIBSMun, dinheiro(0.12)); // read back from the XML
+    ASSERT_TRUE(anterior.nfe.Det[0].Imposto.IBSCBS.CST.empty());
+    const auto comCrt = [](nfe::TNFe n, int crt) {
+        n.Emit.CRT = crt;
+        return n;
+    };
+    const std::vector<std::string> zeros(7, "0,00");
+    struct Caso {
+        const char* nome;
+        nfe::TNFe nota;
+        std::vector<std::string> quadro; // the box's values in its order
+        const char* crt;
+        const char* item;  // the first item's code, empty for none to check
+        const char* final; // its row's last four cells: ICMS and IPI rates, IBS, CBS
+    };
+    const Caso casos[] = {
+        {"com IBS/CBS",
+         reforma.nfe,
+         {"300,00", "0,15", "0,12", "0,27", "26,40", "0,00", "26,67"},
+         "CRT: 3 - Regime Normal",
+         "P1",
+         "12,00 0,00 0,09 8,80"},
+        {"sem IBS/CBS", anterior.nfe, zeros, "CRT: 3 - Regime Normal", "P1", "12,00 0,00 0,00 0,00"},
+        {"Simples Nacional de 2017", amostra(), zeros, "CRT: 1 - Simples Nacional", "", ""},
+        {"excesso de sublimite", comCrt(anterior.nfe, 2), zeros,
+         "CRT: 2 - Simples Nacional, excesso de sublimite de receita bruta", "", ""},
+        {"MEI", comCrt(anterior.nfe, 4), zeros, "CRT: 4 - Simples Nacional - Microempreendedor Individual (MEI)", "",
+         ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto arquivo = danfe(c.nota);
+        EXPECT_EQ(paginas(arquivo), 1);
+        const std::string t = textoPdf(arquivo);
+        EXPECT_THAT(t, HasSubstr("TOTAL DO IBS/CBS/IS"));
+        const LinhaDeCampos quadro = campos(t, "VALOR TOTAL IBS/CBS/IS");
+        EXPECT_TRUE(std::regex_search(quadro.rotulos,
+                                      std::regex("^BASE DE CÁLC. IBS/CBS +VALOR DO IBS UF +VALOR DO IBS MUNICIPAL +"
+                                                 "VALOR TOTAL DO IBS +VALOR TOTAL DA CBS +VALOR DO IS +"
+                                                 "VALOR TOTAL IBS/CBS/IS *$")))
+            << quadro.rotulos;
+        EXPECT_EQ(quadro.valores, c.quadro);
+        EXPECT_THAT(t, HasSubstr(c.crt));
+        if (*c.item) {
+            EXPECT_EQ(fimDaLinha(t, c.item, 4), c.final) << t;
+        }
+        EXPECT_THAT(t, HasSubstr("V. IBS"));
+        EXPECT_THAT(t, HasSubstr("V. CBS"));
+    }
+    // The item's cells themselves, and a code the form does not know.
+    const auto valores = danfe::valoresItem(reforma.nfe.Det[2], 3, false);
+    EXPECT_EQ(valores[15], "0,09");
+    EXPECT_EQ(valores[16], "8,80");
+    EXPECT_EQ(danfe::regimeTributario(7), "CRT: 7");
 }
 
 TEST_F(DanfePdf, AvisosECarimbos) {
