@@ -60,6 +60,12 @@ bool positivo(base::Money v) {
     return v.raw() > 0;
 }
 
+// The document carries IBS/CBS when its items carry the group: the totals group goes with them.
+bool temIbsCbs(const nfe::TNFe& n) {
+    return std::any_of(n.Det.begin(), n.Det.end(),
+                       [](const nfe::TDetCollectionItem& d) { return !base::trim(d.Imposto.IBSCBS.CST).empty(); });
+}
+
 // Everything the consumer and number block says, in order, for the block above the QR code or
 // for the panel beside it.
 struct Identificacao {
@@ -324,6 +330,13 @@ private:
     }
 
     void tributos() {
+        // The tax reform's amounts are the document's own (not the approximate table's): they print
+        // whatever the approximate-taxes setting, and only on a document that has them.
+        if (temIbsCbs(m_n)) {
+            const nfe::TIBSCBSTot& r = m_n.Total.IBSCBSTot;
+            m_r.blocks.emplace_back(linha("IBS R$", formatarValor(r.gIBS.vIBS)));
+            m_r.blocks.emplace_back(linha("CBS R$", formatarValor(r.gCBS.vCBS)));
+        }
         const base::Money soma = m_c.vTribFed + m_c.vTribEst + m_c.vTribMun;
         const base::Money vTotTrib = m_n.Total.ICMSTot.vTotTrib;
         std::string t;

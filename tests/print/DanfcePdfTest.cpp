@@ -173,6 +173,71 @@ TEST_F(DanfcePdf, CasasDoDocumentoTrocoETributosAproximados) {
     EXPECT_TRUE(contem(t, "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 4,56"));
 }
 
+// The IBS and CBS totals print when the document carries the groups, zero or not, whatever the
+// approximate-taxes setting; a document without them prints no such line.
+TEST_F(DanfcePdf, IbsECbsDoDocumento) {
+    struct Caso {
+        const char* nome;
+        const char* cst; // empty: no IBS/CBS group
+        double ibs, cbs; // an item's
+        const char* linhaIbs;
+        const char* linhaCbs;
+    };
+    const Caso casos[] = {
+        {"tributada", "000", 0.01, 0.06, "0,02", "0,12"},
+        {"isenta, sem valores", "040", 0, 0, "0,00", "0,00"},
+        {"sem os grupos", "", 0, 0, nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto nota = nfce([](nfe::TConfiguracoesNFe&) {},
+                               [&](nfe::TNFe& n) {
+                                   if (!*c.cst) return;
+                                   for (auto& det : n.Det) {
+                                       det.Imposto.IBSCBS.CST = c.cst;
+                                       det.Imposto.IBSCBS.cClassTrib = std::string(c.cst) + "001";
+                                       if (c.ibs == 0) continue;
+                                       nfe::TgIBSCBS& g = det.Imposto.IBSCBS.gIBSCBS;
+                                       g.vBC = det.Prod.vProd;
+                                       g.gIBSUF.pIBSUF = dinheiro(0.1);
+                                       g.gIBSUF.vIBSUF = g.vIBS = dinheiro(c.ibs);
+                                       g.gCBS.pCBS = dinheiro(0.9);
+                                       g.gCBS.vCBS = dinheiro(c.cbs);
+                                       nfe::TIBSCBSTot& t = n.Total.IBSCBSTot;
+                                       t.vBCIBSCBS += g.vBC;
+                                       t.gIBS.gIBSUF.vIBSUF += g.vIBS;
+                                       t.gIBS.vIBS += g.vIBS;
+                                       t.gCBS.vCBS += g.gCBS.vCBS;
+                                   }
+                               });
+        ASSERT_EQ(nota.nfe.Det[0].Imposto.IBSCBS.CST, c.cst); // as read back from the XML
+        const std::string t = textoPdf(venda(nota.nfe, largura(302)));
+        DanfceConfig semAproximados = largura(302);
+        semAproximados.imprimeTributos = ImprimeTributos::Nenhum;
+        const auto blocos = textos(danfceVenda(nota.nfe, semAproximados, QtTextMeasure()));
+        if (!c.linhaIbs) {
+            EXPECT_THAT(t, Not(HasSubstr("IBS")));
+            EXPECT_THAT(t, Not(HasSubstr("CBS")));
+            EXPECT_FALSE(contem(blocos, "IBS"));
+            continue;
+        }
+        const auto todas = linhas(t);
+        const auto linhaCom = [&](const std::string& rotulo) {
+            const auto it = std::find_if(todas.begin(), todas.end(),
+                                         [&](const std::string& l) { return l.find(rotulo) != std::string::npos; });
+            return it == todas.end() ? std::string() : *it;
+        };
+        EXPECT_TRUE(
+            std::regex_search(linhaCom("IBS R$"), std::regex(std::string("^ *IBS R\\$ +") + c.linhaIbs + " *$")))
+            << t;
+        EXPECT_TRUE(
+            std::regex_search(linhaCom("CBS R$"), std::regex(std::string("^ *CBS R\\$ +") + c.linhaCbs + " *$")))
+            << t;
+        EXPECT_TRUE(contem(blocos, std::string("IBS R$ | ") + c.linhaIbs));
+        EXPECT_TRUE(contem(blocos, std::string("CBS R$ | ") + c.linhaCbs));
+    }
+}
+
 TEST_F(DanfcePdf, PapelDaLarguraDaBobina) {
     // 290 pixels, the system's setting, is a 77 mm roll; 302 is 80 mm; 219 is 58 mm.
     const auto nota = nfceAutorizada(m_dir.path());
