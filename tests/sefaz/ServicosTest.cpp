@@ -174,9 +174,10 @@ TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
         {"two documents, synchronously", lote("1", nfe1 + nfe2), 452},
         {"a lot outside the schema", lote("2", nfe1), 215},
         {"a document changed after signing", lote("1", adulterada), 297},
-        {"the normal regime without the IBS/CBS group", lote("1", normalSemGrupo), 1115},
-        {"the Simples Nacional without it from 4 January 2027", lote("1", simplesSemGrupo), 1115},
+        {"the normal regime without the IBS/CBS group, 1115 in force", lote("1", normalSemGrupo), 1115},
+        {"the Simples Nacional without it from 1 January 2027, 1115 in force", lote("1", simplesSemGrupo), 1115},
     };
+    amb.sim->definirRejeicaoSemIBSCBS(true);
     TransporteHttps transporte(net::TrustStore::load(amb.home()), [this] { return comp->SSL.certificado(); });
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -192,6 +193,47 @@ TEST_F(Servicos, TheSimulatorRefusesTheLotsTheAuthorityRefuses) {
         EXPECT_EQ(amb.sim->pedidos().back().cStat, c.cStat) << amb.sim->pedidos().back().xMotivo;
     }
     EXPECT_EQ(amb.sim->autorizadas(), 0u);
+}
+
+// Rejection 1115 was suspended in December 2026 with no new date: by default a document without the
+// tax reform's item group goes. The groups' totals without items that carry them (1118), and the
+// reverse (1119), are refused all the same; the writer never writes either, so they are cut here
+// from a signed document and signed again.
+TEST_F(Servicos, WithoutTheReformsGroupsAllOrNothing) {
+    preparar(55);
+    auto semReforma = [](nfe::TNFe& n) {
+        n.Ide.dhEmi = n.Ide.dhSaiEnt = nfe::teste::dataHora(2027, 1, 5, 10, 0, 0);
+        for (nfe::TDetCollectionItem& d : n.Det)
+            d.Imposto.IBSCBS.CST.clear();
+    };
+    EXPECT_EQ(ws->autorizar(assinada(*comp, 71, 0, semReforma)).desfecho, Desfecho::Sucesso);
+
+    const std::string comGrupos = assinada(*comp, 72);
+    const auto certificado = comp->SSL.certificado();
+    ASSERT_TRUE(certificado);
+    auto recortar = [&](std::string xml, const std::string& abre, const std::string& fecha) {
+        xml.erase(xml.find("<Signature"), xml.find("</Signature>") + 12 - xml.find("<Signature"));
+        for (auto a = xml.find(abre); a != std::string::npos; a = xml.find(abre))
+            xml.erase(a, xml.find(fecha, a) + fecha.size() - a);
+        const auto assinado = nfe::assinarXml(xml, "infNFe", **certificado);
+        if (!assinado) throw std::runtime_error(assinado.error());
+        return *assinado;
+    };
+    const struct {
+        const char* caso;
+        std::string xml;
+        int cStat;
+    } casos[] = {
+        {"totals without the items' groups", recortar(comGrupos, "<IBSCBS>", "</IBSCBS>"), 1118},
+        {"the items' groups without the totals", recortar(comGrupos, "<IBSCBSTot>", "</IBSCBSTot>"), 1119},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const RetornoAutorizacao r = ws->autorizar(c.xml);
+        EXPECT_EQ(r.desfecho, Desfecho::Recusado) << r.mensagem;
+        EXPECT_EQ(r.cStat, c.cStat) << r.mensagem;
+    }
+    EXPECT_EQ(amb.sim->autorizadas(), 1u);
 }
 
 TEST_F(Servicos, ReceiptStillInProcessingAfterTheLastTryIsUncertain) {

@@ -457,6 +457,11 @@ void SefazSimulator::definirFalha(ServicoSim servico, Falha falha) {
     }
 }
 
+void SefazSimulator::definirRejeicaoSemIBSCBS(bool emVigor) {
+    std::lock_guard trava(m_mutex);
+    m_opcoes.rejeitarSemIBSCBS = emVigor;
+}
+
 void SefazSimulator::limparFalhas() {
     std::lock_guard trava(m_mutex);
     m_falhas.clear();
@@ -772,17 +777,27 @@ SefazSimulator::Julgamento SefazSimulator::julgarNFe(xmlDoc* doc, xmlNode* nfe, 
         if (i.cnpj == cnpj && i.modelo == modelo && i.serie == serie && i.nNFIni <= nNF && nNF <= i.nNFFin)
             return recusa(206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ [nProt:" + i.nProt + "]");
     }
-    // The tax reform's item group: required of the normal regime (CRT 3) from 3 August 2026 and of
-    // the Simples Nacional from 4 January 2027, by the day of issue.
+    // The tax reform's groups: totals only with items that carry the group (1118) and items that
+    // carry it only with the totals (1119); the item group itself by the day of issue (1115), when
+    // that rejection is in force.
     const std::string dia = dhEmi.substr(0, 10);
     const bool normal = textoEm(inf, "emit/CRT") == "3";
-    if ((normal && dia >= "2026-08-03") || (!normal && dia >= "2027-01-04")) {
-        for (const xmlNode* det : filhosDe(inf, "det")) {
-            if (!filhoDe(filhoDe(det, "imposto"), "IBSCBS"))
-                return recusa(1115, "Rejeicao: Nao informado o grupo de tributacao do IBS/CBS [nItem:" +
-                                        atributoDe(det, "nItem") + "]");
-        }
+    const bool totais = filhoDe(filhoDe(inf, "total"), "IBSCBSTot") != nullptr;
+    bool algumItem = false;
+    for (const xmlNode* det : filhosDe(inf, "det")) {
+        const bool temGrupo = filhoDe(filhoDe(det, "imposto"), "IBSCBS") != nullptr;
+        algumItem = algumItem || temGrupo;
+        if (!temGrupo && m_opcoes.rejeitarSemIBSCBS &&
+            ((normal && dia >= "2026-08-03") || (!normal && dia >= "2027-01-01")))
+            return recusa(1115, "Rejeicao: Nao informado o grupo de tributacao do IBS/CBS [nItem:" +
+                                    atributoDe(det, "nItem") + "]");
     }
+    if (totais && !algumItem)
+        return recusa(
+            1118, "Rejeicao: Informado o grupo de totais do IBS/CBS sem o grupo de tributacao do IBS/CBS nos itens");
+    if (!totais && algumItem)
+        return recusa(
+            1119, "Rejeicao: Informado o grupo de tributacao do IBS/CBS nos itens sem o grupo de totais do IBS/CBS");
     if (f.tipo == TipoFalha::Rejeicao && !denegacao(f.cStat)) return recusa(f.cStat, f.xMotivo);
 
     // Authorized, or denied: either way the authority keeps the document under a protocol.

@@ -139,6 +139,11 @@ struct OpcoesSefazSim {
     // The issue time against the simulator's clock (703, 704). Off only for tests that send
     // documents of fixed dates.
     bool conferirHorario = true;
+    // Rejection 1115 (an item without the tax reform's group): the authorities suspended it in
+    // December 2026 with no new date, so it is off; on, it applies to the normal regime from
+    // 2026-08-03 and the Simples Nacional from 2027-01-01. 1118 and 1119 (totals without the
+    // items' groups, and the reverse) stay in force either way.
+    bool rejeitarSemIBSCBS = false;
 };
 
 // What the simulator received and answered.
@@ -163,7 +168,8 @@ struct PedidoRecebido {
 // 772, 773, 520, 521, 523), the interstate ICMS rate (697, 698, 694), the NCM (778), the totals
 // against the items (531, 532, 564, 535, 610) and the payments (865, 866, 869, 391); then a key it
 // already authorized (204, with the earlier protocol) or denied (205), the same number under
-// another key (539), the tax reform's item group by the day of issue (1115), a cancellation with
+// another key (539), the tax reform's groups in both items and totals or in neither (1118, 1119; 1115
+// by the day of issue only when set in force), a cancellation with
 // another protocol (222), of a cancelled document (573) or of a denied one (205), a voided number
 // (206). It voids ranges of numbers (inutNFe, 102) checked by schema and signature, where the
 // state still voids (998 in AC, BA and SP), refusing a range already voided (563 the same one, 256
@@ -188,6 +194,8 @@ public:
     [[nodiscard]] std::string servicosIni() const;
 
     void definirFalha(ServicoSim servico, Falha falha);
+    // Rejection 1115 in force (see OpcoesSefazSim::rejeitarSemIBSCBS).
+    void definirRejeicaoSemIBSCBS(bool emVigor);
     void limparFalhas();
 
     // The answer to a request as HTTP would carry it.

@@ -17,7 +17,8 @@ volatile std::sig_atomic_t g_parar = 0;
 constexpr std::string_view kUso =
     "uso: sefaz-sim --certificado PEM --chave PEM --ca-clientes PEM [--host H] [--porta N] [--cuf N] [--producao]\n"
     "               [--schemas PASTA] [--autorizados PASTA] [--assinatura-certificado PEM --assinatura-chave PEM]\n"
-    "               [--protocolo-17] [--sem-horario] [--servicos-ini ARQUIVO] [--falha SERVICO:TIPO[:N[:VALOR]]]...\n"
+    "               [--protocolo-17] [--sem-horario] [--rejeitar-1115] [--servicos-ini ARQUIVO]\n"
+    "               [--falha SERVICO:TIPO[:N[:VALOR]]]...\n"
     "               [--integrador-input PASTA --integrador-output PASTA --integrador-cnpj CNPJ]\n"
     "  Serve os serviços da NF-e e da NFC-e (layout 4.00, SOAP 1.2) por HTTPS com certificado de cliente:\n"
     "  status, autorização, retorno da autorização, consulta de protocolo, eventos (cancelamento) e\n"
@@ -28,10 +29,11 @@ constexpr std::string_view kUso =
     "  CNPJ e CPF do destinatário (208, 237), textos de homologação (598, 373), destino, UF e CFOP\n"
     "  (771, 772, 773, 520, 521, 523), alíquota interestadual do ICMS (697, 698, 694), NCM (778), totais\n"
     "  contra os itens (531, 532, 564, 535, 610), pagamentos e troco (865, 866, 869, 391), duplicidade\n"
-    "  (204, 539), número inutilizado (206), o grupo IBS/CBS pela data de emissão (1115) e a NF-e que\n"
+    "  (204, 539), número inutilizado (206), os grupos IBS/CBS nos itens e nos totais (1118, 1119) e a NF-e que\n"
     "  referencia cupom: refECF (924), refNFe de NFC-e ou CF-e (679), CFOP 5929/6929 com NFC-e (375).\n"
     "  --cuf: a UF da SEFAZ simulada (código IBGE, padrão 35).\n"
     "  --sem-horario: não confere a hora de emissão (703, 704), para documentos de datas fixas.\n"
+    "  --rejeitar-1115: recusa o item sem o grupo IBS/CBS (1115), rejeição suspensa desde dezembro de 2026.\n"
     "  --ca-clientes: as autoridades certificadoras dos certificados de cliente aceitos.\n"
     "  --autorizados: onde guarda as NF-e autorizadas e os eventos (lidos de volta ao iniciar).\n"
     "  --servicos-ini: grava ali o NFeServicos.ini que aponta os serviços da UF para este servidor.\n"
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--protocolo-17") {
             o.digitosProtocolo = 17;
+            continue;
+        }
+        if (a == "--rejeitar-1115") {
+            o.rejeitarSemIBSCBS = true;
             continue;
         }
         if (a == "--sem-horario") {
