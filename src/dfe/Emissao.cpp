@@ -13,6 +13,7 @@
 #include "engine/Workflows.h"
 #include "nfe/ChaveAcesso.h"
 #include "nfe/NotasFiscais.h"
+#include "sefaz/Servicos.h"
 #include "sefaz/WebServices.h"
 
 #include <fstream>
@@ -24,10 +25,8 @@ using emissao::RegistroVenda;
 
 namespace {
 
-// 120, "autorizado com alertas", authorizes as 100 does; 150 is an authorization out of time.
-bool autorizado(int cStat) {
-    return cStat == 100 || cStat == 120 || cStat == 150;
-}
+// 100, 120 ("autorizado com alertas") and 150 (out of time) authorize.
+using sefaz::autorizado;
 
 // The alerts of a protocol as the record and the log keep them: "cMsg - xMsg | ...".
 std::string textoDosAlertas(const std::vector<sefaz::Alerta>& alertas) {

@@ -135,6 +135,8 @@ WorkflowOutcome NfceWorkflows::gerar(engine::WorkflowContext& ctx) {
             ctx.appendLogPane({nota.ErroValidacaoCompleto});
             return falha(ctx, v.error());
         }
+        ctx.ui().event("venda " + std::to_string(venda.venda) + ": NFC-e assinada e validada pelo pacote " +
+                       nota.PacoteValidacao.descricao());
         Documento d;
         d.venda = venda.venda;
         d.numero = nota.NFe.Ide.nNF;

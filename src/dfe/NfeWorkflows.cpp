@@ -156,6 +156,8 @@ WorkflowOutcome NfeWorkflows::emitirNota(engine::WorkflowContext& ctx, const sal
             salvarLog(ctx, "Método_Validar-Erro", v.error());
             return falhaComLinha(v.error(), std::string(textos::kErroValidacao), venda.autorizacao);
         }
+        ctx.ui().event("venda " + std::to_string(venda.venda) + ": NF-e assinada e validada pelo pacote " +
+                       nota.PacoteValidacao.descricao());
         Documento d;
         d.venda = venda.venda;
         d.numero = nota.NFe.Ide.nNF;
