@@ -132,6 +132,9 @@ struct Fluxos : ::testing::Test {
     void carregar(const std::string& mensagem, bool ehNota = false) {
         sale::LoadOptions o;
         o.nfe = ehNota;
+        // As the engine loads it: the tax situation by the shop's regime.
+        o.regime =
+            ctx.settings().regTributario() == 1 ? sale::RegimeTributario::Normal : sale::RegimeTributario::Simples;
         const auto r = sale::loadSale(sale::SaleMessage::fromTestFile(mensagem), o, ctx.tables());
         ASSERT_TRUE(r) << r.error().message;
     }
@@ -1371,4 +1374,55 @@ TEST_F(Fluxos, AnAuthorizationWithAlertsIsAnAuthorizationEverywhere) {
     EXPECT_EQ(campo(TipoRegistro::NFCe, 823, CampoRegistro::Contingencia), "");
     EXPECT_EQ(campo(TipoRegistro::NFCe, 823, CampoRegistro::Alertas), guardados);
     EXPECT_EQ(sim->autorizadas(), 3u);
+}
+
+// The tax reform's rates of the year of issue, through the workflows: a normal-regime NF-e of
+// 2027 with no CBS rate configured is refused naming the setting, nothing sent; with the year's
+// rate it carries 2027's rates, and PIS/COFINS charging nothing; one dated 2026 (this computer's
+// clock set back: an NF-e has no five-minute rule) carries 2026's test rates. Each authorized one
+// is checked by xmllint and xmlsec1.
+TEST_F(Fluxos, EachYearsRatesAndARegimeNormalWithoutTheYearsCbs) {
+    config::Settings& s = ctx.mutableSettings();
+    s.setInteger(config::Key::RegTributario, 1);
+    const std::string item = "9;TV;85287200;5102;UN;1;100.00;18;0;0;0;000;;;;;";
+    auto venda = [&](int numero) {
+        return vendaDe(numero, "", "DINHEIRO;1;;0", "0", "100.00", item,
+                       "2;CLIENTE TESTE;11.222.333/0001-81;;Rua A;12;;Cidade;SP;Centro;01001-000;50308;1058;");
+    };
+    auto documento = [&](const WorkflowOutcome& o) {
+        const std::string xml = test::readFile(home() / "Notas/NFe/Emitidas" / (o.line->chave + "-nfe.xml"));
+        EXPECT_EQ(nfe::teste::verificarComXmlsec(xml, sefaz::teste::pki() / "ca.pem").status, 0);
+        const auto schema = nfe::teste::validarComXmllint(xml, "procNFe_v4.00.xsd");
+        EXPECT_EQ(schema.status, 0) << schema.texto;
+        return xml;
+    };
+
+    carregar(venda(831), true);
+    const WorkflowOutcome sem = nfe.executar(ctx, ctx.tables().statusNfe);
+    EXPECT_FALSE(sem.ok());
+    ASSERT_TRUE(sem.line);
+    EXPECT_NE(sem.line->mensagem.find("Alíquota de CBS de 2027 não configurada"), std::string::npos)
+        << sem.line->mensagem;
+    EXPECT_EQ(pedidos(ServicoSim::Autorizacao), 0u);
+    EXPECT_EQ(seq("edtSeqNfe"), "99");
+
+    s.set(config::Key::pCBS2027, "8.80");
+    const WorkflowOutcome com = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(com.ok()) << com.message;
+    const std::string de2027 = documento(com);
+    EXPECT_EQ(elemento(de2027, "pCBS"), "8.8000");
+    EXPECT_EQ(elemento(de2027, "pIBSUF"), "0.0500");
+    EXPECT_EQ(elemento(de2027, "pIBSMun"), "0.0500");
+    EXPECT_NE(de2027.find("<PISNT><CST>08</CST></PISNT>"), std::string::npos);
+    EXPECT_NE(de2027.find("<COFINSNT><CST>08</CST></COFINSNT>"), std::string::npos);
+
+    ctx.fakeClock = true;
+    ctx.fake().setWallStart(std::chrono::sys_days(std::chrono::year(2026) / 12 / 15) + std::chrono::hours(13));
+    carregar(venda(832), true);
+    const WorkflowOutcome de2026 = nfe.executar(ctx, ctx.tables().statusNfe);
+    ASSERT_TRUE(de2026.ok()) << de2026.message;
+    const std::string xml2026 = documento(de2026);
+    EXPECT_EQ(elemento(xml2026, "pCBS"), "0.9000");
+    EXPECT_EQ(elemento(xml2026, "pIBSUF"), "0.1000");
+    EXPECT_NE(xml2026.find("<PISOutr><CST>99</CST>"), std::string::npos);
 }
