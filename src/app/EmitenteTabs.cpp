@@ -90,22 +90,15 @@ QWidget* buildDiversosTab(TabContext& ctx) {
     anos->addWidget(new QLabel(QStringLiteral("CBS (%)")), 0, 1);
     anos->addWidget(new QLabel(QStringLiteral("IBS UF (%)")), 0, 2);
     anos->addWidget(new QLabel(QStringLiteral("IBS Mun. (%)")), 0, 3);
-    constexpr Key kAnos[][3] = {
-        {Key::pCBS, Key::pIBSUF, Key::pIBSMun},
-        {Key::pCBS2027, Key::pIBSUF2027, Key::pIBSMun2027},
-        {Key::pCBS2028, Key::pIBSUF2028, Key::pIBSMun2028},
-        {Key::pCBS2029, Key::pIBSUF2029, Key::pIBSMun2029},
-        {Key::pCBS2030, Key::pIBSUF2030, Key::pIBSMun2030},
-        {Key::pCBS2031, Key::pIBSUF2031, Key::pIBSMun2031},
-        {Key::pCBS2032, Key::pIBSUF2032, Key::pIBSMun2032},
-        {Key::pCBS2033, Key::pIBSUF2033, Key::pIBSMun2033},
-    };
-    for (int i = 0; i < static_cast<int>(std::size(kAnos)); ++i) {
-        anos->addWidget(new QLabel(QString::number(2026 + i)), i + 1, 0);
-        for (int j = 0; j < 3; ++j) {
-            QWidget* campo = ctx.form.control(kAnos[i][j]);
+    for (int ano = config::kPrimeiroAnoReforma; ano <= config::kUltimoAnoReforma; ++ano) {
+        const int linha = ano - config::kPrimeiroAnoReforma + 1;
+        anos->addWidget(new QLabel(QString::number(ano)), linha, 0);
+        const config::ChavesReforma chaves = *config::chavesDaReforma(ano);
+        int coluna = 1;
+        for (Key k : {chaves.cbs, chaves.ibsUF, chaves.ibsMun}) {
+            QWidget* campo = ctx.form.control(k);
             campo->setMaximumWidth(72);
-            anos->addWidget(campo, i + 1, j + 1);
+            anos->addWidget(campo, linha, coluna++);
         }
     }
     impostos->addRow(anos);

@@ -230,6 +230,22 @@ static_assert(std::size(kTable) == kKeyCount, "every key needs its row");
 
 } // namespace
 
+std::optional<ChavesReforma> chavesDaReforma(int ano) {
+    static constexpr ChavesReforma kAnos[] = {
+        {Key::pCBS, Key::pIBSUF, Key::pIBSMun},
+        {Key::pCBS2027, Key::pIBSUF2027, Key::pIBSMun2027},
+        {Key::pCBS2028, Key::pIBSUF2028, Key::pIBSMun2028},
+        {Key::pCBS2029, Key::pIBSUF2029, Key::pIBSMun2029},
+        {Key::pCBS2030, Key::pIBSUF2030, Key::pIBSMun2030},
+        {Key::pCBS2031, Key::pIBSUF2031, Key::pIBSMun2031},
+        {Key::pCBS2032, Key::pIBSUF2032, Key::pIBSMun2032},
+        {Key::pCBS2033, Key::pIBSUF2033, Key::pIBSMun2033},
+    };
+    static_assert(std::size(kAnos) == kUltimoAnoReforma - kPrimeiroAnoReforma + 1);
+    if (ano < kPrimeiroAnoReforma || ano > kUltimoAnoReforma) return std::nullopt;
+    return kAnos[ano - kPrimeiroAnoReforma];
+}
+
 std::span<const KeyDef> keyTable() {
     return kTable;
 }

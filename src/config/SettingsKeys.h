@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -210,6 +211,15 @@ struct KeyDef {
     std::string_view caption;                     // the screen control's caption
     std::span<const std::string_view> items = {}; // a selection list's entries
 };
+
+// The keys of the tax reform's rates of a year of issue (CBS, state IBS, municipal IBS), one row
+// a year from 2026 (whose keys keep their first names) to 2033; std::nullopt for another year.
+struct ChavesReforma {
+    Key cbs, ibsUF, ibsMun;
+};
+inline constexpr int kPrimeiroAnoReforma = 2026;
+inline constexpr int kUltimoAnoReforma = 2033;
+[[nodiscard]] std::optional<ChavesReforma> chavesDaReforma(int ano);
 
 [[nodiscard]] std::span<const KeyDef> keyTable();
 [[nodiscard]] const KeyDef& keyDef(Key key);

@@ -223,28 +223,6 @@ bool comReforma(int crt, const base::DateTime& dhEmi, const config::Settings& s)
     return inicio && dhEmi.datePart().value() >= inicio->value();
 }
 
-// The keys of a year's rates: 2026's under their first names, the later years' under theirs.
-struct ChavesDoAno {
-    Key cbs, ibsUF, ibsMun;
-};
-std::optional<ChavesDoAno> chavesDoAno(int ano) {
-    static constexpr ChavesDoAno kAnos[] = {
-        {Key::pCBS, Key::pIBSUF, Key::pIBSMun},
-        {Key::pCBS2027, Key::pIBSUF2027, Key::pIBSMun2027},
-        {Key::pCBS2028, Key::pIBSUF2028, Key::pIBSMun2028},
-        {Key::pCBS2029, Key::pIBSUF2029, Key::pIBSMun2029},
-        {Key::pCBS2030, Key::pIBSUF2030, Key::pIBSMun2030},
-        {Key::pCBS2031, Key::pIBSUF2031, Key::pIBSMun2031},
-        {Key::pCBS2032, Key::pIBSUF2032, Key::pIBSMun2032},
-        {Key::pCBS2033, Key::pIBSUF2033, Key::pIBSMun2033},
-    };
-    // Documents dated before 2026 carry the groups at 2026's rates, which is what their groups
-    // were then.
-    const int i = std::max(ano, 2026) - 2026;
-    if (i >= static_cast<int>(std::size(kAnos))) return std::nullopt;
-    return kAnos[i];
-}
-
 // The groups' codes and the rates of the year of issue. A rate the settings leave empty has no
 // value to write: the normal regime, which the authority checks, is refused naming the setting,
 // never issued at a guessed rate; the Simples Nacional goes without the groups (the rejection of
@@ -263,7 +241,9 @@ std::optional<ReformaTributaria> reformaDe(const config::Settings& s, int crt, i
                       : "o Simples Nacional, desde " + aparado(s.text(Key::InicioIBSCBSSimples)) + ",") +
             " exige o CST (3 dígitos) e a Classificação Tributária (6 dígitos) em Configurações, aba Diversos");
     }
-    const auto chaves = chavesDoAno(ano);
+    // Documents dated before 2026 carry the groups at 2026's rates, which is what their groups
+    // were then.
+    const auto chaves = config::chavesDaReforma(std::max(ano, config::kPrimeiroAnoReforma));
     std::string faltam;
     auto taxa = [&](std::optional<Key> k, const char* nome) {
         const std::string texto = k ? aparado(s.text(*k)) : std::string();
