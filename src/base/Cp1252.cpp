@@ -1,7 +1,5 @@
 #include "base/Cp1252.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -66,9 +64,12 @@ void appendCodePointUtf8Impl(std::string& out, char32_t cp) {
     }
 }
 
-// The code page's mapping, taken once from iconv: the UTF-8 form of every byte, and the byte of
-// every code point up to the highest one the code page holds (U+2122). Converting through these
-// tables keeps iconv's mapping without a call per text, which the sale intake cannot afford.
+// The code page's mapping: the UTF-8 form of every byte, and the byte of every code point up to
+// the highest one the code page holds (U+2122). 0x00-0x7F is ASCII and 0xA0-0xFF Latin-1; only
+// 0x80-0x9F differ, by Microsoft's published table, with the five bytes it leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) read as the C1 control of the same number, as Windows reads them. A
+// table, not iconv: the same on every system, and no call per text, which the sale intake cannot
+// afford.
 class Cp1252Tables {
 public:
     static const Cp1252Tables& instance() {
@@ -81,33 +82,22 @@ public:
     unsigned char byteOf(char32_t cp) const { return cp < m_byte.size() ? m_byte[cp] : 0; }
 
 private:
+    static constexpr char32_t kDe80a9F[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+
     Cp1252Tables() {
-        iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv não conhece WINDOWS-1252");
         m_byte.fill(0);
         for (int b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            char* src = &in;
-            std::size_t srcLeft = 1;
-            char* dst = m_utf8[b].data();
-            std::size_t dstLeft = m_utf8[b].size();
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            const char32_t cp = b >= 0x80 && b < 0xA0 ? kDe80a9F[b - 0x80] : static_cast<char32_t>(b);
             std::string bytes;
-            char32_t cp = static_cast<char32_t>(b);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) {
-                m_utf8Size[b] = static_cast<unsigned char>(m_utf8[b].size() - dstLeft);
-                validUtf8Sequence({m_utf8[b].data(), m_utf8Size[b]}, &cp);
-            } else {
-                // Undefined in the code page (0x81, 0x8D, 0x8F, 0x90, 0x9D): the C1 control of
-                // the same number, as Windows reads them.
-                std::string c1;
-                appendCodePointUtf8Impl(c1, cp);
-                std::copy(c1.begin(), c1.end(), m_utf8[b].begin());
-                m_utf8Size[b] = static_cast<unsigned char>(c1.size());
-            }
+            appendCodePointUtf8Impl(bytes, cp);
+            std::copy(bytes.begin(), bytes.end(), m_utf8[b].begin());
+            m_utf8Size[b] = static_cast<unsigned char>(bytes.size());
             if (cp < m_byte.size()) m_byte[cp] = static_cast<unsigned char>(b);
         }
-        iconv_close(cd);
     }
 
     std::array<std::array<char, 4>, 256> m_utf8{};

@@ -1,5 +1,7 @@
 #include "base/LocalTime.h"
 
+#include "base/Sistema.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -8,10 +10,7 @@ namespace quillet::base {
 namespace {
 
 std::tm localParts(std::chrono::system_clock::time_point instant) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(instant);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
+    return so::horaLocal(std::chrono::system_clock::to_time_t(instant));
 }
 
 } // namespace
@@ -29,7 +28,7 @@ std::string formatRfc5322Time(std::chrono::system_clock::time_point instant) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::tm tm = localParts(instant);
-    const long offset = tm.tm_gmtoff / 60; // minutes east of UTC
+    const long offset = so::deslocamentoLocal(std::chrono::system_clock::to_time_t(instant)); // minutes east of UTC
     char text[64];
     std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday], tm.tm_mday,
                   kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec == 60 ? 59 : tm.tm_sec,

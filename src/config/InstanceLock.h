@@ -1,15 +1,18 @@
 #pragma once
 
+#include "base/Sistema.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace quillet::config {
 
 // One program per program folder: a second one (the tray app beside the daemon, or two of
 // either) would fetch and issue the same sales again and count MF-e sessions in the same file.
-// The lock is an exclusive flock(2) on the program folder itself, held while the program runs:
-// deleting a file cannot undo it, and the system releases it when the process ends in any way,
-// so a crash or a power cut leaves nothing to clean up. "quillet.lock" names the holder for the
+// The lock (base::so::Trava: on the folder itself on POSIX, on the lock file on Windows) is held
+// while the program runs; the system releases it when the process ends in any way, so a crash or
+// a power cut leaves nothing to clean up. "quillet.lock" names the holder for the
 // message; a folder where it cannot be created (read-only) is refused with its own reason.
 class InstanceLock {
 public:
@@ -30,8 +33,7 @@ public:
 
 private:
     std::filesystem::path m_path;
-    int m_fd = -1;     // the lock file, rewritten with the holder
-    int m_folder = -1; // the folder, locked
+    std::unique_ptr<base::so::Trava> m_trava; // held while this lives
     bool m_held = false;
     bool m_otherHolder = false;
     std::string m_error;

@@ -3,10 +3,7 @@
 #include "config/IniFile.h"
 
 #include "base/AtomicFile.h"
-
-#include <unistd.h>
-
-#include <cstdlib>
+#include "base/Sistema.h"
 
 namespace quillet::config {
 
@@ -47,12 +44,12 @@ fs::path resolvePath(const fs::path& home, std::string_view relative) {
         const std::string_view part = relative.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == ".") continue;
-        fs::path next = current / fs::path(std::string(part));
+        fs::path next = current / base::so::caminho(part);
         std::error_code ec;
         if (exists && !fs::exists(next, ec)) {
             exists = false;
             for (const auto& entry : fs::directory_iterator(current, ec)) {
-                if (equalsNoCase(entry.path().filename().string(), part)) {
+                if (equalsNoCase(base::so::utf8(entry.path().filename()), part)) {
                     next = entry.path();
                     exists = true;
                     break;
@@ -90,20 +87,19 @@ Result<fs::path, std::string> resolveProgramFolder(const std::optional<fs::path>
     fs::path home;
     if (explicitHome && !explicitHome->empty()) {
         home = *explicitHome;
-    } else if (const char* env = std::getenv("QUILLET_HOME"); env && *env) {
-        home = env;
+    } else if (const auto env = base::so::variavel("QUILLET_HOME")) {
+        home = base::so::caminho(*env);
     } else if (const fs::path exeFolder = executable.parent_path();
-               !exeFolder.empty() && ::access(exeFolder.c_str(), W_OK) == 0) {
+               !exeFolder.empty() && base::so::gravavel(exeFolder)) {
         home = exeFolder;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        home = fs::path(xdg) / "quillet";
+    } else if (const fs::path dados = base::so::pastaDeDados(); !dados.empty()) {
+        home = dados / "quillet";
     } else {
-        const char* user = std::getenv("HOME");
-        home = fs::path(user && *user ? user : ".") / ".local" / "share" / "quillet";
+        home = fs::path(".") / "quillet";
     }
     std::error_code ec;
     fs::create_directories(home, ec);
-    if (!fs::is_directory(home, ec)) return fail("Pasta do programa inacessível: '" + home.string() + "'");
+    if (!fs::is_directory(home, ec)) return fail("Pasta do programa inacessível: '" + base::so::utf8(home) + "'");
     return fs::absolute(home, ec);
 }
 

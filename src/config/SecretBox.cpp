@@ -1,17 +1,13 @@
 #include "config/SecretBox.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "base/Base64.h"
+#include "base/FileIO.h"
+#include "base/Sistema.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,49 +25,42 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 } // namespace
 
 std::filesystem::path SecretBox::defaultKeyFile() {
-    if (const char* env = std::getenv("QUILLET_KEY_FILE"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "quillet" / "machine.key";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".config" / "quillet" / "machine.key";
+    if (const auto env = base::so::variavel("QUILLET_KEY_FILE")) return base::so::caminho(*env);
+    const std::filesystem::path config = base::so::pastaDeConfiguracao();
+    return (config.empty() ? std::filesystem::path(".") / ".config" : config) / "quillet" / "machine.key";
 }
 
 Result<SecretBox, std::string> SecretBox::openExisting(const std::filesystem::path& keyFile) {
     std::error_code ec;
     if (!std::filesystem::exists(keyFile, ec))
-        return fail("Chave de proteção não encontrada: '" + keyFile.string() + "'");
+        return fail("Chave de proteção não encontrada: '" + base::so::utf8(keyFile) + "'");
     return open(keyFile);
 }
 
 Result<SecretBox, std::string> SecretBox::open(const std::filesystem::path& keyFile) {
     std::array<unsigned char, 32> key{};
-    const std::string where = "chave de proteção '" + keyFile.string() + "'";
-    int fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        std::error_code ec;
+    const std::string where = "chave de proteção '" + base::so::utf8(keyFile) + "'";
+    std::error_code ec;
+    if (!std::filesystem::exists(keyFile, ec)) {
         if (keyFile.has_parent_path()) std::filesystem::create_directories(keyFile.parent_path(), ec);
         if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return fail("Falha ao gerar a " + where);
-        // O_EXCL: if another process created the key meanwhile, use that one.
-        const int out = ::open(keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out >= 0) {
-            const bool ok =
-                ::write(out, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(out) == 0;
-            ::close(out);
-            if (!ok) {
-                ::unlink(keyFile.c_str());
-                return fail("Falha ao gravar a " + where + ": " + std::strerror(errno));
-            }
-            return SecretBox(key);
-        }
-        if (errno != EEXIST) return fail("Falha ao criar a " + where + ": " + std::strerror(errno));
-        fd = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only this user may read it: the file's mode on POSIX, the user's own protection on
+        // Windows. Created only if absent: if another process created the key meanwhile, that one
+        // is used.
+        const auto criada = base::so::criarExclusivo(
+            keyFile, base::so::proteger(std::string_view(reinterpret_cast<const char*>(key.data()), key.size())));
+        if (!criada) return fail("Falha ao criar a " + where + ": " + criada.error());
+        if (*criada) return SecretBox(key);
     }
-    if (fd < 0) return fail("Falha ao abrir a " + where + ": " + std::strerror(errno));
-    const ssize_t n = ::read(fd, key.data(), key.size());
-    unsigned char extra = 0;
-    const ssize_t more = ::read(fd, &extra, 1);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(key.size()) || more != 0) return fail("A " + where + " está danificada");
+    std::string bytes;
+    try {
+        bytes = base::readFileBytes(keyFile);
+    } catch (const base::FileError& e) {
+        return fail("Falha ao abrir a " + where + ": " + e.what());
+    }
+    const auto aberta = base::so::desproteger(bytes);
+    if (!aberta || aberta->size() != key.size()) return fail("A " + where + " está danificada");
+    std::copy(aberta->begin(), aberta->end(), reinterpret_cast<char*>(key.data()));
     return SecretBox(key);
 }
 

@@ -1,5 +1,6 @@
 // quilletd: the engine without a screen. Loads the settings of the program folder, creates its
 // folders and polls the ERP every 1.5 s (or once), logging to standard error.
+#include "base/Sistema.h"
 #include "config/InstanceLock.h"
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
@@ -15,9 +16,6 @@
 #include "print/QtDanfePrinter.h"
 #include "print/QtExtratoPrinter.h"
 #include "print/QtRuntime.h"
-
-#include <pthread.h>
-#include <signal.h>
 
 #include <chrono>
 #include <iostream>
@@ -108,8 +106,7 @@ int main(int argc, char** argv) {
     }
 
     daemon::HeadlessUi ui(std::cerr, yes, verbose);
-    std::error_code ec;
-    const auto folder = config::resolveProgramFolder(home, std::filesystem::read_symlink("/proc/self/exe", ec));
+    const auto folder = config::resolveProgramFolder(home, base::so::executavel());
     if (!folder) {
         ui.line(folder.error());
         return 2;
@@ -157,18 +154,12 @@ int main(int argc, char** argv) {
     // issued has its record and is never issued again.
     engine.setRecoveryBackoff(std::chrono::seconds(30), std::chrono::minutes(5));
 
-    // Signals are taken by this thread alone, between cycles: the engine finishes what it does.
-    sigset_t sinais;
-    sigemptyset(&sinais);
-    sigaddset(&sinais, SIGINT);
-    sigaddset(&sinais, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    // The system's request to end (a signal; on Windows Ctrl+C, the console closed, a shutdown)
+    // is taken by this thread alone, between cycles: the engine finishes what it does.
+    base::so::prepararParada();
     engine.startHousekeeping();
     engine.start();
-    int received = 0;
-    sigwait(&sinais, &received);
-    ui.line(received == SIGINT ? "SIGINT: encerrando após o ciclo em andamento"
-                               : "SIGTERM: encerrando após o ciclo em andamento");
+    ui.line(base::so::esperarParada() + ": encerrando após o ciclo em andamento");
     engine.stop();
     ui.line("encerrado");
     return 0;

@@ -5,10 +5,9 @@
 #include "base/Cp1252.h"
 #include "base/LocalTime.h"
 #include "base/PontoDeParada.h"
+#include "base/Sistema.h"
 #include "base/TextHelpers.h"
 #include "integrador/RespostaIntegrador.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
@@ -39,12 +38,12 @@ void escrever(const fs::path& caminho, std::string_view bytes) {
 }
 
 std::optional<Integrador::Identidade> identidadeDe(const fs::path& arquivo) {
-    struct stat st {};
-    if (::stat(arquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto so = base::so::identidade(arquivo);
+    if (!so) return std::nullopt;
     Integrador::Identidade id;
-    id.tamanho = static_cast<std::uintmax_t>(st.st_size);
-    id.modificado = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.tamanho = so->tamanho;
+    id.modificado = so->modificado;
+    id.inode = so->indice;
     return id;
 }
 

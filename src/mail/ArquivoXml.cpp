@@ -1,5 +1,6 @@
 #include "mail/ArquivoXml.h"
 
+#include "base/Sistema.h"
 #include "config/PastasDocumentos.h"
 #include "config/ProgramFolder.h"
 #include "config/Settings.h"
@@ -166,7 +167,8 @@ Result<void, std::string> gravarZip(const std::vector<DocumentoArquivado>& docum
     int error = 0;
     // libzip writes a temporary file beside the archive and renames it on close, so a failure
     // leaves no half-written archive behind.
-    std::unique_ptr<zip_t, ZipFree> archive(zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    std::unique_ptr<zip_t, ZipFree> archive(
+        zip_open(base::so::nomeParaC(zip).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive) {
         zip_error_t why;
         zip_error_init_with_code(&why, error);
@@ -175,7 +177,7 @@ Result<void, std::string> gravarZip(const std::vector<DocumentoArquivado>& docum
         return fail(textoFalhaArquivo(zip.string(), text));
     }
     for (const DocumentoArquivado& doc : documentos) {
-        zip_source_t* source = zip_source_file(archive.get(), doc.origem.c_str(), 0, 0);
+        zip_source_t* source = zip_source_file(archive.get(), base::so::nomeParaC(doc.origem).c_str(), 0, 0);
         const zip_int64_t index =
             source ? zip_file_add(archive.get(), doc.nome.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {

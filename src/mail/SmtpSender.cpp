@@ -1,6 +1,8 @@
 #include "mail/SmtpSender.h"
 
+#include "base/FileIO.h"
 #include "base/LocalTime.h"
+#include "base/Sistema.h"
 #include "mail/MailTexts.h"
 #include "mail/Mensagem.h"
 
@@ -217,8 +219,17 @@ SmtpSender::Tentativa SmtpSender::tentar(const Email& email, const std::function
     curl_mime_encoder(body, "quoted-printable");
     for (const auto& anexo : email.anexos) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, anexo.c_str()) != CURLE_OK)
-            return {false, false, "Não foi possível anexar o arquivo " + anexo.string()};
+        // Read here rather than named to libcurl, which opens narrow names in the ANSI code page on
+        // Windows and would lose an accented folder.
+        std::string conteudo;
+        try {
+            conteudo = base::readFileBytes(anexo);
+        } catch (const base::FileError&) {
+            return {false, false, "Não foi possível anexar o arquivo " + base::so::utf8(anexo)};
+        }
+        if (curl_mime_data(part, conteudo.data(), conteudo.size()) != CURLE_OK ||
+            curl_mime_filename(part, base::so::utf8(anexo.filename()).c_str()) != CURLE_OK)
+            return {false, false, "Não foi possível anexar o arquivo " + base::so::utf8(anexo)};
         curl_mime_type(part, contentType(anexo).c_str());
         curl_mime_encoder(part, "base64");
     }

@@ -2,6 +2,7 @@
 
 #include "base/Base64.h"
 #include "base/FileIO.h"
+#include "base/Sistema.h"
 #include "nfe/Cnpj.h"
 #include "nfe/Textos.h"
 
@@ -176,7 +177,7 @@ Result<Certificado, std::string> Certificado::carregarPfxBytes(std::string_view 
     d->certificadora = entradaDoNome(X509_get_issuer_name(d->cert.get()), NID_commonName);
     std::tm tm{};
     if (ASN1_TIME_to_tm(X509_get0_notAfter(d->cert.get()), &tm) == 1) {
-        d->validade = std::chrono::system_clock::from_time_t(timegm(&tm));
+        d->validade = std::chrono::system_clock::from_time_t(base::so::deHoraUtc(tm));
     }
     unsigned char* derCert = nullptr;
     const int n = i2d_X509(d->cert.get(), &derCert);
@@ -208,9 +209,7 @@ const std::string& Certificado::derBase64() const {
 }
 
 std::string Certificado::validadeTexto() const {
-    const std::time_t t = std::chrono::system_clock::to_time_t(m_d->validade);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = base::so::horaUtc(std::chrono::system_clock::to_time_t(m_d->validade));
     char texto[48];
     std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
     return texto;

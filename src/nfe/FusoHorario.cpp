@@ -1,5 +1,6 @@
 #include "nfe/FusoHorario.h"
 
+#include "base/Sistema.h"
 #include "base/TextHelpers.h"
 
 #include <cstdio>
@@ -99,10 +100,7 @@ std::string fusoHorario(base::DateTime local) {
     tm.tm_sec = p->second;
     tm.tm_isdst = -1;
     const std::time_t instante = std::mktime(&tm);
-    std::tm localTm{};
-    localtime_r(&instante, &localTm);
-    // tm_gmtoff is the offset east of UTC of the local time at that instant.
-    return textoDoFuso(static_cast<int>(localTm.tm_gmtoff / 60));
+    return textoDoFuso(base::so::deslocamentoLocal(instante));
 }
 
 std::string dataHoraComFuso(const DataHora& dataHora) {

@@ -1,5 +1,6 @@
 #include "nfe/Validador.h"
 
+#include "base/Sistema.h"
 #include "nfe/Textos.h"
 #include "nfe/detalhe/LibXml.h"
 #include "nfe/detalhe/ValidacaoArvore.h"
@@ -156,9 +157,8 @@ FalhaValidacao falhaSimples(std::string mensagem, bool ausente = false) {
 }
 
 std::filesystem::path pastaDoExecutavel() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+    const auto exe = base::so::executavel();
+    return exe.empty() ? exe : exe.parent_path();
 }
 
 } // namespace

@@ -1,11 +1,10 @@
+#include "base/Sistema.h"
 #include "core/Info.h"
 #include "tool/CfeCommand.h"
 #include "tool/ConfigCommand.h"
 #include "tool/NfeCommand.h"
 #include "tool/RetornoCommand.h"
 #include "tool/SaleCommand.h"
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <iostream>
@@ -89,34 +88,34 @@ constexpr std::string_view kUsage =
 // `print` and the network commands live in modules beside the program (or in the install's
 // library folder), each loaded only for its commands.
 struct Modulo {
-    const char* arquivo;   // "quillet-tool-print.so"
+    const char* base;      // "quillet-tool-print": the file's name without the system's suffix
     const char* simbolo;   // its entry point
     const char* descricao; // for messages: "de impressão"
 };
-constexpr Modulo kImpressao{"quillet-tool-print.so", "quillet_tool_print", "de impressão"};
-constexpr Modulo kRede{"quillet-tool-rede.so", "quillet_tool_rede", "de rede"};
+constexpr Modulo kImpressao{"quillet-tool-print", "quillet_tool_print", "de impressão"};
+constexpr Modulo kRede{"quillet-tool-rede", "quillet_tool_rede", "de rede"};
 
 int executarModulo(const Modulo& m, std::span<const std::string_view> args) {
     using Funcao = int (*)(const std::string_view*, std::size_t, std::ostream*, std::ostream*);
     std::error_code erro;
-    const auto pasta = std::filesystem::read_symlink("/proc/self/exe", erro).parent_path();
-    for (const std::filesystem::path& candidato :
-         {pasta / m.arquivo, pasta.parent_path() / "lib" / "quillet" / m.arquivo,
-          std::filesystem::path(QUILLET_MODULOS_INSTALADOS) / m.arquivo}) {
+    const auto pasta = quillet::base::so::executavel().parent_path();
+    const std::string arquivo = quillet::base::so::nomeDeModulo(m.base);
+    for (const std::filesystem::path& candidato : {pasta / arquivo, pasta.parent_path() / "lib" / "quillet" / arquivo,
+                                                   quillet::base::so::caminho(QUILLET_MODULOS_INSTALADOS) / arquivo}) {
         if (!std::filesystem::exists(candidato, erro)) continue;
-        void* modulo = ::dlopen(candidato.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto modulo = quillet::base::so::Modulo::carregar(candidato);
         if (!modulo) {
-            std::cerr << "quillet-tool: módulo " << m.descricao << " não carregado: " << ::dlerror() << '\n';
+            std::cerr << "quillet-tool: módulo " << m.descricao << " não carregado: " << modulo.error() << '\n';
             return 1;
         }
-        auto funcao = reinterpret_cast<Funcao>(::dlsym(modulo, m.simbolo));
+        auto funcao = reinterpret_cast<Funcao>(modulo->simbolo(m.simbolo));
         if (!funcao) {
-            std::cerr << "quillet-tool: módulo " << m.descricao << " inválido: " << candidato.string() << '\n';
+            std::cerr << "quillet-tool: módulo " << m.descricao << " inválido: " << quillet::base::so::utf8(candidato) << '\n';
             return 1;
         }
         return funcao(args.data(), args.size(), &std::cout, &std::cerr);
     }
-    std::cerr << "quillet-tool: módulo " << m.descricao << " (" << m.arquivo << ") não encontrado\n";
+    std::cerr << "quillet-tool: módulo " << m.descricao << " (" << arquivo << ") não encontrado\n";
     return 1;
 }
 
