@@ -7,7 +7,12 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#else
 #include <sys/wait.h>
+#endif
 
 namespace quillet::test {
 
@@ -21,7 +26,11 @@ inline std::pair<int, std::string> saidaDoComando(const std::string& comando) {
     while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
         texto.append(buf.data(), n);
     const int r = ::pclose(p);
+#ifdef _WIN32
+    return {r, texto};
+#else
     return {WIFEXITED(r) ? WEXITSTATUS(r) : -1, texto};
+#endif
 }
 
 // The same with standard error in the text too.

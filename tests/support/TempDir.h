@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,9 +17,21 @@ namespace quillet::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
+        // A name nobody else has: create_directory fails on one that exists, so a clash draws again.
+        static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device origem;
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            std::string nome = "quillet-test-";
+            for (int i = 0; i < 6; ++i)
+                nome += kLetras[origem() % (sizeof kLetras - 1)];
+            const auto candidata = std::filesystem::temp_directory_path() / nome;
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidata, ec)) {
+                m_path = candidata;
+                return;
+            }
+        }
+        throw std::runtime_error("pasta temporária não criada");
     }
     ~TempDir() {
         std::error_code ec;
