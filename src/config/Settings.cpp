@@ -1,5 +1,6 @@
 #include "config/Settings.h"
 
+#include "base/Sistema.h"
 #include "base/TextHelpers.h"
 #include "config/IniFile.h"
 #include "config/SecretBox.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::string_view kIniName = "CFe.ini";
 
 std::string defaultText(const KeyDef& def, const std::filesystem::path& home) {
-    if (def.type == KeyType::Folder) return (home / std::filesystem::path(def.defaultText)).string();
+    if (def.type == KeyType::Folder) return base::so::utf8(home / base::so::caminho(def.defaultText));
     return std::string(def.defaultText);
 }
 

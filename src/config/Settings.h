@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "base/Sistema.h"
 #include "config/SettingsKeys.h"
 
 #include <array>
@@ -77,7 +78,7 @@ public:
     [[nodiscard]] int tentativas() const;
     [[nodiscard]] int intervalo() const;
     [[nodiscard]] int timeOut() const;
-    [[nodiscard]] std::filesystem::path folder(Key key) const { return std::filesystem::path(text(key)); }
+    [[nodiscard]] std::filesystem::path folder(Key key) const { return base::so::caminho(text(key)); }
 
 private:
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }

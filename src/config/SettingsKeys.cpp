@@ -25,6 +25,16 @@ constexpr SV kXmlSignLib[] = {"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom",
 constexpr SV kSSLType[] = {"LT_all",     "LT_SSLv2",   "LT_SSLv3",   "LT_TLSv1",
                            "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"};
 
+// The Integrador's own folders where it is installed (on Windows, where the state's program puts
+// them); elsewhere folders of the program folder, which the simulator serves.
+#ifdef _WIN32
+constexpr SV kIntegradorInput = "C:/Integrador/Input/";
+constexpr SV kIntegradorOutput = "C:/Integrador/Output";
+#else
+constexpr SV kIntegradorInput = "Integrador/Input";
+constexpr SV kIntegradorOutput = "Integrador/Output";
+#endif
+
 // clang-format off
 const KeyDef kTable[] = {
     {Key::ChaveValidador, "Contribuinte", "ChaveValidador", T::Text, "", true, false, O::Screen, "Chave Acesso Validador"},
@@ -205,8 +215,8 @@ const KeyDef kTable[] = {
 
     // Where the Integrador exchanges its files. Not on any screen: only written by hand, so a
     // program folder that moves keeps following its own Integrador folders.
-    {Key::PastaInput, "Integrador", "PastaInput", T::Folder, "Integrador/Input", false, false, O::None, "Pasta de entrada do Integrador"},
-    {Key::PastaOutput, "Integrador", "PastaOutput", T::Folder, "Integrador/Output", false, false, O::None, "Pasta de saída do Integrador"},
+    {Key::PastaInput, "Integrador", "PastaInput", T::Folder, kIntegradorInput, false, false, O::None, "Pasta de entrada do Integrador"},
+    {Key::PastaOutput, "Integrador", "PastaOutput", T::Folder, kIntegradorOutput, false, false, O::None, "Pasta de saída do Integrador"},
     // The NFC-e reaches the tax authority through the Integrador instead of HTTPS. Off: the state
     // that had the route (Ceará) switched its Integrador off in 2022.
     {Key::NFCePeloIntegrador, "Integrador", "NFCePeloIntegrador", T::Boolean, "0", false, false, O::None, "NFC-e pelo Integrador"},

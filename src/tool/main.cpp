@@ -110,7 +110,8 @@ int executarModulo(const Modulo& m, std::span<const std::string_view> args) {
         }
         auto funcao = reinterpret_cast<Funcao>(modulo->simbolo(m.simbolo));
         if (!funcao) {
-            std::cerr << "quillet-tool: módulo " << m.descricao << " inválido: " << quillet::base::so::utf8(candidato) << '\n';
+            std::cerr << "quillet-tool: módulo " << m.descricao << " inválido: " << quillet::base::so::utf8(candidato)
+                      << '\n';
             return 1;
         }
         return funcao(args.data(), args.size(), &std::cout, &std::cerr);

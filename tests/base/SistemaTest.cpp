@@ -122,8 +122,9 @@ TEST(Sistema, TheLockIsHeldByAnotherProcess) {
     test::TempDir dir;
     const auto pronto = dir / "pronto";
     const auto soltar = dir / "soltar";
-    const std::string comando = "\"" + so::utf8(so::executavel()) +
-                                "\" --gtest_filter=SistemaFilho.DISABLED_TomaATravaEEspera --gtest_also_run_disabled_tests";
+    const std::string comando =
+        "\"" + so::utf8(so::executavel()) +
+        "\" --gtest_filter=SistemaFilho.DISABLED_TomaATravaEEspera --gtest_also_run_disabled_tests";
 #ifdef _WIN32
     _putenv_s("QUILLET_TRAVA_TESTE", so::utf8(dir.path()).c_str());
     const std::string linha = "\"" + comando + "\" > NUL 2>&1";
