@@ -13,9 +13,7 @@
 #include <zint.h>
 #include <zip.h>
 #include <zlib.h>
-#ifdef QUILLET_HAVE_QRENCODE
 #include <qrencode.h>
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -89,12 +87,10 @@ static void zint() {
 }
 
 static void qrencode() {
-#ifdef QUILLET_HAVE_QRENCODE
   QRcode* code = QRcode_encodeString("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=1", 0, QR_ECLEVEL_M,
                                      QR_MODE_8, 1);
   check(code && code->width > 20, "qrencode QR code");
   QRcode_free(code);
-#endif
 }
 
 static void zlib() {
