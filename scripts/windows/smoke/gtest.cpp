@@ -17,32 +17,32 @@ namespace {
 
 class Clock {
 public:
-  virtual ~Clock() = default;
-  virtual int now() const = 0;
+    virtual ~Clock() = default;
+    virtual int now() const = 0;
 };
 
 class FakeClock : public Clock {
 public:
-  MOCK_METHOD(int, now, (), (const, override));
+    MOCK_METHOD(int, now, (), (const, override));
 };
 
 TEST(Prefix, GoogleMockWorks) {
-  FakeClock clock;
-  EXPECT_CALL(clock, now()).WillOnce(testing::Return(1500));
-  EXPECT_EQ(clock.now(), 1500);
+    FakeClock clock;
+    EXPECT_CALL(clock, now()).WillOnce(testing::Return(1500));
+    EXPECT_EQ(clock.now(), 1500);
 }
 
 TEST(Prefix, LibrariesFoundByCMakeLink) {
-  EXPECT_THAT(OpenSSL_version(OPENSSL_VERSION), testing::HasSubstr("OpenSSL 3."));
-  EXPECT_THAT(curl_version(), testing::HasSubstr("OpenSSL"));
-  EXPECT_NE(zlibVersion(), nullptr);
-  EXPECT_NE(zip_libzip_version(), nullptr);
-  EXPECT_GT(ZBarcode_Version(), 0);
-  xmlDocPtr doc = xmlReadMemory("<a/>", 4, "a.xml", nullptr, XML_PARSE_NONET);
-  EXPECT_NE(doc, nullptr);
-  xmlFreeDoc(doc);
-  EXPECT_EQ(nlohmann::json::parse("[1,2]").size(), 2u);
-  EXPECT_EQ((tl::expected<int, std::string>(3).value()), 3);
+    EXPECT_THAT(OpenSSL_version(OPENSSL_VERSION), testing::HasSubstr("OpenSSL 3."));
+    EXPECT_THAT(curl_version(), testing::HasSubstr("OpenSSL"));
+    EXPECT_NE(zlibVersion(), nullptr);
+    EXPECT_NE(zip_libzip_version(), nullptr);
+    EXPECT_GT(ZBarcode_Version(), 0);
+    xmlDocPtr doc = xmlReadMemory("<a/>", 4, "a.xml", nullptr, XML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr);
+    xmlFreeDoc(doc);
+    EXPECT_EQ(nlohmann::json::parse("[1,2]").size(), 2u);
+    EXPECT_EQ((tl::expected<int, std::string>(3).value()), 3);
 }
 
-}  // namespace
+} // namespace
