@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quillet::base {
 namespace {
 
@@ -34,7 +38,13 @@ void pontoDeParada(std::string_view passo) {
     const Alvo& a = alvo();
     if (a.passo.empty() || a.passo != passo) return;
     static std::atomic<int> passagens{0};
-    if (++passagens == a.vez) std::raise(SIGKILL);
+    if (++passagens != a.vez) return;
+#ifdef _WIN32
+    // What the task manager's "end task" does: no handler, no flush, no cleanup.
+    TerminateProcess(GetCurrentProcess(), 137);
+#else
+    std::raise(SIGKILL);
+#endif
 }
 
 } // namespace quillet::base

@@ -1,5 +1,7 @@
 #include "print/QtRuntime.h"
 
+#include "base/Sistema.h"
+
 #include <QGuiApplication>
 
 namespace quillet::print {
@@ -7,6 +9,16 @@ namespace quillet::print {
 void garantirAplicacaoQt() {
     if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef _WIN32
+    // The offscreen platform does not read Windows' fonts, only a folder of its own: the one the
+    // installer puts beside the program, unless one is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+        std::error_code ec;
+        const auto fontes = base::so::executavel().parent_path() / "fonts";
+        if (std::filesystem::is_directory(fontes, ec))
+            qputenv("QT_QPA_FONTDIR", QByteArray::fromStdString(base::so::utf8(fontes)));
+    }
+#endif
     static int argc = 1;
     static char name[] = "quillet";
     static char* argv[] = {name, nullptr};

@@ -7,10 +7,12 @@
 #include "app/SettingsForm.h"
 #include "app/SettingsPage.h"
 #include "app/StatusWindow.h"
+#include "base/Sistema.h"
 #include "config/IniFile.h"
 #include "dfe/NfceWorkflows.h"
 #include "emissao/RegistroVenda.h"
 #include "nfe/DanfePrinter.h"
+#include "support/Comando.h"
 
 #include <QTest>
 
@@ -43,10 +45,9 @@ std::filesystem::path certificados(const char* script, const char* nome) {
     auto& pasta = pastas.feitas[nome];
     if (pasta.empty()) {
         pasta = std::filesystem::temp_directory_path() /
-                ("quillet-app-" + std::string(nome) + "-" + std::to_string(::getpid()));
+                ("quillet-app-" + std::string(nome) + "-" + std::to_string(quillet::base::so::idDoProcesso()));
         std::filesystem::create_directories(pasta);
-        const std::string comando = "sh '" + std::string(script) + "' '" + pasta.string() + "' >/dev/null 2>&1";
-        if (std::system(comando.c_str()) != 0) throw std::runtime_error(std::string(script) + " falhou");
+        quillet::test::executarScript(script, pasta);
     }
     return pasta;
 }

@@ -16,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace quillet;
 
 TEST(Formatting, MasksOfTheGrids) {

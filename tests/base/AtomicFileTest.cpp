@@ -1,11 +1,12 @@
 #include "base/AtomicFile.h"
 
+#include "base/Sistema.h"
+#include "support/Processo.h"
 #include "support/TempDir.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace quillet;
 using quillet::test::TempDir;
@@ -44,18 +45,18 @@ TEST(AtomicFile, ProcessKilledBetweenWriteAndRenameLeavesTheOldFile) {
     TempDir dir;
     const auto path = dir / "CFe.ini";
     ASSERT_TRUE(base::writeFileAtomically(path, "[Geral]\r\ncbNFe=1\r\n"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        base::setBeforeRenameHookForTesting([](const std::filesystem::path&) { ::_exit(9); });
-        (void)base::writeFileAtomically(path, std::string(1 << 20, 'x'));
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 9);
+    const test::VariavelDoTeste arquivo("QUILLET_ARQUIVO_TESTE", base::so::utf8(path));
+    ASSERT_EQ(test::executarEsteTeste("AtomicFileOutro.DISABLED_MorreAntesDeTrocar"), 9);
     EXPECT_EQ(test::readFile(path), "[Geral]\r\ncbNFe=1\r\n");
+}
+
+// The other process of the test above: dies between writing the new content and putting it in
+// place.
+TEST(AtomicFileOutro, DISABLED_MorreAntesDeTrocar) {
+    const auto arquivo = base::so::variavel("QUILLET_ARQUIVO_TESTE");
+    ASSERT_TRUE(arquivo);
+    base::setBeforeRenameHookForTesting([](const std::filesystem::path&) { std::_Exit(9); });
+    (void)base::writeFileAtomically(base::so::caminho(*arquivo), std::string(1 << 20, 'x'));
 }
 
 TEST(AtomicFile, ReportsAFolderThatDoesNotExist) {

@@ -1,11 +1,10 @@
 #include "base/FileIO.h"
+#include "base/Sistema.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace quillet::base;
@@ -13,7 +12,8 @@ using namespace quillet::base;
 namespace {
 
 fs::path pastaTemporaria() {
-    const fs::path p = fs::temp_directory_path() / ("quillet-fileio-" + std::to_string(::getpid()));
+    const fs::path p =
+        fs::temp_directory_path() / ("quillet-fileio-" + std::to_string(quillet::base::so::idDoProcesso()));
     fs::create_directories(p);
     return p;
 }

@@ -3,6 +3,7 @@
 #include "base/Cp1252.h"
 #include "base/LocalTime.h"
 #include "base/XmlEscape.h"
+#include "support/Processo.h"
 
 #include <gtest/gtest.h>
 
@@ -66,24 +67,15 @@ TEST(Utf8, CutsOnCharactersAndRepairsInvalidBytes) {
 }
 
 TEST(LocalTime, FormatsTheInstantInTheMachinesZone) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", "BRT3", 1); // a POSIX rule: no zone files needed
-    tzset();
+    quillet::test::FusoDoTeste fuso("BRT3"); // a POSIX rule: no zone files needed, and Windows reads it too
     // 2026-12-15 13:15:00 UTC is 10:15 at UTC-3.
     const auto instant = std::chrono::system_clock::time_point(std::chrono::seconds(1797340500));
     EXPECT_EQ(formatLocalTime(instant, "%Y%m%d%H%M%S"), "20261215101500");
     EXPECT_EQ(formatLocalTime(instant, "%d/%m/%Y %H:%M:%S"), "15/12/2026 10:15:00");
     // A mail Date header: English names, the zone's offset as +hhmm/-hhmm.
     EXPECT_EQ(formatRfc5322Time(instant), "Tue, 15 Dec 2026 10:15:00 -0300");
-    setenv("TZ", "IST-5:30", 1); // east of UTC, and not a whole hour
-    tzset();
+    fuso.trocar("IST-5:30"); // east of UTC, and not a whole hour
     EXPECT_EQ(formatRfc5322Time(instant), "Tue, 15 Dec 2026 18:45:00 +0530");
     EXPECT_EQ(formatRfc5322Time(std::chrono::system_clock::time_point(std::chrono::seconds(1767225600))),
               "Thu, 01 Jan 2026 05:30:00 +0530");
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }

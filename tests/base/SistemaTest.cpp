@@ -3,6 +3,7 @@
 #include "base/Sistema.h"
 #include "base/AtomicFile.h"
 #include "base/FileIO.h"
+#include "support/Processo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,7 @@ using namespace quillet;
 namespace so = base::so;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Waits for a file another process writes.
-bool esperarArquivo(const std::filesystem::path& p, std::chrono::milliseconds limite = 20s) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    std::error_code ec;
-    while (!std::filesystem::exists(p, ec)) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 // A replacement lands whole while another handle reads the old file (a reader of a record or of
 // CFe.ini), and the reader keeps what it opened.
@@ -122,25 +110,15 @@ TEST(Sistema, TheLockIsHeldByAnotherProcess) {
     test::TempDir dir;
     const auto pronto = dir / "pronto";
     const auto soltar = dir / "soltar";
-    const std::string comando =
-        "\"" + so::utf8(so::executavel()) +
-        "\" --gtest_filter=SistemaFilho.DISABLED_TomaATravaEEspera --gtest_also_run_disabled_tests";
-#ifdef _WIN32
-    _putenv_s("QUILLET_TRAVA_TESTE", so::utf8(dir.path()).c_str());
-    const std::string linha = "\"" + comando + "\" > NUL 2>&1";
-#else
-    ::setenv("QUILLET_TRAVA_TESTE", dir.path().c_str(), 1);
-    const std::string linha = comando + " >/dev/null 2>&1";
-#endif
-    std::thread filho([&] { (void)std::system(linha.c_str()); });
-    ASSERT_TRUE(esperarArquivo(pronto)) << "the other process did not take the lock";
+    const test::VariavelDoTeste pasta("QUILLET_TRAVA_TESTE", so::utf8(dir.path()));
+    test::OutroProcesso outro("SistemaFilho.DISABLED_TomaATravaEEspera", soltar);
+    ASSERT_TRUE(test::esperarArquivo(pronto)) << "the other process did not take the lock";
     {
         const so::Trava t = so::Trava::tomar(dir.path(), dir / "quillet.lock", "este");
         EXPECT_EQ(t.estado(), so::Trava::Estado::DeOutro) << t.erro();
         EXPECT_EQ(base::readFileBytes(dir / "quillet.lock"), "o outro") << "the holder can be read";
     }
-    test::writeFile(soltar, "");
-    filho.join();
+    EXPECT_EQ(outro.terminar(), 0);
     const so::Trava t = so::Trava::tomar(dir.path(), dir / "quillet.lock", "este");
     EXPECT_EQ(t.estado(), so::Trava::Estado::Tomada) << t.erro();
     EXPECT_EQ(base::readFileBytes(dir / "quillet.lock"), "este");
@@ -155,7 +133,7 @@ TEST(SistemaFilho, DISABLED_TomaATravaEEspera) {
     const so::Trava t = so::Trava::tomar(dir, dir / "quillet.lock", "o outro");
     ASSERT_EQ(t.estado(), so::Trava::Estado::Tomada) << t.erro();
     test::writeFile(dir / "pronto", "");
-    ASSERT_TRUE(esperarArquivo(dir / "soltar", 60s));
+    ASSERT_TRUE(test::esperarArquivo(dir / "soltar", 60s));
 }
 
 // Local time and its offset agree with each other and with UTC, whatever the zone.

@@ -1,12 +1,11 @@
 #include "Fixtures.h"
 #include "base/FileIO.h"
+#include "base/Sistema.h"
 #include "cfe/CFeBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include <unistd.h>
 
 using namespace quillet::cfe;
 using namespace quillet::cfe::teste;
@@ -17,7 +16,8 @@ namespace {
 
 class PastaTemporaria {
 public:
-    PastaTemporaria() : m_caminho(fs::temp_directory_path() / ("quillet-cfe-" + std::to_string(::getpid()))) {
+    PastaTemporaria()
+        : m_caminho(fs::temp_directory_path() / ("quillet-cfe-" + std::to_string(quillet::base::so::idDoProcesso()))) {
         fs::create_directories(m_caminho);
     }
     ~PastaTemporaria() { fs::remove_all(m_caminho); }

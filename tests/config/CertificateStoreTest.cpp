@@ -1,5 +1,6 @@
 #include "config/CertificateStore.h"
 
+#include "base/Sistema.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
@@ -21,8 +22,7 @@ TestCertificate cert(long serial) {
 
 std::string dateInDays(int days) {
     const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 24 * 3600 + 3600;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = quillet::base::so::horaUtc(t);
     char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
     return text;

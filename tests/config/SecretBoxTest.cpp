@@ -1,8 +1,12 @@
 #include "config/SecretBox.h"
 
+#include "base/FileIO.h"
+#include "base/Sistema.h"
 #include "support/TempDir.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,9 +18,14 @@ TEST(SecretBox, SealsAndOpensWithTheMachineKey) {
     const auto keyFile = dir / "chave" / "machine.key";
     auto box = SecretBox::open(keyFile);
     ASSERT_TRUE(box) << box.error();
+#ifdef _WIN32
+    // No owner-only mode there: the key is bound to this user of this computer instead.
+    EXPECT_TRUE(quillet::base::so::desproteger(quillet::base::readFileBytes(keyFile)));
+#else
     struct stat st {};
     ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 
     const std::string sealed = box->seal("token-secreto ção");
     EXPECT_TRUE(sealed.starts_with("enc:v1:"));

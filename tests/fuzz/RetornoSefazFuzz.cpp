@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -50,9 +50,18 @@ public:
 struct Pasta {
     std::filesystem::path caminho;
     Pasta() {
-        std::string modelo = (std::filesystem::temp_directory_path() / "fuzz-retorno-sefaz-XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) std::abort();
-        caminho = modelo;
+        // create_directory fails on a name that exists, so a clash draws again.
+        std::random_device origem;
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            const auto candidata =
+                std::filesystem::temp_directory_path() / ("fuzz-retorno-sefaz-" + std::to_string(origem()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidata, ec)) {
+                caminho = candidata;
+                return;
+            }
+        }
+        std::abort();
     }
     ~Pasta() {
         std::error_code ec;

@@ -27,9 +27,7 @@ struct Certificados {
 inline const Certificados& certificados() {
     static test::TempDir pasta;
     static const Certificados c = [] {
-        const std::string comando =
-            std::string("sh '") + QUILLET_NFE_CERTIFICADOS + "' '" + pasta.path().string() + "' >/dev/null 2>&1";
-        if (std::system(comando.c_str()) != 0) throw std::runtime_error("gerar-certificados.sh falhou");
+        test::executarScript(QUILLET_NFE_CERTIFICADOS, pasta.path());
         return Certificados{pasta.path()};
     }();
     return c;

@@ -3,6 +3,7 @@
 #include "nfe/FusoHorario.h"
 #include "nfe/NFeR.h"
 #include "nfe/NFeW.h"
+#include "support/Processo.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -27,26 +28,7 @@ TNFe nfce() {
     return n;
 }
 
-// Sets the process's time zone for one test and puts the old one back.
-class FusoDoTeste {
-public:
-    explicit FusoDoTeste(const char* tz) {
-        if (const char* atual = std::getenv("TZ")) m_anterior = atual;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~FusoDoTeste() {
-        if (m_anterior) {
-            ::setenv("TZ", m_anterior->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> m_anterior;
-};
+using test::FusoDoTeste;
 
 } // namespace
 
@@ -178,24 +160,27 @@ TEST(NFeW, QrCodeEmCdataSoSemInterrogacaoP) {
 TEST(NFeW, FusoHorarioDoComputadorNoInstanteDaEmissao) {
     TNFe n = nfce();
     {
-        FusoDoTeste fuso("America/Sao_Paulo"); // UTC-3 without daylight saving since 2019
+        FusoDoTeste fuso("BRT3"); // Brasília time, without daylight saving since 2019
         EXPECT_NE(escrever(n).find("<dhEmi>2026-12-15T10:15:00-03:00</dhEmi>"), std::string::npos);
     }
     {
-        FusoDoTeste fuso("UTC");
+        FusoDoTeste fuso("UTC0");
         EXPECT_NE(escrever(n).find("<dhEmi>2026-12-15T10:15:00+00:00</dhEmi>"), std::string::npos);
     }
     {
+        FusoDoTeste fuso("IST-5:30"); // east of UTC, and not a whole hour
+        EXPECT_EQ(fusoHorario(n.Ide.dhEmi), "+05:30");
+    }
+#ifndef _WIN32
+    {
         // The offset of the instant written, not of the moment of writing: a date in the
-        // daylight-saving period of 2018 keeps -02:00 today.
+        // daylight-saving period of 2018 keeps -02:00 today. (Only where the system keeps the
+        // zones' history: Windows's C library applies today's rule to every year.)
         FusoDoTeste fuso("America/Sao_Paulo");
         EXPECT_EQ(fusoHorario(base::DateTime::fromParts({2018, 12, 1, 12, 0, 0, 0}).value()), "-02:00");
         EXPECT_EQ(fusoHorario(base::DateTime::fromParts({2018, 6, 1, 12, 0, 0, 0}).value()), "-03:00");
     }
-    {
-        FusoDoTeste fuso("Asia/Kolkata");
-        EXPECT_EQ(fusoHorario(n.Ide.dhEmi), "+05:30");
-    }
+#endif
 }
 
 // A date-time that carries its offset (the issuing state's, or the one a document was read with)
@@ -204,7 +189,7 @@ TEST(NFeW, FusoHorarioDoComputadorNoInstanteDaEmissao) {
 TEST(NFeW, OFusoDoDocumentoValeSobreODoComputador) {
     TNFe n = nfce();
     n.Ide.dhEmi = DataHora(base::DateTime::fromParts({2026, 12, 15, 7, 28, 14, 0}).value(), -240);
-    FusoDoTeste fuso("UTC");
+    FusoDoTeste fuso("UTC0");
     const std::string xml = escrever(n);
     EXPECT_NE(xml.find("<dhEmi>2026-12-15T07:28:14-04:00</dhEmi>"), std::string::npos) << xml;
 

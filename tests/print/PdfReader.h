@@ -34,7 +34,7 @@ inline cfe::TCFeCanc cancelamento(const char* nome) {
 }
 
 inline std::string aspas(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
+    return test::aspas(test::caminhoNoComando(p));
 }
 
 // Standard output of a shell command; the test fails when it exits non-zero, unless

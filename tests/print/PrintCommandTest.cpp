@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <vector>
+
 namespace quillet::print::teste {
 namespace {
 
@@ -39,14 +42,14 @@ protected:
 
     static std::string arquivo(const char* nome) { return (*s_dir / nome).string(); }
 
-    // Runs quillet-tool with `args`, standard output and error apart.
+    // Runs quillet-tool with `args` (split at spaces), standard output and error apart.
     static Execucao tool(const std::string& args) {
-        const std::string erro = (*s_dir / "stderr.txt").string();
-        Execucao e;
-        std::tie(e.status, e.saida) =
-            test::saidaDoComando(std::string("'") + QUILLET_TOOL + "' " + args + " 2>'" + erro + "'");
-        e.erro = test::readFile(erro);
-        return e;
+        std::vector<std::string> lista;
+        std::istringstream in(args);
+        for (std::string a; in >> a;)
+            lista.push_back(a);
+        test::SaidaDoPrograma r = test::executarPrograma(base::so::caminho(QUILLET_TOOL), lista);
+        return {r.status, std::move(r.saida), std::move(r.erro)};
     }
 
     static test::TempDir* s_dir;

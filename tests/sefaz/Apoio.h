@@ -7,6 +7,7 @@
 #include "nfe/Apoio.h"
 #include "nfe/NotasFiscais.h"
 #include "sefaz/WebServices.h"
+#include "support/Comando.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 
@@ -29,8 +30,7 @@ struct Pki {
 inline const Pki& pki() {
     static test::TempDir pasta;
     static const Pki p = [] {
-        const std::string comando = "sh '" + std::string(QUILLET_SEFAZ_PKI) + "' '" + pasta.path().string() + "'";
-        if (std::system((comando + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("gerar-pki.sh falhou");
+        test::executarScript(QUILLET_SEFAZ_PKI, pasta.path());
         return Pki{pasta.path()};
     }();
     return p;

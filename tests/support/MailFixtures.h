@@ -2,6 +2,7 @@
 
 // Small fiscal XML files as the program keeps them, dated as a test needs, and a reader of the
 // ZIP archives the mailing writes (libzip), for the mail, tool and window tests.
+#include "base/Sistema.h"
 #include "support/TempDir.h"
 
 #include <zip.h>
@@ -84,7 +85,7 @@ inline std::filesystem::path putFile(const std::filesystem::path& file, const st
 inline std::map<std::string, std::string> readZip(const std::filesystem::path& file) {
     std::map<std::string, std::string> out;
     int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* z = zip_open(base::so::nomeParaC(file).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!z) return out;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         zip_stat_t st;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Sistema.h"
+
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -31,12 +34,13 @@ inline void writeSelfSignedCert(const std::filesystem::path& certFile, const std
     X509_add_ext(cert, san, -1);
     X509_EXTENSION_free(san);
     X509_sign(cert, key, EVP_sha256());
-    FILE* c = std::fopen(certFile.c_str(), "wb");
-    FILE* k = std::fopen(keyFile.c_str(), "wb");
-    PEM_write_X509(c, cert);
-    PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(c);
-    std::fclose(k);
+    BIO* c = BIO_new_file(base::so::nomeParaC(certFile).c_str(), "wb");
+    BIO* k = BIO_new_file(base::so::nomeParaC(keyFile).c_str(), "wb");
+    if (!c || !k) throw std::runtime_error("certificate files not created");
+    PEM_write_bio_X509(c, cert);
+    PEM_write_bio_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    BIO_free(c);
+    BIO_free(k);
     X509_free(cert);
     EVP_PKEY_free(key);
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "support/Comando.h"
+
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +22,15 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace quillet::test {
 
 // tests/support/smtp-server.py (aiosmtpd) as a child process on 127.0.0.1, with its certificates,
-// mailbox and AUTH log in `folder`. Stopped (by its own pid) when the object goes.
+// mailbox and AUTH log in `folder`. Stopped (by its own pid) when the object goes. A test program
+// built for Windows runs the host's python3 under Wine, as it runs the other Linux tools.
 //
 //   SmtpTestServer server(dir / "smtp", {"--mode", "starttls", "--user", "u@x.com", "--password", "p"});
 //   ... send to 127.0.0.1:server.port(), trusting server.caFile() ...
@@ -33,6 +40,28 @@ public:
     SmtpTestServer(std::filesystem::path folder, const std::vector<std::string>& options)
         : m_folder(std::move(folder)) {
         std::filesystem::create_directories(m_folder);
+#ifdef _WIN32
+        // The host program gets no pipe from Wine: its standard input is a FIFO the shell keeps
+        // open (the server stops when it closes, or on SIGTERM), its output a file.
+        const std::string u = caminhoNoComando(m_folder);
+        std::string comando = aspas(QUILLET_PYTHON3) + " " + aspas(QUILLET_SMTP_SERVER) + " --dir " + aspas(u);
+        for (const auto& o : options)
+            comando += " " + aspas(o);
+        const std::string script = "rm -f " + aspas(u + "/entrada") + " && mkfifo " + aspas(u + "/entrada") + "\n" +
+                                   comando + " <" + aspas(u + "/entrada") + " >" + aspas(u + "/saida.txt") + " &\n" +
+                                   "echo $! >" + aspas(u + "/pid.tmp") + " && mv " + aspas(u + "/pid.tmp") + " " +
+                                   aspas(u + "/pid") + "\nexec 3>" + aspas(u + "/entrada") + "\nwait\n";
+        writeText(m_folder / "servidor.sh", script);
+        std::wstring linha = L"/bin/sh " + base::so::caminho(u + "/servidor.sh").wstring();
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            throw std::runtime_error("could not start the SMTP test server");
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        m_port = readPort();
+#else
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
@@ -55,20 +84,32 @@ public:
         m_stdout = out[0];
         if (rc != 0) throw std::runtime_error("could not start the SMTP test server");
         m_port = readPort();
+#endif
     }
     ~SmtpTestServer() {
+#ifdef _WIN32
+        const std::string pid = aspas(caminhoNoComando(m_folder / "pid"));
+        (void)saidaDoComando("p=$(cat " + pid + ") && kill $p && while kill -0 $p 2>/dev/null; do sleep 0.05; done");
+#else
         ::close(m_stdin);
         ::kill(m_pid, SIGTERM);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         ::close(m_stdout);
+#endif
     }
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
-    int port() const { return m_port; }
-    std::filesystem::path caFile() const { return m_folder / "ca.pem"; }
-    const std::filesystem::path& folder() const { return m_folder; }
+    int port() const {
+        return m_port;
+    }
+    std::filesystem::path caFile() const {
+        return m_folder / "ca.pem";
+    }
+    const std::filesystem::path& folder() const {
+        return m_folder;
+    }
 
     // Accepted messages, in the order they arrived.
     std::vector<nlohmann::json> messages() const {
@@ -93,6 +134,23 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    static void writeText(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    int readPort() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string text;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(m_folder / "saida.txt", std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            if (const auto at = text.find("PORT "); at != std::string::npos && text.find('\n', at) != std::string::npos)
+                return std::stoi(text.substr(at + 5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        throw std::runtime_error("the SMTP test server did not start: " + text);
+    }
+#else
     int readPort() {
         std::string text;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -110,9 +168,14 @@ private:
         }
         throw std::runtime_error("the SMTP test server did not start: " + text);
     }
+#endif
 
     std::filesystem::path m_folder;
+#ifdef _WIN32
+    // the host's process number is in the folder's "pid" file
+#else
     pid_t m_pid = -1;
+#endif
     int m_stdin = -1;
     int m_stdout = -1;
     int m_port = 0;

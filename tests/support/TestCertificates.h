@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/Sistema.h"
+
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -56,9 +59,10 @@ inline void writePkcs12(const std::filesystem::path& file, const TestCertificate
     PKCS12* p12 = PKCS12_create(password.c_str(), "quillet", key, cert, nullptr, 0, 0, 0, 0, 0);
     if (!p12) throw std::runtime_error("PKCS12_create");
     std::filesystem::create_directories(file.parent_path());
-    FILE* out = std::fopen(file.c_str(), "wb");
-    i2d_PKCS12_fp(out, p12);
-    std::fclose(out);
+    BIO* out = BIO_new_file(base::so::nomeParaC(file).c_str(), "wb");
+    if (!out) throw std::runtime_error("PKCS#12 file not created");
+    i2d_PKCS12_bio(out, p12);
+    BIO_free(out);
     PKCS12_free(p12);
     X509_free(cert);
     EVP_PKEY_free(key);

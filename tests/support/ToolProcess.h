@@ -20,22 +20,13 @@ struct Execucao {
     nlohmann::json j; // the standard output read as JSON; null when it is not
 };
 
-inline std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (const char c : s)
-        r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
-// Runs quillet-tool with `args`; its standard error goes through a file in `pasta`.
-inline Execucao executarTool(const std::vector<std::string>& args, const std::filesystem::path& pasta) {
-    std::string comando = aspas(QUILLET_TOOL);
-    for (const std::string& a : args)
-        comando += " " + aspas(a);
-    const std::filesystem::path erro = pasta / "stderr.txt";
+// Runs quillet-tool with `args`.
+inline Execucao executarTool(const std::vector<std::string>& args) {
     Execucao e;
-    std::tie(e.status, e.saida) = saidaDoComando(comando + " 2>" + aspas(erro.string()));
-    e.erro = readFile(erro);
+    SaidaDoPrograma r = executarPrograma(base::so::caminho(QUILLET_TOOL), args);
+    e.status = r.status;
+    e.saida = std::move(r.saida);
+    e.erro = std::move(r.erro);
     e.j = nlohmann::json::parse(e.saida, nullptr, false);
     if (e.j.is_discarded()) e.j = nullptr;
     return e;

@@ -25,8 +25,8 @@ constexpr const char* kXpathAssinaturas =
 // The number of XML-DSig Signature elements of the parsed document in `arquivo` (xmllint), so
 // that markup in comments and CDATA sections does not count; -1 when it cannot be parsed.
 inline int contarAssinaturas(const std::filesystem::path& arquivo) {
-    const auto [status, texto] =
-        executarComando("xmllint --xpath \"count(" + std::string(kXpathAssinaturas) + ")\" '" + arquivo.string() + "'");
+    const auto [status, texto] = executarComando("xmllint --xpath \"count(" + std::string(kXpathAssinaturas) + ")\" " +
+                                                 aspas(caminhoNoComando(arquivo)));
     if (status != 0) return -1;
     try {
         return std::stoi(texto);
@@ -48,7 +48,7 @@ inline int contarAssinaturas(const std::string& xml) {
 inline SaidaXmlsec verificarTodasComXmlsec(const std::string& xml, const std::vector<std::filesystem::path>& cas) {
     std::string confiaveis;
     for (const auto& ca : cas)
-        confiaveis += " --trusted-pem '" + ca.string() + "'";
+        confiaveis += " --trusted-pem " + aspas(caminhoNoComando(ca));
     SaidaXmlsec s;
     TempDir pasta;
     writeFile(pasta / "doc.xml", xml);
@@ -64,7 +64,7 @@ inline SaidaXmlsec verificarTodasComXmlsec(const std::string& xml, const std::ve
             " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento" +
             " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infProt" +
             " --id-attr:Id http://www.portalfiscal.inf.br/nfe:infInut" + " --node-xpath \"(" + kXpathAssinaturas +
-            ")[" + std::to_string(i) + "]\" '" + (pasta / "doc.xml").string() + "'");
+            ")[" + std::to_string(i) + "]\" " + aspas(caminhoNoComando(pasta / "doc.xml")));
         s.texto += "assinatura " + std::to_string(i) + ": " + texto;
         if (status != 0 && s.status == 0) s.status = status;
     }

@@ -180,7 +180,7 @@ TEST_F(ArquivoCommand, TheExecutableMailsTheArchiveAndItsExitStatusTellsTheOutco
     {
         test::SmtpTestServer server(dir / "smtp", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha});
         configure(server, "contador@escritorio.com.br");
-        const test::Execucao e = test::executarTool(args, dir.path());
+        const test::Execucao e = test::executarTool(args);
         ASSERT_EQ(e.status, 0) << e.erro << e.saida;
         ASSERT_TRUE(e.j.is_object()) << e.saida;
         std::set<std::string> listed;
@@ -203,7 +203,7 @@ TEST_F(ArquivoCommand, TheExecutableMailsTheArchiveAndItsExitStatusTellsTheOutco
     test::SmtpTestServer server(dir / "smtp-recusa", {"--mode", "starttls", "--user", kUsuario, "--password", kSenha,
                                                       "--refuse", "contador@escritorio.com.br"});
     configure(server, "contador@escritorio.com.br");
-    const test::Execucao e = test::executarTool(args, dir.path());
+    const test::Execucao e = test::executarTool(args);
     EXPECT_EQ(e.status, 1) << e.erro << e.saida;
     ASSERT_TRUE(e.j.is_object()) << e.saida;
     ASSERT_EQ(e.j["envios"].size(), 1u);

@@ -1,4 +1,5 @@
 #include "tool/CfeCommand.h"
+#include "base/Sistema.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 using nlohmann::ordered_json;
 
@@ -33,7 +32,8 @@ std::string data(const char* name) {
 class TempFile {
 public:
     TempFile(const char* name, const std::string& content)
-        : m_path(std::filesystem::temp_directory_path() / ("quillet-tool-" + std::to_string(::getpid()) + "-" + name)) {
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("quillet-tool-" + std::to_string(quillet::base::so::idDoProcesso()) + "-" + name)) {
         std::ofstream(m_path, std::ios::binary) << content;
     }
     ~TempFile() { std::filesystem::remove(m_path); }

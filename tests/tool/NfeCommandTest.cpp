@@ -1,6 +1,7 @@
 #include "tool/NfeCommand.h"
 
 #include "nfe/Textos.h"
+#include "support/Processo.h"
 #include "support/TempDir.h"
 #include "support/Xmlsec.h"
 
@@ -40,9 +41,7 @@ class NfeCommand : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pasta = new TempDir;
-        const std::string comando =
-            std::string("sh '") + QUILLET_NFE_CERTIFICADOS + "' '" + s_pasta->path().string() + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(comando.c_str()), 0);
+        quillet::test::executarScript(QUILLET_NFE_CERTIFICADOS, s_pasta->path());
     }
     static void TearDownTestSuite() {
         delete s_pasta;
@@ -186,9 +185,10 @@ TEST_F(NfeCommand, ValidateDizOPacote) {
 TEST_F(NfeCommand, EventoEBench) {
     const std::string evento = cancelamento("12345678000195");
     quillet::test::writeFile(caminho("evento.xml"), evento);
-    ::setenv("QUILLET_SENHA_PFX", "1234", 1);
-    const Execucao s = nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
-    ::unsetenv("QUILLET_SENHA_PFX");
+    const Execucao s = [&] {
+        const quillet::test::VariavelDoTeste senha("QUILLET_SENHA_PFX", "1234");
+        return nfe({"sign", "--pfx", caminho("ecnpj-aes.pfx"), caminho("evento.xml")});
+    }();
     ASSERT_EQ(s.status, 0) << s.err;
     const auto xmlsec = quillet::test::verificarTodasComXmlsec(s.out, {caminho("ca.pem")});
     EXPECT_EQ(xmlsec.status, 0) << xmlsec.texto;

@@ -22,8 +22,8 @@ using ::testing::HasSubstr;
 
 using test::Execucao;
 
-Execucao tool(const std::vector<std::string>& args, const fs::path& pasta) {
-    return test::executarTool(args, pasta);
+Execucao tool(const std::vector<std::string>& args) {
+    return test::executarTool(args);
 }
 
 std::string chaveCom(const std::string& base43, int deslocamentoDigito = 0) {
@@ -58,7 +58,7 @@ protected:
         std::vector<std::string> linha{
             "sefaz", comando, "--home", amb.home().string(), "--key-file", chaveMaquina().string()};
         linha.insert(linha.end(), args.begin(), args.end());
-        return tool(linha, amb.dir.path());
+        return tool(linha);
     }
 
     // A document of `modelo` signed with the test e-CNPJ, written to entrada/; its path.
@@ -279,8 +279,7 @@ TEST_F(ComandoSefaz, RefusalsAndFailuresExitWithOne) {
     amb.sim->limparFalhas();
     const std::size_t antes = amb.sim->pedidos().size();
     const Execucao semChave =
-        tool({"sefaz", "status", "--home", amb.home().string(), "--key-file", (amb.dir / "outra.key").string()},
-             amb.dir.path());
+        tool({"sefaz", "status", "--home", amb.home().string(), "--key-file", (amb.dir / "outra.key").string()});
     EXPECT_EQ(semChave.status, 1);
     EXPECT_THAT(semChave.erro, HasSubstr("senha do certificado (Senha)"));
     EXPECT_EQ(amb.sim->pedidos().size(), antes);
@@ -325,7 +324,7 @@ TEST_F(ComandoSefaz, UsageErrorsExitWithTwoAndSendNothing) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const Execucao e = tool(c.args, amb.dir.path());
+        const Execucao e = tool(c.args);
         EXPECT_EQ(e.status, 2) << e.erro;
         EXPECT_THAT(e.erro, HasSubstr(c.erro));
         EXPECT_EQ(e.saida, "");
@@ -399,7 +398,7 @@ TEST(ComandoSefazUrl, EndpointsByTheLookupRules) {
         std::vector<std::string> args{"sefaz",   "url",        "--uf",    c.args[0],   "--modelo",
                                       c.args[1], "--ambiente", c.args[2], "--servico", c.args[3]};
         args.insert(args.end(), c.args.begin() + 4, c.args.end());
-        const Execucao e = tool(args, dir.path());
+        const Execucao e = tool(args);
         EXPECT_EQ(e.status, c.status) << e.erro;
         if (c.status == 0) {
             EXPECT_EQ(e.j["url"], c.url) << e.saida;
@@ -412,12 +411,11 @@ TEST(ComandoSefazUrl, EndpointsByTheLookupRules) {
 
     // The path the lookup took, and which table answered.
     const Execucao ce =
-        tool({"sefaz", "url", "--uf", "CE", "--modelo", "65", "--ambiente", "2", "--servico", "status"}, dir.path());
+        tool({"sefaz", "url", "--uf", "CE", "--modelo", "65", "--ambiente", "2", "--servico", "status"});
     EXPECT_EQ(ce.j["caminho"], json({"NFCe_CE_H", "NFCe_SVRS_H"}));
     EXPECT_EQ(ce.j["tabela"], "NFeServicos.ini");
     const Execucao sp = tool({"sefaz", "url", "--uf", "SP", "--modelo", "55", "--ambiente", "1", "--servico",
-                              "NFeAutorizacao", "--home", loja},
-                             dir.path());
+                              "NFeAutorizacao", "--home", loja});
     EXPECT_THAT(sp.j["tabela"].get<std::string>(), HasSubstr(loja));
 }
 

@@ -1,13 +1,12 @@
 #include "xml/Gerador.h"
 #include "base/FileIO.h"
+#include "base/Sistema.h"
 #include "xml/Signature.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 using namespace quillet::xml;
 using quillet::base::DateTime;
@@ -243,7 +242,8 @@ TEST(Signature, WritesTheStandardBlockAndFlagsOverlongValues) {
 TEST(Gerador, SavesTheDocumentAsOneWindows1252Line) {
     TGerador g;
     g.wCampo(tcStr, "", "x", 1, 10, 1, "é", "", false);
-    const auto arquivo = std::filesystem::temp_directory_path() / ("quillet-gerador-" + std::to_string(::getpid()));
+    const auto arquivo = std::filesystem::temp_directory_path() /
+                         ("quillet-gerador-" + std::to_string(quillet::base::so::idDoProcesso()));
     g.salvarArquivo(arquivo);
     EXPECT_EQ(quillet::base::readFileBytes(arquivo), "<x>\xE9</x>\r\n");
     std::filesystem::remove(arquivo);

@@ -2,6 +2,8 @@
 
 #include "Envelope.h"
 
+#include "base/Sistema.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -48,7 +50,8 @@ struct ErpSimulator::Impl {
         if (o.certFile.empty()) {
             owned = std::make_unique<httplib::Server>();
         } else {
-            auto tls = std::make_unique<httplib::SSLServer>(o.certFile.c_str(), o.keyFile.c_str());
+            auto tls = std::make_unique<httplib::SSLServer>(quillet::base::so::nomeParaC(o.certFile).c_str(),
+                                                            quillet::base::so::nomeParaC(o.keyFile).c_str());
             if (!tls->is_valid())
                 throw std::runtime_error("certificado ou chave TLS inválidos: " + o.certFile.string());
             owned = std::move(tls);

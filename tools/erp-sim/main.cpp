@@ -1,17 +1,14 @@
 // erp-sim: the ERP's SOAP service on loopback, for the demo and for trying Quillet by hand.
 #include "ErpSimulator.h"
 
-#include <unistd.h>
+#include "base/Sistema.h"
 
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string_view>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
 
 constexpr std::string_view kUsage =
     "uso: erp-sim [--host H] [--port N] [--port-file ARQ] [--queue PASTA|ARQ] [--posts ARQ.jsonl]\n"
@@ -79,15 +76,14 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        // Before the server's threads start, so that Ctrl+C (or SIGTERM) reaches the wait below.
+        quillet::base::so::prepararParada();
         quillet::sim::ErpSimulator sim(options);
         if (fail != quillet::sim::FailMode::None) sim.setFailure(fail, failCount, slowMs);
-        std::signal(SIGINT, [](int) { g_stop = 1; });
-        std::signal(SIGTERM, [](int) { g_stop = 1; });
         const int port = sim.start();
         if (!portFile.empty()) std::ofstream(portFile) << port << '\n';
         std::cout << "erp-sim: ouvindo em " << sim.url() << " (" << sim.pending() << " venda(s) na fila)" << std::endl;
-        while (!g_stop)
-            pause();
+        (void)quillet::base::so::esperarParada();
         sim.stop();
         std::cout << "erp-sim: " << sim.fetches() << " consulta(s), " << sim.posts().size() << " resultado(s)"
                   << std::endl;

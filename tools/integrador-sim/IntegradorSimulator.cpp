@@ -3,8 +3,7 @@
 #include "Resposta.h"
 
 #include "base/FileIO.h"
-
-#include <sys/stat.h>
+#include "base/Sistema.h"
 
 #include <array>
 #include <stdexcept>
@@ -146,12 +145,10 @@ void IntegradorSimulator::poll() {
     std::map<std::string, Assinatura> agora;
     std::error_code ec;
     for (fs::directory_iterator it(m_options.input, ec), fim; !ec && it != fim; it.increment(ec)) {
-        const std::string nome = it->path().filename().string();
-        struct stat st {};
-        // lstat: a symbolic link is not followed out of the folder.
-        if (!terminaEmXml(nome) || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        agora[nome] = {static_cast<std::uintmax_t>(st.st_ino), static_cast<std::uintmax_t>(st.st_size),
-                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+        const std::string nome = base::so::utf8(it->path().filename());
+        // A symbolic link is not followed out of the folder.
+        if (!terminaEmXml(nome) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (auto id = base::so::identidade(it->path())) agora[nome] = *id;
     }
     std::erase_if(m_vistos, [&](const auto& v) { return !agora.contains(v.first); });
     for (const auto& [nome, assinatura] : agora) {
@@ -184,9 +181,9 @@ void IntegradorSimulator::take(const std::string& nome, std::uintmax_t tamanho) 
     } else {
         // Claimed by a rename: the till may withdraw a request it no longer wants answered, and
         // whichever of the two comes first wins.
-        const fs::path tomada = m_options.input / (nome + ".atendendo");
+        const fs::path tomada = m_options.input / base::so::caminho(nome + ".atendendo");
         std::error_code ec;
-        fs::rename(m_options.input / nome, tomada, ec);
+        fs::rename(m_options.input / base::so::caminho(nome), tomada, ec);
         if (ec) return; // gone between the look and the claim: withdrawn, or another version
         try {
             record.bytes = base::readFileBytes(tomada);

@@ -4,6 +4,8 @@
 #include "Requisicao.h"
 #include "Vfpe.h"
 
+#include "base/Sistema.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -110,11 +112,9 @@ public:
     [[nodiscard]] static std::string_view componenteDe(std::string_view metodo);
 
 private:
-    struct Assinatura {
-        std::uintmax_t inode = 0, tamanho = 0;
-        std::int64_t modificado = 0;
-        friend bool operator==(const Assinatura&, const Assinatura&) = default;
-    };
+    // Which file a name is now and when it changed: a file rewritten or replaced under the same
+    // name is a new request.
+    using Assinatura = base::so::IdentidadeArquivo;
     struct Visto {
         Assinatura ultima;                  // as seen in the last look
         std::optional<Assinatura> atendida; // the version answered

@@ -2,17 +2,13 @@
 // for trying Quillet by hand.
 #include "IntegradorSimulator.h"
 
+#include "base/Sistema.h"
 #include "base/TextHelpers.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <iostream>
 #include <string_view>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
 
 constexpr std::string_view kUsage =
     "uso: integrador-sim --input PASTA --output PASTA [--cuf N] [--serie N] [--ncfe N] [--producao]\n"
@@ -124,6 +120,8 @@ int main(int argc, char** argv) {
     }
     if (options.input.empty() || options.output.empty()) sair("--input e --output são obrigatórios");
     try {
+        // Before the simulator's threads start, so that Ctrl+C (or SIGTERM) reaches the wait below.
+        quillet::base::so::prepararParada();
         quillet::sim::IntegradorSimulator sim(options);
         for (const auto& f : falhas)
             aplicarFalha(sim, f);
@@ -134,14 +132,11 @@ int main(int argc, char** argv) {
             if (!r.responseFile.empty()) std::cout << " -> " << r.responseFile.filename().string();
             std::cout << std::endl;
         });
-        std::signal(SIGINT, [](int) { g_stop = 1; });
-        std::signal(SIGTERM, [](int) { g_stop = 1; });
         sim.start();
         std::cout << "integrador-sim: lendo " << options.input.string() << ", respondendo em "
                   << options.output.string() << " (MF-e série " << options.mfe.nserieSAT << ", CNPJ " << emit.cnpj
                   << ")" << std::endl;
-        while (!g_stop)
-            pause();
+        (void)quillet::base::so::esperarParada();
         sim.stop();
         std::cout << "integrador-sim: " << sim.requests().size() << " requisição(ões) atendida(s)" << std::endl;
     } catch (const std::exception& e) {

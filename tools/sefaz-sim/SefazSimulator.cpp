@@ -2,20 +2,36 @@
 
 #include "Regras.h"
 
+#include "base/Sistema.h"
+
 #include <httplib.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace quillet::sefazsim {
 namespace {
+
+// A new folder of its own under the system's temporary folder (the caller's TMPDIR).
+std::filesystem::path novaPastaTemporaria(const std::string& prefixo) {
+    std::random_device aleatorio;
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        const auto pasta = std::filesystem::temp_directory_path() / (prefixo + std::to_string(aleatorio()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(pasta, ec)) return pasta;
+    }
+    throw std::runtime_error("pasta temporária não criada");
+}
 
 constexpr std::string_view kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
 constexpr std::string_view kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
@@ -274,9 +290,7 @@ SefazSimulator::SefazSimulator(OpcoesSefazSim opcoes) : m_opcoes(std::move(opcoe
     // the author's CNPJ, the key and so the event's Id), as the newer packages do.
     // In the temporary folder the caller chose (TMPDIR), so a simulator killed before it can
     // remove its copy leaves it where the caller cleans up.
-    std::string modelo = (std::filesystem::temp_directory_path() / "sefaz-sim-evento-XXXXXX").string();
-    if (!::mkdtemp(modelo.data())) throw std::runtime_error("pasta temporária não criada");
-    m_pastaEvento = modelo;
+    m_pastaEvento = novaPastaTemporaria("sefaz-sim-evento-");
     for (const auto& e : std::filesystem::directory_iterator(m_opcoes.schemas / "Evento_Canc_v1.01")) {
         std::string texto = lerArquivo(e.path());
         if (e.path().filename() == "tiposBasico_v1.03.xsd") {
@@ -369,12 +383,12 @@ int SefazSimulator::start() {
     m_servidor = std::make_unique<Servidor>();
     const OpcoesSefazSim& o = m_opcoes;
     m_servidor->https = std::make_unique<httplib::SSLServer>([&o](SSL_CTX& ctx) {
-        if (SSL_CTX_use_certificate_chain_file(&ctx, o.certificado.c_str()) != 1 ||
-            SSL_CTX_use_PrivateKey_file(&ctx, o.chave.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        if (SSL_CTX_use_certificate_chain_file(&ctx, base::so::nomeParaC(o.certificado).c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(&ctx, base::so::nomeParaC(o.chave).c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_check_private_key(&ctx) != 1 ||
-            SSL_CTX_load_verify_locations(&ctx, o.caClientes.c_str(), nullptr) != 1)
+            SSL_CTX_load_verify_locations(&ctx, base::so::nomeParaC(o.caClientes).c_str(), nullptr) != 1)
             return false;
-        SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(o.caClientes.c_str()));
+        SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(base::so::nomeParaC(o.caClientes).c_str()));
         // The authorities admit only mutual TLS 1.2 or newer.
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
@@ -408,7 +422,11 @@ int SefazSimulator::start() {
         if (r.atraso.count() > 0) std::this_thread::sleep_for(r.atraso);
         if (r.fecharSemResponder && req.ssl) {
             // Processed, never answered: the caller cannot tell what happened.
+#ifdef _WIN32
+            ::shutdown(static_cast<SOCKET>(SSL_get_fd(req.ssl)), SD_BOTH);
+#else
             ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+#endif
             return;
         }
         res.status = r.status;
@@ -511,8 +529,7 @@ bool SefazSimulator::inutilizado(const std::string& cnpj, int modelo, int serie,
 std::string SefazSimulator::agora() const {
     // The authority's clock in Brasília time, as its answers carry it.
     const std::time_t t = std::time(nullptr) - 3 * 3600;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = base::so::horaUtc(t);
     char texto[96];
     std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%02d:%02d:%02d-03:00", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -522,8 +539,7 @@ std::string SefazSimulator::agora() const {
 std::string SefazSimulator::novoProtocolo() {
     ++m_sequencia;
     const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = base::so::horaUtc(t);
     char texto[32];
     const int digitosSeq = m_opcoes.digitosProtocolo == 17 ? 12 : 10;
     std::snprintf(texto, sizeof texto, "1%02d%02d%0*lld", m_opcoes.cUF, tm.tm_year % 100, digitosSeq, m_sequencia);

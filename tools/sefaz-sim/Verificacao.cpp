@@ -1,5 +1,7 @@
 #include "Verificacao.h"
 
+#include "base/Sistema.h"
+
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -264,7 +266,7 @@ std::vector<std::string> Schemas::validar(std::string_view documento, const std:
     }
     if (!c) {
         c = std::make_shared<Compilado>();
-        const std::string caminho = (m_pasta / arquivo).string();
+        const std::string caminho = base::so::nomeParaC(m_pasta / arquivo);
         xmlSchemaParserCtxt* p = xmlSchemaNewParserCtxt(caminho.c_str());
         xmlSchemaSetParserStructuredErrors(p, reinterpret_cast<xmlStructuredErrorFunc>(ignorar), nullptr);
         c->schema = p ? xmlSchemaParse(p) : nullptr;
@@ -361,15 +363,13 @@ int digitoChave(std::string_view base43) {
 
 Assinante::Assinante(const std::filesystem::path& certificadoPem, const std::filesystem::path& chavePem) {
     if (!certificadoPem.empty()) {
-        FILE* f = std::fopen(certificadoPem.c_str(), "r");
-        if (f) {
-            m_certificado = PEM_read_X509(f, nullptr, nullptr, nullptr);
-            std::fclose(f);
+        if (BIO* b = BIO_new_file(base::so::nomeParaC(certificadoPem).c_str(), "r")) {
+            m_certificado = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
+            BIO_free(b);
         }
-        f = std::fopen(chavePem.c_str(), "r");
-        if (f) {
-            m_chave = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
-            std::fclose(f);
+        if (BIO* b = BIO_new_file(base::so::nomeParaC(chavePem).c_str(), "r")) {
+            m_chave = PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr);
+            BIO_free(b);
         }
         if (!m_certificado || !m_chave) throw std::runtime_error("certificado ou chave da SEFAZ ilegível");
     } else {

@@ -3,7 +3,9 @@
 #include "IntegradorNFCe.h"
 #include "SefazSimulator.h"
 
-#include <csignal>
+#include "base/Sistema.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -11,8 +13,6 @@
 #include <thread>
 
 namespace {
-
-volatile std::sig_atomic_t g_parar = 0;
 
 constexpr std::string_view kUso =
     "uso: sefaz-sim --certificado PEM --chave PEM --ca-clientes PEM [--host H] [--porta N] [--cuf N] [--producao]\n"
@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
     }
     if (o.certificado.empty() || o.chave.empty() || o.caClientes.empty()) sair("faltam o certificado TLS e a CA");
     try {
+        // Before the server's threads start, so that Ctrl+C (or SIGTERM) reaches the wait below.
+        quillet::base::so::prepararParada();
         SefazSimulator sim(o);
         for (const std::string& f : falhas)
             aplicarFalha(sim, f);
@@ -174,10 +176,14 @@ int main(int argc, char** argv) {
             integrador = std::make_unique<IntegradorNFCe>(sim, input, output, cnpjIntegrador);
             integrador->start();
         }
-        std::signal(SIGINT, [](int) { g_parar = 1; });
-        std::signal(SIGTERM, [](int) { g_parar = 1; });
+        static std::atomic<bool> parar{false};
+        // Blocked in the system's wait until a stop is asked; it ends with the process.
+        std::thread([] {
+            (void)quillet::base::so::esperarParada();
+            parar = true;
+        }).detach();
         std::size_t mostrados = 0;
-        while (!g_parar) {
+        while (!parar) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const auto pedidos = sim.pedidos();
             for (; mostrados < pedidos.size(); ++mostrados) {
