@@ -15,8 +15,11 @@ void garantirAplicacaoQt() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
         std::error_code ec;
         const auto fontes = base::so::executavel().parent_path() / "fonts";
+        // Qt reads the variable back in the ANSI code page (fromLocal8Bit), not in UTF-8: a folder
+        // such as C:\Users\João\AppData\Local\Programs\Quillet otherwise names no folder at all, and
+        // every text is drawn with no font.
         if (std::filesystem::is_directory(fontes, ec))
-            qputenv("QT_QPA_FONTDIR", QByteArray::fromStdString(base::so::utf8(fontes)));
+            qputenv("QT_QPA_FONTDIR", QString::fromStdWString(fontes.wstring()).toLocal8Bit());
     }
 #endif
     static int argc = 1;
