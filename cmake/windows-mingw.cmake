@@ -29,12 +29,17 @@ set(CMAKE_PREFIX_PATH "${QUILLET_WINDOWS_PREFIX}")
 # of them Windows' own libraries at the link.
 set(ZLIB_LIBRARY "${QUILLET_WINDOWS_PREFIX}/lib/libz.a" CACHE FILEPATH "")
 set(OPENSSL_USE_STATIC_LIBS ON)
-# (Windows' own libraries go last on every link line; the list ends with CMake's usual ones.)
+# (zlib and Windows' own libraries go last on every link line, after the static libxml2 and libzip
+# that need them.)
 foreach(lang C CXX)
   set(CMAKE_${lang}_FLAGS_INIT "-DLIBXML_STATIC -DCURL_STATICLIB")
-  set(CMAKE_${lang}_STANDARD_LIBRARIES "-lws2_32 -lcrypt32 -lbcrypt -lcryptui -lkernel32 -luser32 -lgdi32 \
+  set(CMAKE_${lang}_STANDARD_LIBRARIES "${QUILLET_WINDOWS_PREFIX}/lib/libz.a -lws2_32 -lcrypt32 -lbcrypt -lcryptui -lkernel32 -luser32 -lgdi32 \
 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32" CACHE STRING "Libraries every program links")
 endforeach()
 # The MinGW runtime inside every program: only Qt's DLLs (and their libwinpthread) go beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+
+# Programs of the build (GoogleTest's discovery, ctest) run under Wine with the folder's DLLs, fonts
+# and Quillet's own Wine prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;${QUILLET_WINDOWS_PREFIX}")

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Cp1252.h"
+#include "base/Sistema.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,21 +10,10 @@
 #include <sstream>
 
 namespace quillet::base {
-namespace {
-
-std::string describe(const std::filesystem::path& path, const char* what, int error) {
-    return std::string(what) + " '" + path.string() + "': " + std::strerror(error);
-}
-
-} // namespace
-
 std::string readFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(describe(path, "não foi possível abrir", errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw FileError(describe(path, "erro ao ler", errno));
-    return std::move(buffer).str();
+    auto bytes = so::lerArquivo(path);
+    if (!bytes) throw FileError(bytes.error());
+    return std::move(*bytes);
 }
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

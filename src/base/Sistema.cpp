@@ -20,6 +20,7 @@
 #include <dpapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <sys/stat.h>
 #else
 #include <dlfcn.h>
@@ -137,6 +138,21 @@ std::filesystem::path pastaDeInicioAutomatico() {
 #endif
 }
 
+std::vector<std::string> argumentos(int argc, char** argv) {
+#ifdef _WIN32
+    int n = 0;
+    if (wchar_t** largos = CommandLineToArgvW(GetCommandLineW(), &n)) {
+        std::vector<std::string> r;
+        r.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            r.push_back(utf8(std::filesystem::path(largos[i])));
+        LocalFree(largos);
+        if (n == argc) return r;
+    }
+#endif
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 std::filesystem::path executavel() {
 #ifdef _WIN32
     std::wstring buffer(MAX_PATH, L'\0');
@@ -236,11 +252,16 @@ Result<void, std::string> substituir(const std::filesystem::path& origem, const 
 #ifdef _WIN32
     // MoveFileExW replaces a file another process holds open for reading with sharing, as the
     // readers here do; write-through returns only once the move is on disk.
+    // A program that opened it without sharing delete (an editor, an antivirus scan, the
+    // Integrador) holds it for a moment only: the move is tried again for up to two seconds.
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | (duravel ? MOVEFILE_WRITE_THROUGH : 0);
-    if (!MoveFileExW(largo(origem).c_str(), largo(destino).c_str(), flags)) {
-        return fail("Erro ao substituir '" + utf8(destino) + "': " + erroDoSistema());
+    for (int tentativa = 0;; ++tentativa) {
+        if (MoveFileExW(largo(origem).c_str(), largo(destino).c_str(), flags)) return {};
+        const DWORD erro = GetLastError();
+        if ((erro != ERROR_ACCESS_DENIED && erro != ERROR_SHARING_VIOLATION) || tentativa == 40) break;
+        Sleep(50);
     }
-    return {};
+    return fail("Erro ao substituir '" + utf8(destino) + "': " + erroDoSistema());
 #else
     if (std::rename(origem.c_str(), destino.c_str()) != 0) {
         return fail("Erro ao substituir '" + utf8(destino) + "': " + erroDoC());
@@ -254,6 +275,58 @@ Result<void, std::string> substituir(const std::filesystem::path& origem, const 
         ::close(dir);
     }
     return {};
+#endif
+}
+
+std::optional<std::filesystem::path> nomeNoDisco(const std::filesystem::path& caminho) {
+#ifdef _WIN32
+    // FindFirstFileW takes a pattern: a name with wildcards names no file of its own.
+    const std::wstring nome = caminho.filename().wstring();
+    if (nome.empty() || nome.find_first_of(L"*?") != std::wstring::npos) return std::nullopt;
+    WIN32_FIND_DATAW dados;
+    HANDLE h = FindFirstFileW(largo(caminho).c_str(), &dados);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    FindClose(h);
+    return std::filesystem::path(dados.cFileName);
+#else
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(caminho, ec))) return std::nullopt;
+    return caminho.filename();
+#endif
+}
+
+Result<std::string, std::string> lerArquivo(const std::filesystem::path& arquivo) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(largo(arquivo).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail("não foi possível abrir '" + utf8(arquivo) + "': " + erroDoSistema());
+    std::string bytes;
+    char bloco[65536];
+    for (;;) {
+        DWORD lidos = 0;
+        if (!ReadFile(h, bloco, sizeof bloco, &lidos, nullptr)) {
+            const std::string erro = erroDoSistema();
+            CloseHandle(h);
+            return fail("erro ao ler '" + utf8(arquivo) + "': " + erro);
+        }
+        if (lidos == 0) break;
+        bytes.append(bloco, lidos);
+    }
+    CloseHandle(h);
+    return bytes;
+#else
+    std::FILE* f = std::fopen(arquivo.c_str(), "rb");
+    if (!f) return fail("não foi possível abrir '" + utf8(arquivo) + "': " + erroDoC());
+    std::string bytes;
+    char bloco[65536];
+    std::size_t lidos = 0;
+    while ((lidos = std::fread(bloco, 1, sizeof bloco, f)) > 0)
+        bytes.append(bloco, lidos);
+    const bool falhou = std::ferror(f) != 0;
+    const std::string erro = falhou ? erroDoC() : std::string();
+    std::fclose(f);
+    if (falhou) return fail("erro ao ler '" + utf8(arquivo) + "': " + erro);
+    return bytes;
 #endif
 }
 

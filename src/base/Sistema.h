@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What differs between the systems the program runs on (Linux, Windows), in one place: the rest of
 // the program calls these and knows no system call. Texts are UTF-8; paths go through char8_t so a
@@ -39,6 +40,9 @@ namespace quillet::base::so {
 
 // The running program's file, its process number, and this computer's name.
 [[nodiscard]] std::filesystem::path executavel();
+// The program's arguments as UTF-8, its name first. Windows hands main() the ANSI code page,
+// which turns "Cancelamento por desistência" or a folder "Vendas São Paulo" into other bytes.
+[[nodiscard]] std::vector<std::string> argumentos(int argc, char** argv);
 [[nodiscard]] long idDoProcesso();
 [[nodiscard]] std::string nomeDoComputador();
 
@@ -55,6 +59,14 @@ gravarTemporario(const std::filesystem::path& destino, std::string_view bytes, b
 // disk before this returns (the folder flushed on POSIX; write-through on Windows).
 [[nodiscard]] Result<void, std::string> substituir(const std::filesystem::path& origem,
                                                    const std::filesystem::path& destino, bool duravel);
+
+// The name `caminho`'s last part has on disk, when it exists: on a file system that ignores case
+// (Windows) "xml" may name the folder "XML". std::nullopt when nothing is there.
+[[nodiscard]] std::optional<std::filesystem::path> nomeNoDisco(const std::filesystem::path& caminho);
+
+// The whole of a file. On Windows it is opened sharing read, write and delete, so a replacement
+// by substituir() is not refused while this reads (as a plain C or C++ stream would make it).
+[[nodiscard]] Result<std::string, std::string> lerArquivo(const std::filesystem::path& arquivo);
 
 // Creates `arquivo` with `bytes` only if it does not exist, readable by the user alone, flushed to
 // disk. false (and no error) when another process made it first.

@@ -46,6 +46,17 @@ fs::path resolvePath(const fs::path& home, std::string_view relative) {
         if (part.empty() || part == ".") continue;
         fs::path next = current / base::so::caminho(part);
         std::error_code ec;
+#ifdef _WIN32
+        // The file system ignores case: the part exists in any spelling, and the one on disk is
+        // the one to show and compare.
+        if (exists) {
+            if (const auto noDisco = base::so::nomeNoDisco(next)) {
+                current = current / *noDisco;
+                continue;
+            }
+            exists = false;
+        }
+#endif
         if (exists && !fs::exists(next, ec)) {
             exists = false;
             for (const auto& entry : fs::directory_iterator(current, ec)) {

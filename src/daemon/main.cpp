@@ -20,7 +20,9 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -81,12 +83,14 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> keyFile;
     bool once = false, yes = false, verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--home" && i + 1 < argc)
-            home = argv[++i];
-        else if (a == "--key-file" && i + 1 < argc)
-            keyFile = argv[++i];
+    const std::vector<std::string> args = base::so::argumentos(argc, argv);
+    const int n = static_cast<int>(args.size());
+    for (int i = 1; i < n; ++i) {
+        const std::string_view a = args[static_cast<std::size_t>(i)];
+        if (a == "--home" && i + 1 < n)
+            home = base::so::caminho(args[static_cast<std::size_t>(++i)]);
+        else if (a == "--key-file" && i + 1 < n)
+            keyFile = base::so::caminho(args[static_cast<std::size_t>(++i)]);
         else if (a == "--once")
             once = true;
         else if (a == "--yes")

@@ -1,5 +1,6 @@
 #include "tool/ArquivoCommand.h"
 
+#include "base/Sistema.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
 #include "mail/ArquivoXml.h"
@@ -68,9 +69,9 @@ int arquivoCommand(std::span<const std::string_view> args, std::ostream& out, st
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--home" && hasValue) {
-            home = std::filesystem::path(args[++i]);
+            home = base::so::caminho(args[++i]);
         } else if (args[i] == "--key-file" && hasValue) {
-            keyFile = std::filesystem::path(args[++i]);
+            keyFile = base::so::caminho(args[++i]);
         } else if ((args[i] == "--de" || args[i] == "--ate") && hasValue) {
             const std::string_view text = args[i + 1];
             const auto day = text.size() == 10 ? mail::lerDataIso(text) : std::nullopt;

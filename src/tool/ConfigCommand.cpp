@@ -1,5 +1,6 @@
 #include "tool/ConfigCommand.h"
 
+#include "base/Sistema.h"
 #include "config/SecretBox.h"
 #include "config/Settings.h"
 
@@ -16,9 +17,9 @@ int configDump(std::span<const std::string_view> args, std::ostream& out, std::o
     std::optional<std::filesystem::path> keyFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--home" && i + 1 < args.size()) {
-            home = std::filesystem::path(args[++i]);
+            home = base::so::caminho(args[++i]);
         } else if (args[i] == "--key-file" && i + 1 < args.size()) {
-            keyFile = std::filesystem::path(args[++i]);
+            keyFile = base::so::caminho(args[++i]);
         } else {
             err << "quillet-tool: argumento inválido '" << args[i] << "'\n"
                 << "uso: quillet-tool config dump --home PASTA [--key-file ARQ]\n";

@@ -123,7 +123,8 @@ int executarModulo(const Modulo& m, std::span<const std::string_view> args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> argumentos = quillet::base::so::argumentos(argc, argv);
+    const std::vector<std::string_view> args(argumentos.begin() + 1, argumentos.end());
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsage;
         return args.empty() ? 1 : 0;

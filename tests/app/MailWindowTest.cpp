@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -356,7 +357,11 @@ TEST_F(MailWindowTest, AttachmentsAreAddedRemovedAndAMissingOneStopsTheSending) 
         timer->start(20);
         test::click(in<QPushButton>(w, "btnAnexar"));
     }
-    EXPECT_EQ(w->anexos(), QStringList{QString::fromStdString(relatorio.string())});
+    // (The list shows the system's separators, "C:\\..." on Windows.)
+    ASSERT_EQ(w->anexos().size(), 1);
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(w->anexos()[0])),
+              QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(relatorio.string()))))
+        << w->anexos()[0].toStdString();
 
     // Gone from the disk after it was listed: nothing is sent, and the message says which.
     std::filesystem::remove(relatorio);

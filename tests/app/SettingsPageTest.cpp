@@ -134,6 +134,8 @@ TEST_F(WindowFixture, FolderAndFilePickersStartWhereTheyShould) {
     const QString before = folder->text();
     const QString chosen = QString::fromStdString((home() / "Notas" / "Outra").string());
     QDir().mkpath(chosen);
+    // The fields show the system's own separators ("C:\\..." on Windows), the dialogs Qt's.
+    auto pasta = [](const QString& p) { return QDir::cleanPath(QDir::fromNativeSeparators(p)); };
 
     QString start;
     test::answerNextModal([&](QWidget* d) {
@@ -142,7 +144,7 @@ TEST_F(WindowFixture, FolderAndFilePickersStartWhereTheyShould) {
         static_cast<QDialog*>(dialog)->reject();
     });
     test::click(find<QPushButton>("btnPathSalvarNFe"));
-    EXPECT_EQ(start, before);
+    EXPECT_EQ(pasta(start), pasta(before));
     EXPECT_EQ(folder->text(), before); // cancelled: unchanged
 
     test::answerNextModal([&](QWidget* d) {
@@ -151,7 +153,7 @@ TEST_F(WindowFixture, FolderAndFilePickersStartWhereTheyShould) {
         static_cast<QDialog*>(dialog)->accept();
     });
     test::click(find<QPushButton>("btnPathSalvarNFe"));
-    EXPECT_EQ(folder->text(), chosen);
+    EXPECT_EQ(pasta(folder->text()), pasta(chosen));
 
     // A folder typed by name that does not exist yet is created.
     test::answerNextModal([&](QWidget* d) {
@@ -159,7 +161,7 @@ TEST_F(WindowFixture, FolderAndFilePickersStartWhereTheyShould) {
         static_cast<QDialog*>(d)->accept();
     });
     test::click(find<QPushButton>("btnPathSalvarNFe"));
-    EXPECT_EQ(folder->text(), chosen + QStringLiteral("/Nova"));
+    EXPECT_EQ(pasta(folder->text()), pasta(chosen + QStringLiteral("/Nova")));
     EXPECT_TRUE(QDir(chosen + QStringLiteral("/Nova")).exists());
 
     const struct {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -19,22 +20,44 @@ using namespace std::chrono_literals;
 
 namespace {} // namespace
 
-// A replacement lands whole while another handle reads the old file (a reader of a record or of
-// CFe.ini), and the reader keeps what it opened.
+// A replacement lands whole while the program reads the file from another thread (a reader of a
+// record or of CFe.ini): every replacement succeeds, and every read sees one version entire.
 TEST(Sistema, ADurableReplaceUnderAnOpenReader) {
     test::TempDir dir;
     const auto arquivo = dir / "CFe.ini";
-    ASSERT_TRUE(base::writeFileAtomically(arquivo, "antigo"));
-    std::ifstream leitor(arquivo, std::ios::binary);
-    ASSERT_TRUE(leitor);
-    for (int i = 0; i < 5; ++i) {
-        const auto r = base::writeFileAtomically(arquivo, "novo " + std::to_string(i));
+    const std::string recheio(100000, 'x');
+    auto versao = [&](int i) { return "versao " + std::to_string(i) + "\n" + recheio; };
+    ASSERT_TRUE(base::writeFileAtomically(arquivo, versao(0)));
+
+    std::atomic<bool> fim{false};
+    std::atomic<int> leituras{0};
+    std::string errado;
+    std::thread leitor([&] {
+        while (!fim) {
+            const auto lido = so::lerArquivo(arquivo);
+            if (!lido) {
+                errado = lido.error();
+                return;
+            }
+            if (lido->size() < recheio.size() ||
+                lido->compare(lido->size() - recheio.size(), recheio.size(), recheio) != 0 ||
+                lido->rfind("versao ", 0) != 0) {
+                errado = "leitura partida: " + lido->substr(0, 20);
+                return;
+            }
+            ++leituras;
+        }
+    });
+    constexpr int kVezes = 50;
+    for (int i = 1; i <= kVezes; ++i) {
+        const auto r = base::writeFileAtomically(arquivo, versao(i));
         ASSERT_TRUE(r) << r.error();
     }
-    std::string lido;
-    std::getline(leitor, lido);
-    EXPECT_EQ(lido, "antigo");
-    EXPECT_EQ(base::readFileBytes(arquivo), "novo 4");
+    fim = true;
+    leitor.join();
+    EXPECT_EQ(errado, "");
+    EXPECT_GT(leituras.load(), 0);
+    EXPECT_EQ(base::readFileBytes(arquivo), versao(kVezes));
     // Nothing of the replacements is left beside it.
     std::size_t arquivos = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -20,9 +21,9 @@ TestCertificate cert(long serial) {
     return c;
 }
 
-std::string dateInDays(int days) {
-    const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 24 * 3600 + 3600;
-    const std::tm tm = quillet::base::so::horaUtc(t);
+// The day (UTC, as the certificate holds it) `days` days from `t`.
+std::string dateInDays(int days, std::time_t t = std::time(nullptr)) {
+    const std::tm tm = quillet::base::so::horaUtc(t + static_cast<std::time_t>(days) * 24 * 3600);
     char text[40];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
     return text;
@@ -55,7 +56,8 @@ TEST(CertificateStore, DescribesEachFileInNameOrder) {
     EXPECT_EQ(a.serialNumber, "07");
     EXPECT_EQ(a.razaoSocial, "EMPRESA TESTE LTDA");
     EXPECT_EQ(a.cnpj, "12345678000195");
-    EXPECT_EQ(a.validade, dateInDays(30));
+    // The certificate was made a moment ago: either side of a midnight in between.
+    EXPECT_THAT(a.validade, testing::AnyOf(dateInDays(30), dateInDays(30, std::time(nullptr) - 300)));
     EXPECT_EQ(a.certificadora, "AC TESTE RFB");
 
     // The alternative name wins over the common name's tail.

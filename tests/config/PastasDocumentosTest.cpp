@@ -20,6 +20,12 @@ TEST(PastasDocumentos, EmptySettingsFallBackAndRelativeOnesLiveUnderTheProgramFo
     EXPECT_EQ(pastaDosXml(s, 65), home / "Notas/NFCe/Emitidas"); // defaults
     EXPECT_EQ(pastaDosEventos(s, 55), home / "Notas/NFe/Eventos");
 
+    // A folder named from the root: on Windows only a drive makes a path absolute.
+#ifdef _WIN32
+#define kFora "C:/srv/"
+#else
+#define kFora "/srv/"
+#endif
     struct Case {
         const char* salvar; // PathSalvarNFCe and PathSalvarNFe
         const char* evento; // PathEventoNFCe and PathEvento
@@ -29,8 +35,9 @@ TEST(PastasDocumentos, EmptySettingsFallBackAndRelativeOnesLiveUnderTheProgramFo
          home / "Notas/NFe/Emitidas"},
         // Not the process's working folder: the program folder, matching an existing folder's case.
         {"docs", "", home / "DOCS", home / "DOCS", home / "DOCS", home / "DOCS"},
-        {"", "/srv/eventos", home / "Notas/NFCe/Emitidas", "/srv/eventos", home / "Notas/NFe/Emitidas", "/srv/eventos"},
-        {"/srv/notas", "docs\\eventos", "/srv/notas", home / "DOCS/eventos", "/srv/notas", home / "DOCS/eventos"},
+        {"", kFora "eventos", home / "Notas/NFCe/Emitidas", kFora "eventos", home / "Notas/NFe/Emitidas",
+         kFora "eventos"},
+        {kFora "notas", "docs\\eventos", kFora "notas", home / "DOCS/eventos", kFora "notas", home / "DOCS/eventos"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.salvar) + " | " + c.evento);

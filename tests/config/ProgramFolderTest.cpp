@@ -1,4 +1,5 @@
 #include "config/ProgramFolder.h"
+#include "config/IniFile.h"
 
 #include "support/TempDir.h"
 
@@ -26,7 +27,11 @@ TEST(ProgramFolder, NamesThatDifferOnlyInCaseReachTheSameFolder) {
     TempDir dir;
     fs::create_directories(dir / "XML" / "CFE" / "Pagamentos"); // an older install's spelling
     createFolderTree(dir.path());
-    EXPECT_FALSE(fs::exists(dir / "xml")); // reused, not duplicated
+    // Reused, not duplicated (listed, since a file system that ignores case finds "xml" anyway).
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (equalsNoCase(e.path().filename().string(), "xml")) nomes.push_back(e.path().filename().string());
+    EXPECT_EQ(nomes, std::vector<std::string>{"XML"});
     EXPECT_TRUE(fs::is_directory(dir / "XML" / "CFE" / "Autorizados"));
     EXPECT_EQ(resolvePath(dir.path(), "xml\\cfe\\pagamentos"), dir / "XML" / "CFE" / "Pagamentos");
     EXPECT_EQ(resolvePath(dir.path(), "XML/cfe/Status"), dir / "XML" / "CFE" / "Status");

@@ -47,7 +47,13 @@ TEST(Settings, FreshInstallHasTheDefaults) {
     EXPECT_EQ(s.text(Key::CnpjSoft), kCnpjSoftPadrao);
     EXPECT_EQ(s.folder(Key::PathSalvarNFe), f.home() / "Notas" / "NFe" / "Emitidas");
     EXPECT_EQ(s.folder(Key::PathEventoNFCe), f.home() / "Notas" / "NFCe" / "Eventos");
+#ifdef _WIN32
+    EXPECT_EQ(s.folder(Key::PastaInput), std::filesystem::path("C:/Integrador/Input/"));
+    EXPECT_EQ(s.folder(Key::PastaOutput), std::filesystem::path("C:/Integrador/Output"));
+#else
     EXPECT_EQ(s.folder(Key::PastaInput), f.home() / "Integrador" / "Input");
+    EXPECT_EQ(s.folder(Key::PastaOutput), f.home() / "Integrador" / "Output");
+#endif
     EXPECT_FALSE(std::filesystem::exists(f.ini())); // loading writes nothing
 }
 

@@ -443,8 +443,8 @@ TEST_F(EngineFixture, TestModeReadsVendaTxtAndAsksFirst) {
     EXPECT_EQ(sim.fetches(), 0);
 
     // A venda.txt saved by a word processor is read as its text.
-    writeFile(dir / "VENDA.TXT", config::linesToRtf({"sem"}));
     std::filesystem::remove(dir / "venda.txt");
+    writeFile(dir / "VENDA.TXT", config::linesToRtf({"sem"}));
     EXPECT_EQ(e.pollingTick(), CycleOutcome::NothingPending);
 }
 

@@ -23,8 +23,10 @@ struct Envio : ::testing::Test {
     // A program folder that trusts the test CA, as a shop does by copying it there.
     void trustTestCa(const test::SmtpTestServer& server) {
         fs::create_directories(home / "Certificados/confiaveis");
-        fs::copy_file(server.caFile(), home / "Certificados/confiaveis/ca-teste.pem",
-                      fs::copy_options::overwrite_existing);
+        // Removed first: MinGW's copy_file takes any two files for one (no inode numbers on
+        // Windows) and refuses to overwrite.
+        fs::remove(home / "Certificados/confiaveis/ca-teste.pem");
+        fs::copy_file(server.caFile(), home / "Certificados/confiaveis/ca-teste.pem");
     }
     mail::ContaEmail conta(const test::SmtpTestServer& server, bool implicit = false) const {
         mail::ContaEmail c;

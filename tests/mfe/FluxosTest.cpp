@@ -367,7 +367,7 @@ struct FalhaDeGravacao {
     explicit FalhaDeGravacao(std::vector<std::string> trechos) {
         base::setBeforeRenameHookForTesting([trechos](const std::filesystem::path& p) {
             for (const auto& t : trechos) {
-                if (p.string().find(t) != std::string::npos) throw std::runtime_error("disco cheio");
+                if (p.generic_string().find(t) != std::string::npos) throw std::runtime_error("disco cheio");
             }
         });
     }

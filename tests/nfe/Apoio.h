@@ -241,8 +241,9 @@ inline Saida validarComXmllint(const std::string& xml, const std::string& schema
                                const std::string& pacote = "PL_010d_v1.02") {
     test::TempDir pasta;
     test::writeFile(pasta / "doc.xml", xml);
-    return executar("xmllint --noout --schema '" + std::string(QUILLET_SCHEMAS) + "/" + pacote + "/" + schema + "' '" +
-                    (pasta / "doc.xml").string() + "'");
+    return executar("xmllint --noout --schema " +
+                    test::aspas(std::string(QUILLET_SCHEMAS) + "/" + pacote + "/" + schema) + " " +
+                    test::aspas(test::caminhoNoComando(pasta / "doc.xml")));
 }
 
 // A cancellation request for the key, with `eventos` events (nSeqEvento 1, 2, ...), unsigned.

@@ -52,9 +52,10 @@ TEST(Validador, EscolhaDoArquivoNaPastaDeSchemas) {
 
     // A package put in the folder wins; names are compared without case; a missing version
     // falls back to the highest one below it.
-    for (const auto& e : std::filesystem::directory_iterator(std::string(QUILLET_SCHEMAS) + "/PL_009p_v1.03"))
-        std::filesystem::copy(e.path(), pasta / e.path().filename().string());
-    std::filesystem::rename(pasta / "nfe_v4.00.xsd", pasta / "NFe_v4.00.XSD");
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QUILLET_SCHEMAS) + "/PL_009p_v1.03")) {
+        const std::string nome = e.path().filename().string();
+        std::filesystem::copy(e.path(), pasta / (nome == "nfe_v4.00.xsd" ? "NFe_v4.00.XSD" : nome));
+    }
     const Validador configurado(pasta.path());
     EXPECT_EQ(*configurado.arquivoSchema("nfe", "4.00"), pasta / "NFe_v4.00.XSD");
     EXPECT_EQ(*configurado.arquivoSchema("nfe", "4.10"), pasta / "NFe_v4.00.XSD");

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <thread>
 
 namespace quillet::print::teste {
@@ -26,7 +28,8 @@ protected:
     std::vector<std::string> arquivos() const {
         std::vector<std::string> nomes;
         for (const auto& e : std::filesystem::recursive_directory_iterator(m_home.path())) {
-            if (e.is_regular_file()) nomes.push_back(std::filesystem::relative(e.path(), m_home.path()).string());
+            if (e.is_regular_file())
+                nomes.push_back(std::filesystem::relative(e.path(), m_home.path()).generic_string());
         }
         std::sort(nomes.begin(), nomes.end());
         return nomes;
@@ -91,8 +94,8 @@ TEST_F(ImpressoraDeNotas, ChaveQueNaoConfereNaoViraNomeDeArquivo) {
     impressora.imprimirDANFE(nfe, {});
     const auto nomes = arquivos();
     ASSERT_EQ(nomes.size(), 2u);
-    EXPECT_THAT(nomes[0], ::testing::MatchesRegex("pdf/danfce-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"));
-    EXPECT_THAT(nomes[1], ::testing::MatchesRegex("pdf/danfe-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"));
+    EXPECT_TRUE(std::regex_match(nomes[0], std::regex("pdf/danfce-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"))) << nomes[0];
+    EXPECT_TRUE(std::regex_match(nomes[1], std::regex("pdf/danfe-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"))) << nomes[1];
     EXPECT_FALSE(std::filesystem::exists(m_home.path().parent_path() / "fora-nfe.pdf"));
 }
 

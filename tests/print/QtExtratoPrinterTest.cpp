@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <chrono>
 #include <thread>
 
@@ -92,10 +94,10 @@ TEST_F(ImpressoraDeExtrato, ChaveQueNaoEChaveNaoViraNomeDeArquivo) {
     impressora.imprimirCFeExtrato(c, mfe::extratoSetupFrom(config::Settings::defaults(m_home.path())));
     std::vector<std::string> nomes;
     for (const auto& e : std::filesystem::recursive_directory_iterator(m_home.path())) {
-        if (e.is_regular_file()) nomes.push_back(std::filesystem::relative(e.path(), m_home.path()).string());
+        if (e.is_regular_file()) nomes.push_back(std::filesystem::relative(e.path(), m_home.path()).generic_string());
     }
     ASSERT_EQ(nomes.size(), 1u);
-    EXPECT_THAT(nomes[0], ::testing::MatchesRegex("pdf/extrato-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"));
+    EXPECT_TRUE(std::regex_match(nomes[0], std::regex("pdf/extrato-[0-9]{8}-[0-9]{6}-[0-9]+\\.pdf"))) << nomes[0];
     EXPECT_FALSE(std::filesystem::exists(m_home.path().parent_path() / "fora.pdf"));
 }
 

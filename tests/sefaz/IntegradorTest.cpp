@@ -222,7 +222,11 @@ TEST(RotaIntegradorConfiguracao, SettingChoosesTheRoute) {
     s.setFlag(config::Key::NFCePeloIntegrador, true);
     configurarDeSettings(s, 65, comp, ws);
     EXPECT_TRUE(ws.UsarIntegrador);
+#ifdef _WIN32
+    EXPECT_EQ(ws.PastaInputIntegrador, std::filesystem::path("C:/Integrador/Input/"));
+#else
     EXPECT_EQ(ws.PastaInputIntegrador, home.path() / "Integrador/Input");
+#endif
     configurarDeSettings(s, 55, comp, ws);
     EXPECT_FALSE(ws.UsarIntegrador);
 }

@@ -41,16 +41,16 @@ public:
         : m_folder(std::move(folder)) {
         std::filesystem::create_directories(m_folder);
 #ifdef _WIN32
-        // The host program gets no pipe from Wine: its standard input is a FIFO the shell keeps
-        // open (the server stops when it closes, or on SIGTERM), its output a file.
+        // The host program gets no pipe from Wine: the server runs for a bounded time instead of
+        // until its input closes, is stopped by its pid, and writes its output to a file.
         const std::string u = caminhoNoComando(m_folder);
-        std::string comando = aspas(QUILLET_PYTHON3) + " " + aspas(QUILLET_SMTP_SERVER) + " --dir " + aspas(u);
+        std::string comando =
+            aspas(QUILLET_PYTHON3) + " " + aspas(QUILLET_SMTP_SERVER) + " --dir " + aspas(u) + " --lifetime 600";
         for (const auto& o : options)
             comando += " " + aspas(o);
-        const std::string script = "rm -f " + aspas(u + "/entrada") + " && mkfifo " + aspas(u + "/entrada") + "\n" +
-                                   comando + " <" + aspas(u + "/entrada") + " >" + aspas(u + "/saida.txt") + " &\n" +
-                                   "echo $! >" + aspas(u + "/pid.tmp") + " && mv " + aspas(u + "/pid.tmp") + " " +
-                                   aspas(u + "/pid") + "\nexec 3>" + aspas(u + "/entrada") + "\nwait\n";
+        const std::string script = comando + " </dev/null >" + aspas(u + "/saida.txt") + " 2>&1 &\n" + "echo $! >" +
+                                   aspas(u + "/pid.tmp") + " && mv " + aspas(u + "/pid.tmp") + " " + aspas(u + "/pid") +
+                                   "\n";
         writeText(m_folder / "servidor.sh", script);
         std::wstring linha = L"/bin/sh " + base::so::caminho(u + "/servidor.sh").wstring();
         STARTUPINFOW si{};
@@ -89,7 +89,10 @@ public:
     ~SmtpTestServer() {
 #ifdef _WIN32
         const std::string pid = aspas(caminhoNoComando(m_folder / "pid"));
-        (void)saidaDoComando("p=$(cat " + pid + ") && kill $p && while kill -0 $p 2>/dev/null; do sleep 0.05; done");
+        // Until it is gone, or a zombie nobody reaps (its shell ended at once), ten seconds at most.
+        (void)saidaDoComando("p=$(cat " + pid +
+                             ") && kill $p; for i in $(seq 200); do kill -0 $p 2>/dev/null || break; " +
+                             "[ \"$(cut -d' ' -f3 /proc/$p/stat 2>/dev/null)\" = Z ] && break; sleep 0.05; done");
 #else
         ::close(m_stdin);
         ::kill(m_pid, SIGTERM);

@@ -9,7 +9,7 @@ for localhost and 127.0.0.1 signed by it.
 Every accepted message is written to --dir/mailbox/NNN.json: the envelope, the login, whether
 the session was encrypted, the decoded headers, the HTML body and the attachments (saved beside
 it). Every AUTH attempt is appended to --dir/auth.log. Prints "PORT n" once listening and stops
-on SIGTERM or when its standard input closes.
+on SIGTERM or when its standard input closes (or, with --lifetime, after that many seconds).
 """
 import argparse
 import asyncio
@@ -113,6 +113,9 @@ def main():
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--tempfail", type=int, default=0, help="answer 451 to the first N messages")
     p.add_argument("--slow-rcpt", type=float, default=0, help="wait this many seconds before answering RCPT")
+    p.add_argument("--lifetime", type=float, default=0,
+                   help="stop after this many seconds instead of when standard input closes (for a "
+                        "caller that cannot keep a pipe open, such as a test program under Wine)")
     args = p.parse_args()
     # aiosmtpd warns about its own deprecated attributes and about AUTH over implicit TLS, which
     # is what this server is for.
@@ -151,10 +154,13 @@ def main():
 
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
 
-    def stdin_closed():
-        if not os.read(sys.stdin.fileno(), 1024):
-            loop.stop()
-    loop.add_reader(sys.stdin.fileno(), stdin_closed)
+    if args.lifetime > 0:
+        loop.call_later(args.lifetime, loop.stop)
+    else:
+        def stdin_closed():
+            if not os.read(sys.stdin.fileno(), 1024):
+                loop.stop()
+        loop.add_reader(sys.stdin.fileno(), stdin_closed)
     loop.run_forever()
     server.close()
 

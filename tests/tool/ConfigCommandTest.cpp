@@ -33,7 +33,11 @@ TEST(ConfigDumpCommand, FreshFolderGivesTheDefaultsAsSavingWouldWriteThem) {
     EXPECT_EQ(j["Certificado"]["XmlSignLib"], "3");
     EXPECT_EQ(j["WebService"]["TimeOut"], "60000");
     EXPECT_EQ(j["Arquivos"]["PathSalvarNFCe"], (dir / "Notas/NFCe/Emitidas").string());
+#ifdef _WIN32
+    EXPECT_EQ(j["Integrador"]["PastaOutput"], "C:/Integrador/Output");
+#else
     EXPECT_EQ(j["Integrador"]["PastaOutput"], (dir / "Integrador/Output").string());
+#endif
     EXPECT_EQ(j["Email"]["edtPorta"], "587");
     EXPECT_FALSE(std::filesystem::exists(dir / "machine.key")); // reading creates no key
     EXPECT_FALSE(std::filesystem::exists(dir / "CFe.ini"));

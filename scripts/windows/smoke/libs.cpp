@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <qrencode.h>
@@ -37,6 +38,14 @@ static void openssl() {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     check(ctx != nullptr, "OpenSSL TLS client context");
     SSL_CTX_free(ctx);
+    // Certificates exported with RC2-40 or 3DES open only through the legacy provider, which a
+    // static libcrypto must hold within itself (there is no module folder beside the programs).
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    check(legacy != nullptr, "OpenSSL legacy provider built in");
+    EVP_CIPHER* rc2 = EVP_CIPHER_fetch(nullptr, "RC2-40-CBC", nullptr);
+    check(rc2 != nullptr, "OpenSSL RC2-40 (old PFX files)");
+    EVP_CIPHER_free(rc2);
+    if (legacy) OSSL_PROVIDER_unload(legacy);
 }
 
 static void libxml2() {
