@@ -5,6 +5,7 @@
 #include "app/Icons.h"
 #include "app/MainWindow.h"
 #include "app/Screenshots.h"
+#include "base/Sistema.h"
 #include "config/InstanceLock.h"
 #include "config/ProgramFolder.h"
 #include "config/SecretBox.h"
@@ -51,7 +52,21 @@ int main(int argc, char** argv) {
                           "aparecer nas grades, e termina"),
         QStringLiteral("PASTA"));
     cli.addOptions({homeOption, keyOption, shotsOption});
-    cli.process(application);
+    // Help and version on standard output, as on Linux: on Windows Qt would show them in a
+    // message box, which a script or an installer checking the version cannot read.
+    base::so::saidaEmBytes();
+    if (!cli.parse(QCoreApplication::arguments())) {
+        std::cerr << "quillet: " << cli.errorText().toStdString() << '\n';
+        return 1;
+    }
+    if (cli.isSet(QStringLiteral("version"))) {
+        std::cout << "quillet " << core::version() << '\n';
+        return 0;
+    }
+    if (cli.isSet(QStringLiteral("help"))) {
+        std::cout << cli.helpText().toStdString();
+        return 0;
+    }
 
     std::optional<std::filesystem::path> home;
     if (cli.isSet(homeOption)) home = cli.value(homeOption).toStdString();

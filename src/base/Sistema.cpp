@@ -138,6 +138,13 @@ std::filesystem::path pastaDeInicioAutomatico() {
 #endif
 }
 
+void saidaEmBytes() {
+#ifdef _WIN32
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+    (void)_setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
 std::vector<std::string> argumentos(int argc, char** argv) {
 #ifdef _WIN32
     int n = 0;

@@ -40,6 +40,11 @@ namespace quillet::base::so {
 
 // The running program's file, its process number, and this computer's name.
 [[nodiscard]] std::filesystem::path executavel();
+// Standard output and error carry the program's bytes as they are: on Windows the C runtime would
+// otherwise turn every "\n" into "\r\n", and a script reading the JSON or a line would see
+// another text than on Linux.
+void saidaEmBytes();
+
 // The program's arguments as UTF-8, its name first. Windows hands main() the ANSI code page,
 // which turns "Cancelamento por desistência" or a folder "Vendas São Paulo" into other bytes.
 [[nodiscard]] std::vector<std::string> argumentos(int argc, char** argv);

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> keyFile;
     bool once = false, yes = false, verbose = false;
+    base::so::saidaEmBytes();
     const std::vector<std::string> args = base::so::argumentos(argc, argv);
     const int n = static_cast<int>(args.size());
     for (int i = 1; i < n; ++i) {

@@ -123,6 +123,7 @@ int executarModulo(const Modulo& m, std::span<const std::string_view> args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    quillet::base::so::saidaEmBytes();
     const std::vector<std::string> argumentos = quillet::base::so::argumentos(argc, argv);
     const std::vector<std::string_view> args(argumentos.begin() + 1, argumentos.end());
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {

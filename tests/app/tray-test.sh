@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The tray icon in a real notification area: quillet under Xvfb beside trayer (an XEmbed system
-# tray) must embed its icon in the tray's panel.
+# tray) must embed its icon in the tray's panel. $2: what names the docked window, by default the
+# program's own ("quillet"); under Wine the icons dock through Wine's explorer ("explorer.exe").
 set -euo pipefail
 quillet=$1
+docked=${2:-'"quillet"'}
 work=$(mktemp -d)
 display=":$((90 + RANDOM % 400))"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -14,7 +16,7 @@ for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q '"panel"' && b
 QUILLET_KEY_FILE="$work/machine.key" XDG_RUNTIME_DIR="$work" "$quillet" --home "$work/home" >"$work/app.log" 2>&1 &
 # The panel's subtree holds the embedded icon window once quillet has docked it.
 for _ in $(seq 100); do
-  if xwininfo -root -tree 2>/dev/null | awk '/"panel"/ {inside=1; next} inside && /^     0x/ {inside=0} inside' | grep -q '"quillet"'; then
+  if xwininfo -root -tree 2>/dev/null | awk '/"panel"/ {inside=1; next} inside && /^     0x/ {inside=0} inside' | grep -qF "$docked"; then
     echo "tray: icon embedded"
     exit 0
   fi

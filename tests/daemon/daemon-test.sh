@@ -21,6 +21,9 @@ start_sim() {
   URL="http://127.0.0.1:$(cat "$work/$name.port")/soap"
 }
 
+# integrador HOME: the Integrador's folders named in CFe.ini (Windows' defaults are C:\Integrador).
+integrador() { printf '[Integrador]\r\nPastaInput=%s/Integrador/Input\r\nPastaOutput=%s/Integrador/Output\r\n' "$1" "$1"; }
+
 make_home() { # make_home DIR URL [extra ini lines]
   mkdir -p "$1"
   printf '[Configuracoes]\r\nedtdefURL=%s\r\nedtToken=tok\r\n%s' "$2" "${3:-}" >"$1/CFe.ini"
@@ -92,9 +95,15 @@ status=0
 "$quilletd" --home "$work/h6" --once 2>"$work/second.log" || status=$?
 [ "$status" -eq 2 ] || fail "um segundo quilletd na mesma pasta devia recusar com 2 (terminou com $status)"
 grep -q 'já está em execução' "$work/second.log" || fail "segundo quilletd sem mensagem"
-kill -TERM $DAEMON
-wait $DAEMON || fail "quilletd não terminou limpo"
-grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"
+if [ -n "${QUILLET_SEM_SINAIS:-}" ]; then
+  # Under Wine a program without a console gets no Ctrl+C nor any signal as a stop request.
+  kill -KILL $DAEMON; wait $DAEMON 2>/dev/null || true
+  echo "daemon: parada limpa não verificada ($QUILLET_SEM_SINAIS)"
+else
+  kill -TERM $DAEMON
+  wait $DAEMON || fail "quilletd não terminou limpo"
+  grep -q 'encerrado' "$work/loop.log" || fail "sem registro de encerramento"
+fi
 # Usage errors end with 2.
 status=0
 "$quilletd" --desconhecida 2>/dev/null || status=$?
@@ -104,7 +113,7 @@ status=0
 mkdir -p "$work/q7"
 printf 'V;4321;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' >"$work/q7/01.txt"
 start_sim seven --queue "$work/q7"
-make_home "$work/h7" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'
+make_home "$work/h7" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'"$(integrador "$work/h7")"
 "$integradorsim" --input "$work/h7/Integrador/Input" --output "$work/h7/Integrador/Output" >"$work/isim.log" 2>&1 &
 "$quilletd" --home "$work/h7" --once 2>"$work/once7.log" || fail "a venda devia ser emitida"
 grep -q '"id":4321' "$work/seven.posts" || fail "linha da venda 4321 não postada"
@@ -119,7 +128,7 @@ key=$(sed -n 's/^Chave=\([0-9]*\).*/\1/p' "$work/h7/Vendas/4321.ini")
 mkdir -p "$work/q8"
 printf 'V;4322;0;1;0;;ANA;1;A;DINHEIRO;1;;0;0;0;6.00;;;;6.00;0;0;\r\n1;PAO;;5102;UN;2;3.00;18;0;0;0;102;;;;;\r\n' >"$work/q8/01.txt"
 start_sim eight --queue "$work/q8"
-make_home "$work/h8" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'
+make_home "$work/h8" "$URL" $'[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n'"$(integrador "$work/h8")"
 "$integradorsim" --input "$work/h8/Integrador/Input" --output "$work/h8/Integrador/Output" \
   --fault EnviarDadosVenda:refusal:1 >"$work/isim8.log" 2>&1 &
 status=0

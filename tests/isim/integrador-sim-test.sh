@@ -31,8 +31,13 @@ request RespostaFiscal.xml 1234 RespostaFiscal
 wait_line "RespostaFiscal.xml: RespostaFiscal 1234: sem resposta (falha simulada)"
 [ -z "$(ls "$work"/out/RespostaFiscal-* 2>/dev/null)" ] || fail "respondeu apesar da falha"
 
-kill -TERM "$pid"
-wait "$pid" || fail "não terminou com 0"
-pid=""
-grep -q "2 requisição(ões) atendida(s)" "$work/sim.log" || fail "sem a linha final"
+if [ -n "${QUILLET_SEM_SINAIS:-}" ]; then
+  # Under Wine a program without a console gets no Ctrl+C nor any signal as a stop request.
+  echo "parada limpa não verificada ($QUILLET_SEM_SINAIS)"
+else
+  kill -TERM "$pid"
+  wait "$pid" || fail "não terminou com 0"
+  pid=""
+  grep -q "2 requisição(ões) atendida(s)" "$work/sim.log" || fail "sem a linha final"
+fi
 echo "ok"
