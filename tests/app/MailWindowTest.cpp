@@ -369,8 +369,8 @@ TEST_F(MailWindowTest, AttachmentsAreAddedRemovedAndAMissingOneStopsTheSending) 
     QString shown;
     answerMessageBox(&shown);
     test::click(in<QPushButton>(w, "btnEnviar"));
-    EXPECT_TRUE(
-        shown.startsWith(QString::fromUtf8("Anexo não encontrado: ") + QString::fromStdString(relatorio.string())))
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Anexo não encontrado: ") +
+                                 QDir::toNativeSeparators(QString::fromStdString(relatorio.string()))))
         << shown.toStdString();
     EXPECT_FALSE(w->busy());
 

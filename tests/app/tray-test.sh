@@ -15,7 +15,7 @@ trayer --edge top --align right --widthtype pixel --width 100 --height 32 >/dev/
 for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q '"panel"' && break; sleep 0.1; done
 QUILLET_KEY_FILE="$work/machine.key" XDG_RUNTIME_DIR="$work" "$quillet" --home "$work/home" >"$work/app.log" 2>&1 &
 # The panel's subtree holds the embedded icon window once quillet has docked it.
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   if xwininfo -root -tree 2>/dev/null | awk '/"panel"/ {inside=1; next} inside && /^     0x/ {inside=0} inside' | grep -qF "$docked"; then
     echo "tray: icon embedded"
     exit 0

@@ -48,6 +48,9 @@ preparar() {
   [ -s "$work/erp.port" ] || fail "erp-sim não abriu a porta"
   printf '[Configuracoes]\r\nedtdefURL=http://127.0.0.1:%s/soap\r\nedtToken=tok\r\nAmbiente=1\r\n' \
     "$(cat "$work/erp.port")" >"$home/CFe.ini"
+  # The Integrador's folders named (Windows' defaults are C:\Integrador).
+  printf '[Integrador]\r\nPastaInput=%s/Integrador/Input\r\nPastaOutput=%s/Integrador/Output\r\n' "$home" "$home" \
+    >>"$home/CFe.ini"
   printf '[Contribuinte]\r\nCnpjContribuite=53124786000115\r\nCodigoAtivacao=12345678\r\n%s' "$extra" >>"$home/CFe.ini"
 }
 

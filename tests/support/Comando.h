@@ -221,14 +221,6 @@ inline SaidaDoPrograma executarPrograma(const std::filesystem::path& programa, c
     if (GetExitCodeProcess(pi.hProcess, &codigo)) r.status = static_cast<int>(codigo);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    // The programs' text output ends lines as Windows does; the tests read lines.
-    for (std::string* t : {&r.saida, &r.erro}) {
-        std::string sem;
-        sem.reserve(t->size());
-        for (std::size_t i = 0; i < t->size(); ++i)
-            if (!((*t)[i] == '\r' && i + 1 < t->size() && (*t)[i + 1] == '\n')) sem += (*t)[i];
-        *t = std::move(sem);
-    }
 #else
     std::random_device origem;
     const auto erro = std::filesystem::temp_directory_path() / ("quillet-stderr-" + std::to_string(origem()));
