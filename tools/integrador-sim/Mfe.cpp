@@ -6,8 +6,6 @@
 
 #include "base/Base64.h"
 #include "base/TextHelpers.h"
-#include "cfe/CFe.h"
-#include "cfe/CFeCanc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,9 +39,6 @@ std::string sessaoDe(const Requisicao& r) {
 // Amounts are worked in whole cents, as the device writes them.
 Money deCentavos(long long c) {
     return Money::fromRaw(c * 100);
-}
-long long centavos(Money m) {
-    return (m.raw() >= 0 ? m.raw() + 50 : m.raw() - 50) / 100;
 }
 long long centavosDe(double valor, bool truncar = false) {
     const double c = valor * 100;
@@ -115,6 +110,104 @@ RetornoMfe MfeSimulado::consultarNumeroSessao(const Requisicao& r) const {
     return retorno;
 }
 
+namespace {
+
+// The children of each element the device fills in, in the layout's order.
+constexpr std::string_view kInfCFe[] = {"ide", "emit", "dest", "entrega", "det", "total", "pgto", "infAdic"};
+constexpr std::string_view kIde[] = {"cUF",   "cNF",  "mod",    "nserieSAT",        "nCFe",       "dEmi", "hEmi", "cDV",
+                                     "tpAmb", "CNPJ", "signAC", "assinaturaQRCODE", "numeroCaixa"};
+constexpr std::string_view kEmit[] = {"CNPJ", "xNome",    "xFant",         "enderEmit",  "IE",
+                                      "IM",   "cRegTrib", "cRegTribISSQN", "indRatISSQN"};
+constexpr std::string_view kProd[] = {"cProd",  "cEAN",  "xProd",    "NCM",     "CEST",       "CFOP",
+                                      "uCom",   "qCom",  "vUnCom",   "vProd",   "indRegra",   "vDesc",
+                                      "vOutro", "vItem", "vRatDesc", "vRatAcr", "obsFiscoDet"};
+constexpr std::string_view kIcms[] = {"Orig", "CST", "CSOSN", "pICMS", "vICMS"};
+constexpr std::string_view kPis[] = {"CST", "vBC", "pPIS", "qBCProd", "vAliqProd", "vPIS"};
+constexpr std::string_view kCofins[] = {"CST", "vBC", "pCOFINS", "qBCProd", "vAliqProd", "vCOFINS"};
+constexpr std::string_view kIssqn[] = {"vDeducISSQN", "vBC",          "vAliq",  "vISSQN",    "cMunFG",
+                                       "cListServ",   "cServTribMun", "cNatOp", "indIncFisc"};
+constexpr std::string_view kTotal[] = {"ICMSTot", "vCFe", "ISSQNtot", "DescAcrEntr", "vCFeLei12741"};
+constexpr std::string_view kPgto[] = {"MP", "vTroco"};
+
+long long centavosDoTexto(const xmlNode* pai, std::string_view nome) {
+    return centavosDe(xml::decimal(pai, nome));
+}
+
+std::string casas(long long centavos) {
+    return comCasas(deCentavos(centavos));
+}
+
+std::string comZeros(int valor, int digitos) {
+    char s[24];
+    std::snprintf(s, sizeof s, "%0*d", digitos, valor);
+    return s;
+}
+
+// Elements named `nome` directly under `pai`.
+std::vector<xmlNode*> filhos(const xmlNode* pai, std::string_view nome) {
+    std::vector<xmlNode*> r;
+    for (xmlNode* n = pai ? pai->children : nullptr; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && xml::nomeDe(n) == nome) r.push_back(n);
+    }
+    return r;
+}
+
+// A tax of `grupo` from its base and rate, or its quantity and amount per unit; -1 when it has
+// neither (a group with no value of its own, as PISNT or PISSN).
+long long tributo(const xmlNode* grupo, std::string_view aliquota) {
+    if (!grupo) return -1;
+    const double vBC = xml::decimal(grupo, "vBC"), p = xml::decimal(grupo, aliquota);
+    if (vBC > 0 && p > 0) return centavosDe(vBC * p);
+    const double q = xml::decimal(grupo, "qBCProd"), v = xml::decimal(grupo, "vAliqProd");
+    if (q > 0 && v > 0) return centavosDe(q * v);
+    if (xml::filho(grupo, "vBC") || xml::filho(grupo, "qBCProd")) return 0;
+    return -1;
+}
+
+void enderecoDoEmitente(xmlNode* emit, const EmitenteSim& e) {
+    if (xmlNode* antigo = xml::filho(emit, "enderEmit")) {
+        xmlUnlinkNode(antigo);
+        xmlFreeNode(antigo);
+    }
+    xmlNode* ender = xml::acrescentar(emit, "enderEmit", kEmit);
+    char cep[16];
+    std::snprintf(cep, sizeof cep, "%08d", e.cep);
+    for (const auto& [nome, valor] : {std::pair<const char*, std::string>{"xLgr", e.xLgr},
+                                      {"nro", e.nro},
+                                      {"xCpl", e.xCpl},
+                                      {"xBairro", e.xBairro},
+                                      {"xMun", e.xMun},
+                                      {"CEP", cep}}) {
+        if (!valor.empty()) xml::definir(ender, nome, valor, {});
+    }
+}
+
+// The signature the device puts after infCFe; its values are random bytes here.
+std::string assinatura(const std::string& id, const std::string& digest, const std::string& valor,
+                       const std::string& certificado) {
+    return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+           "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+           "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/><Reference URI=\"#" +
+           id +
+           "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+           "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+           "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue>" +
+           digest + "</DigestValue></Reference></SignedInfo><SignatureValue>" + valor +
+           "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado +
+           "</X509Certificate></X509Data></KeyInfo></Signature>";
+}
+
+// The document's text with the signature as the last child of its root.
+std::string assinado(xmlDoc* doc, std::string_view raiz, const std::string& signature) {
+    std::string texto = xml::escrever(doc);
+    const std::string fim = "</" + std::string(raiz) + ">";
+    const auto pos = texto.rfind(fim);
+    if (pos != std::string::npos) texto.insert(pos, signature);
+    return texto;
+}
+
+} // namespace
+
 RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime agora) {
     auto recusa = [&](std::string_view motivo) {
         return RetornoMfe{linhaRecusa(r, "06010", kErroValidacao, motivo),
@@ -124,108 +217,160 @@ RetornoMfe MfeSimulado::enviarDadosVenda(const Requisicao& r, base::DateTime ago
     };
     const std::string dados = r.parametro("dadosVenda");
     if (base::trim(dados).empty()) return recusa("dadosVenda vazio");
-    cfe::TCFe cfe;
-    if (auto lido = lerDadosVenda(dados, cfe); !lido) return recusa("dadosVenda ilegível: " + lido.error());
-    if (cfe.ide.nserieSAT != 0 || !cfe.infCFe.ID.empty()) return recusa("dadosVenda traz um CF-e já emitido");
-    if (cfe.Det.empty()) return recusa("CF-e sem itens");
+    auto lido = xml::ler(dados, "CFe");
+    if (!lido) return recusa("dadosVenda ilegível: " + lido.error());
+    xmlDoc* doc = lido->get();
+    xmlNode* inf = xml::filho(xmlDocGetRootElement(doc), "infCFe");
+    xmlNode* ide = xml::filho(inf, "ide");
+    xmlNode* emit = xml::filho(inf, "emit");
+    if (!ide || !emit) return recusa(ide ? "dadosVenda sem emit" : "dadosVenda sem ide");
+    // Sale data has no key nor device serial; a document that carries one was issued already.
+    if (!xml::atributo(inf, "Id").empty() || !xml::texto(ide, "nserieSAT").empty())
+        return recusa("dadosVenda traz um CF-e já emitido");
+    const std::vector<xmlNode*> itens = filhos(inf, "det");
+    if (itens.empty()) return recusa("CF-e sem itens");
 
-    const bool simples = std::any_of(cfe.Det.begin(), cfe.Det.end(), [](const cfe::TDetCollectionItem& d) {
-        return d.Imposto.ICMS.CSOSN != xml::TCSOSNIcms::csosnVazio;
-    });
-    cfe.Emit.cRegTrib = simples ? xml::TRegTrib::RTSimplesNacional : xml::TRegTrib::RTRegimeNormal;
-
-    std::vector<long long> bases;
-    for (cfe::TDetCollectionItem& d : cfe.Det) {
-        cfe::TProd& p = d.Prod;
-        const long long vProd = centavosDe(p.qCom.toDouble() * p.vUnCom, p.EhCombustivel);
-        p.vProd = deCentavos(vProd);
-        bases.push_back(vProd - centavos(p.vDesc) + centavos(p.vOutro));
+    // The items: their value, the subtotal's discount and increase shared out, their taxes.
+    std::vector<long long> bases, vProd;
+    bool simples = false;
+    for (xmlNode* det : itens) {
+        xmlNode* prod = xml::filho(det, "prod");
+        if (!prod) return recusa("item sem prod");
+        // Fuel is truncated, not rounded: the layout marks it by its indRegra "T".
+        const bool truncar = xml::texto(prod, "indRegra") == "T";
+        vProd.push_back(centavosDe(xml::decimal(prod, "qCom") * xml::decimal(prod, "vUnCom"), truncar));
+        bases.push_back(vProd.back() - centavosDoTexto(prod, "vDesc") + centavosDoTexto(prod, "vOutro"));
+        if (xml::filho(xml::unicoFilho(xml::filho(xml::filho(det, "imposto"), "ICMS")), "CSOSN")) simples = true;
     }
-    cfe::TTotal& t = cfe.Total;
-    const auto rateioDesc = ratear(bases, centavos(t.DescAcrEntr.vDescSubtot));
-    const auto rateioAcr = ratear(bases, centavos(t.DescAcrEntr.vAcresSubtot));
-    t.ICMSTot = {};
-    long long vCFe = 0;
-    for (std::size_t i = 0; i < cfe.Det.size(); ++i) {
-        cfe::TProd& p = cfe.Det[i].Prod;
-        cfe::TImposto& imp = cfe.Det[i].Imposto;
-        p.vRatDesc = deCentavos(rateioDesc[i]);
-        p.vRatAcr = deCentavos(rateioAcr[i]);
+    xmlNode* total = xml::filho(inf, "total");
+    if (!total) total = xml::acrescentar(inf, "total", kInfCFe);
+    xmlNode* descAcr = xml::filho(total, "DescAcrEntr");
+    const auto rateioDesc = ratear(bases, centavosDoTexto(descAcr, "vDescSubtot"));
+    const auto rateioAcr = ratear(bases, centavosDoTexto(descAcr, "vAcresSubtot"));
+
+    long long tProd = 0, tDesc = 0, tOutro = 0, tICMS = 0, tPIS = 0, tCOFINS = 0, tPISST = 0, tCOFINSST = 0, vCFe = 0;
+    long long issBC = 0, issValor = 0;
+    bool temIssqn = false;
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        xmlNode* prod = xml::filho(itens[i], "prod");
+        xmlNode* imposto = xml::filho(itens[i], "imposto");
         const long long vItem = bases[i] - rateioDesc[i] + rateioAcr[i];
-        p.vItem = deCentavos(vItem);
-        if (imp.ICMS.pICMS > Money())
-            imp.ICMS.vICMS = deCentavos(centavosDe(vItem / 100.0 * imp.ICMS.pICMS.toDouble() / 100));
-        if (imp.PIS.vBC > Money() && imp.PIS.pPIS > Money()) {
-            imp.PIS.vPIS = deCentavos(centavosDe(imp.PIS.vBC.toDouble() * imp.PIS.pPIS.toDouble()));
-        } else if (imp.PIS.qBCProd > Money() && imp.PIS.vAliqProd > Money()) {
-            imp.PIS.vPIS = deCentavos(centavosDe(imp.PIS.qBCProd.toDouble() * imp.PIS.vAliqProd.toDouble()));
+        xml::definir(prod, "vProd", casas(vProd[i]), kProd);
+        xml::definir(prod, "vItem", casas(vItem), kProd);
+        xml::definir(prod, "vRatDesc", casas(rateioDesc[i]), kProd);
+        xml::definir(prod, "vRatAcr", casas(rateioAcr[i]), kProd);
+        if (xmlNode* icms = xml::unicoFilho(xml::filho(imposto, "ICMS")); icms && xml::decimal(icms, "pICMS") > 0) {
+            const long long v = centavosDe(vItem / 100.0 * xml::decimal(icms, "pICMS") / 100);
+            xml::definir(icms, "vICMS", casas(v), kIcms);
+            tICMS += v;
         }
-        if (imp.COFINS.vBC > Money() && imp.COFINS.pCOFINS > Money()) {
-            imp.COFINS.vCOFINS = deCentavos(centavosDe(imp.COFINS.vBC.toDouble() * imp.COFINS.pCOFINS.toDouble()));
-        } else if (imp.COFINS.qBCProd > Money() && imp.COFINS.vAliqProd > Money()) {
-            imp.COFINS.vCOFINS =
-                deCentavos(centavosDe(imp.COFINS.qBCProd.toDouble() * imp.COFINS.vAliqProd.toDouble()));
+        const auto imporTributo = [&](xmlNode* grupo, std::string_view aliquota, std::string_view valor,
+                                      std::span<const std::string_view> ordem, long long& soma) {
+            if (const long long v = tributo(grupo, aliquota); v >= 0) {
+                xml::definir(grupo, valor, casas(v), ordem);
+                soma += v;
+            }
+        };
+        imporTributo(xml::unicoFilho(xml::filho(imposto, "PIS")), "pPIS", "vPIS", kPis, tPIS);
+        imporTributo(xml::filho(imposto, "PISST"), "pPIS", "vPIS", kPis, tPISST);
+        imporTributo(xml::unicoFilho(xml::filho(imposto, "COFINS")), "pCOFINS", "vCOFINS", kCofins, tCOFINS);
+        imporTributo(xml::filho(imposto, "COFINSST"), "pCOFINS", "vCOFINS", kCofins, tCOFINSST);
+        if (xmlNode* iss = xml::filho(imposto, "ISSQN")) {
+            temIssqn = true;
+            const long long bc = vItem - centavosDoTexto(iss, "vDeducISSQN");
+            const long long v = centavosDe(bc / 100.0 * xml::decimal(iss, "vAliq") / 100);
+            xml::definir(iss, "vBC", casas(bc), kIssqn);
+            xml::definir(iss, "vISSQN", casas(v), kIssqn);
+            issBC += bc;
+            issValor += v;
         }
-        t.ICMSTot.vProd += p.vProd;
-        t.ICMSTot.vDesc += p.vDesc;
-        t.ICMSTot.vOutro += p.vOutro;
-        t.ICMSTot.vICMS += imp.ICMS.vICMS;
-        t.ICMSTot.vPIS += imp.PIS.vPIS;
-        t.ICMSTot.vCOFINS += imp.COFINS.vCOFINS;
-        t.ICMSTot.vPISST += imp.PISST.vPIS;
-        t.ICMSTot.vCOFINSST += imp.COFINSST.vCOFINS;
+        tProd += vProd[i];
+        tDesc += centavosDoTexto(prod, "vDesc");
+        tOutro += centavosDoTexto(prod, "vOutro");
         vCFe += vItem;
     }
-    t.vCFe = deCentavos(vCFe);
-    Money pago;
-    for (const cfe::TMPCollectionItem& mp : cfe.Pagto.Items)
-        pago += mp.vMP;
-    cfe.Pagto.vTroco = pago > t.vCFe ? pago - t.vCFe : Money();
+    xmlNode* icmsTot = xml::acrescentar(total, "ICMSTot", kTotal);
+    for (const auto& [nome, valor] : {std::pair<const char*, long long>{"vICMS", tICMS},
+                                      {"vProd", tProd},
+                                      {"vDesc", tDesc},
+                                      {"vPIS", tPIS},
+                                      {"vCOFINS", tCOFINS},
+                                      {"vPISST", tPISST},
+                                      {"vCOFINSST", tCOFINSST},
+                                      {"vOutro", tOutro}})
+        xml::definir(icmsTot, nome, casas(valor), {});
+    xml::definir(total, "vCFe", casas(vCFe), kTotal);
+    if (temIssqn) {
+        xmlNode* issTot = xml::acrescentar(total, "ISSQNtot", kTotal);
+        xml::definir(issTot, "vBC", casas(issBC), {});
+        xml::definir(issTot, "vISS", casas(issValor), {});
+    }
+    long long pago = 0;
+    xmlNode* pgto = xml::filho(inf, "pgto");
+    for (xmlNode* mp : filhos(pgto, "MP"))
+        pago += centavosDoTexto(mp, "vMP");
+    if (pgto) xml::definir(pgto, "vTroco", casas(std::max(pago - vCFe, 0LL)), kPgto);
 
-    cfe::Tide& ide = cfe.ide;
-    ide.cUF = m_config.cUF;
-    ide.cNF = cNFAleatorio();
-    ide.modelo = 59;
-    ide.nserieSAT = m_config.nserieSAT;
-    ide.nCFe = proximoNumero();
-    ide.setDhEmi(agora);
-    ide.tpAmb = m_config.producao ? xml::TTipoAmbiente::taProducao : xml::TTipoAmbiente::taHomologacao;
-    ide.assinaturaQRCODE = base64Aleatorio(256);
-
-    const EmitenteSim& e = m_config.emitente;
-    cfe::TEmit& emit = cfe.Emit;
-    emit.CNPJ = somenteDigitos(emit.CNPJ).empty() ? e.cnpj : somenteDigitos(emit.CNPJ);
-    if (somenteDigitos(emit.IE).empty()) emit.IE = e.ie;
-    emit.xNome = e.xNome;
-    emit.xFant = e.xFant;
-    emit.EnderEmit = {e.xLgr, e.nro, e.xCpl, e.xBairro, e.xMun, e.cep};
-
+    // What the device adds: its identification, the issuer's register, the key.
+    const int nCFe = proximoNumero();
+    const int cNF = cNFAleatorio();
     const auto dia = agora.decode().value_or(base::DateTime::Parts{});
-    const std::string chave =
-        montarChave({ide.cUF, dia.year, dia.month, emit.CNPJ, 59, ide.nserieSAT, ide.nCFe, ide.cNF});
-    ide.cDV = chave.back() - '0';
-    cfe.infCFe.ID = chave;
-    if (cfe.infCFe.versaoDadosEnt.isZero()) cfe.infCFe.versaoDadosEnt = Money::fromRaw(700);
-    cfe.infCFe.versao = cfe.infCFe.versaoDadosEnt;
-    cfe.infCFe.versaoSB = 10000;
-    cfe.signature.DigestValue = base64Aleatorio(32);
-    cfe.signature.SignatureValue = base64Aleatorio(256);
-    cfe.signature.X509Certificate = base64Aleatorio(96);
+    char dEmi[16], hEmi[16];
+    std::snprintf(dEmi, sizeof dEmi, "%04d%02d%02d", dia.year, dia.month, dia.day);
+    std::snprintf(hEmi, sizeof hEmi, "%02d%02d%02d", dia.hour, dia.minute, dia.second);
+    const EmitenteSim& e = m_config.emitente;
+    const std::string cnpj =
+        somenteDigitos(xml::texto(emit, "CNPJ")).empty() ? e.cnpj : somenteDigitos(xml::texto(emit, "CNPJ"));
+    const std::string chave = montarChave({m_config.cUF, dia.year, dia.month, cnpj, 59, m_config.nserieSAT, nCFe, cNF});
+    const std::string qrcode = base64Aleatorio(256);
+    xml::definir(ide, "cUF", std::to_string(m_config.cUF), kIde);
+    xml::definir(ide, "cNF", comZeros(cNF, 6), kIde);
+    xml::definir(ide, "mod", "59", kIde);
+    xml::definir(ide, "nserieSAT", comZeros(m_config.nserieSAT, 9), kIde);
+    xml::definir(ide, "nCFe", comZeros(nCFe, 6), kIde);
+    xml::definir(ide, "dEmi", dEmi, kIde);
+    xml::definir(ide, "hEmi", hEmi, kIde);
+    xml::definir(ide, "cDV", std::string(1, chave.back()), kIde);
+    xml::definir(ide, "tpAmb", m_config.producao ? "1" : "2", kIde);
+    xml::definir(ide, "assinaturaQRCODE", qrcode, kIde);
 
-    const std::string documento = cfe.gerarXML(false);
-    m_cupons[chave] = {cfe.infCFe.versao.toDouble(),     ide.dhEmi(), emit.CNPJ, emit.IE, emit.IM,
-                       somenteDigitos(cfe.Dest.CNPJCPF), t.vCFe,      false};
+    xml::definir(emit, "CNPJ", cnpj, kEmit);
+    xml::definir(emit, "xNome", e.xNome, kEmit);
+    if (!e.xFant.empty()) xml::definir(emit, "xFant", e.xFant, kEmit);
+    enderecoDoEmitente(emit, e);
+    if (somenteDigitos(xml::texto(emit, "IE")).empty()) xml::definir(emit, "IE", e.ie, kEmit);
+    xml::definir(emit, "cRegTrib", simples ? "1" : "3", kEmit);
 
-    char numero[16];
-    std::snprintf(numero, sizeof numero, "%06d", ide.nCFe);
+    std::string versao = xml::atributo(inf, "versaoDadosEnt");
+    if (versao.empty()) versao = "0.07";
+    xmlUnsetProp(inf, BAD_CAST "versaoDadosEnt"); // set again after Id and versao, the layout's order
+    xmlSetProp(inf, BAD_CAST "Id", BAD_CAST("CFe" + chave).c_str());
+    xmlSetProp(inf, BAD_CAST "versao", BAD_CAST versao.c_str());
+    xmlSetProp(inf, BAD_CAST "versaoDadosEnt", BAD_CAST versao.c_str());
+    xmlSetProp(inf, BAD_CAST "versaoSB", BAD_CAST "010000");
+
+    const std::string documento =
+        assinado(doc, "CFe", assinatura("CFe" + chave, base64Aleatorio(32), base64Aleatorio(256), base64Aleatorio(96)));
+    xmlNode* dest = xml::filho(inf, "dest");
+    const std::string destinatario =
+        xml::texto(dest, "CNPJ").empty() ? xml::texto(dest, "CPF") : xml::texto(dest, "CNPJ");
+    m_cupons[chave] = {versao,
+                       dEmi,
+                       hEmi,
+                       cnpj,
+                       xml::texto(emit, "IE"),
+                       xml::texto(emit, "IM"),
+                       somenteDigitos(destinatario),
+                       deCentavos(vCFe),
+                       false};
+
     RetornoMfe retorno;
     retorno.chave = chave;
-    retorno.nCFe = ide.nCFe;
+    retorno.nCFe = nCFe;
     retorno.linha = sessaoDe(r) + "|06000|0000|Emitido com sucesso|0000|Autorizado|" + base::encodeBase64(documento) +
-                    "|" + carimbo(agora) + "|CFe" + chave + "|" + comCasas(t.vCFe) + "|" +
-                    somenteDigitos(cfe.Dest.CNPJCPF) + "|" + ide.assinaturaQRCODE;
-    retorno.resumo =
-        "06000 CF-e " + std::string(numero) + " autorizado, chave " + chave + ", total " + comCasas(t.vCFe);
+                    "|" + carimbo(agora) + "|CFe" + chave + "|" + casas(vCFe) + "|" + somenteDigitos(destinatario) +
+                    "|" + qrcode;
+    retorno.resumo = "06000 CF-e " + comZeros(nCFe, 6) + " autorizado, chave " + chave + ", total " + casas(vCFe);
     return retorno;
 }
 
@@ -238,70 +383,92 @@ RetornoMfe MfeSimulado::cancelarUltimaVenda(const Requisicao& r, base::DateTime 
     };
     const std::string dados = r.parametro("dadosCancelamento");
     if (base::trim(dados).empty()) return recusa("07010", kErroValidacao, "dadosCancelamento vazio");
-    cfe::TCFeCanc pedido;
-    if (auto lido = lerDadosCancelamento(dados, pedido); !lido) {
-        return recusa("07010", kErroValidacao, "dadosCancelamento ilegível: " + lido.error());
-    }
+    auto lido = xml::ler(dados, "CFeCanc");
+    if (!lido) return recusa("07010", kErroValidacao, "dadosCancelamento ilegível: " + lido.error());
+    const xmlNode* pedido = xml::filho(xmlDocGetRootElement(lido->get()), "infCFe");
+    const xmlNode* ideDoPedido = xml::filho(pedido, "ide");
+    const xmlNode* destDoPedido = xml::filho(pedido, "dest");
+    const std::string chCanc = xml::atributo(pedido, "chCanc");
     const std::string chaveParametro(base::trim(r.parametro("chave")));
-    std::string chave = pedido.infCFe.chCanc.starts_with("CFe") ? pedido.infCFe.chCanc.substr(3) : pedido.infCFe.chCanc;
+    std::string chave = chCanc.starts_with("CFe") ? chCanc.substr(3) : chCanc;
     if (chave.empty()) chave = chaveParametro;
-    if (!chaveValida(chave)) return recusa("07007", "Chave de acesso inválida", "chCanc " + pedido.infCFe.chCanc);
+    if (!chaveValida(chave)) return recusa("07007", "Chave de acesso inválida", "chCanc " + chCanc);
     if (!chaveParametro.empty() && chaveParametro != chave) {
         return recusa("07007", "Chave de acesso inválida", "chave " + chaveParametro + " difere de chCanc");
     }
     const auto cupom = m_cupons.find(chave);
     if (cupom != m_cupons.end() && cupom->second.cancelado) return recusa("07007", "CF-e já cancelado", chave);
 
-    const EmitenteSim& e = m_config.emitente;
-    cfe::TCFeCanc canc;
-    canc.infCFe.chCanc = "CFe" + chave;
-    canc.ide.CNPJ = pedido.ide.CNPJ;
-    canc.ide.signAC = pedido.ide.signAC;
-    canc.ide.numeroCaixa = pedido.ide.numeroCaixa;
-    canc.Emit.xNome = e.xNome;
-    canc.Emit.xFant = e.xFant;
-    canc.Emit.EnderEmit = {e.xLgr, e.nro, e.xCpl, e.xBairro, e.xMun, e.cep};
+    // The cancellation names the coupon's data when the device issued it; any other well-formed
+    // key is cancelled with the configured issuer and a zero total.
+    CupomEmitido c;
     if (cupom != m_cupons.end()) {
-        const CupomEmitido& c = cupom->second;
-        canc.infCFe.versao = c.versao;
-        canc.infCFe.setDhEmi(c.dhEmi);
-        canc.Emit.CNPJ = c.cnpjEmitente;
-        canc.Emit.IE = c.ieEmitente;
-        canc.Emit.IM = c.imEmitente;
-        canc.Dest.CNPJCPF = c.destinatario;
-        canc.Total.vCFe = c.vCFe;
+        c = cupom->second;
     } else {
-        canc.infCFe.versao = 0.07;
-        canc.Emit.CNPJ = chave.substr(6, 14); // the issuer's CNPJ stands in the key
-        canc.Emit.IE = e.ie;
-        canc.Dest.CNPJCPF = pedido.Dest.CNPJCPF;
+        c.versao = "0.07";
+        c.cnpjEmitente = chave.substr(6, 14); // the issuer's CNPJ stands in the key
+        c.ieEmitente = m_config.emitente.ie;
+        c.destinatario = somenteDigitos(xml::texto(destDoPedido, "CNPJ").empty() ? xml::texto(destDoPedido, "CPF")
+                                                                                 : xml::texto(destDoPedido, "CNPJ"));
     }
-
-    cfe::TideCanc& ide = canc.ide;
-    ide.cUF = m_config.cUF;
-    ide.cNF = cNFAleatorio();
-    ide.modelo = 59;
-    ide.nserieSAT = m_config.nserieSAT;
-    ide.nCFe = proximoNumero();
-    ide.setDhEmi(agora);
-    ide.assinaturaQRCODE = base64Aleatorio(256);
+    const int nCFe = proximoNumero();
+    const int cNF = cNFAleatorio();
     const auto dia = agora.decode().value_or(base::DateTime::Parts{});
-    canc.infCFe.ID = montarChave({ide.cUF, dia.year, dia.month, canc.Emit.CNPJ, 59, ide.nserieSAT, ide.nCFe, ide.cNF});
-    ide.cDV = canc.infCFe.ID.back() - '0';
-    canc.signature.DigestValue = base64Aleatorio(32);
-    canc.signature.SignatureValue = base64Aleatorio(256);
-    canc.signature.X509Certificate = base64Aleatorio(96);
+    char dEmi[16], hEmi[16];
+    std::snprintf(dEmi, sizeof dEmi, "%04d%02d%02d", dia.year, dia.month, dia.day);
+    std::snprintf(hEmi, sizeof hEmi, "%02d%02d%02d", dia.hour, dia.minute, dia.second);
+    const std::string id =
+        "CFe" + montarChave({m_config.cUF, dia.year, dia.month, c.cnpjEmitente, 59, m_config.nserieSAT, nCFe, cNF});
+    const std::string qrcode = base64Aleatorio(256);
 
-    const std::string documento = canc.gerarXML(false);
+    xml::Documento doc(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode* raiz = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "CFeCanc", nullptr);
+    xmlDocSetRootElement(doc.get(), raiz);
+    xmlNode* inf = xml::acrescentar(raiz, "infCFe");
+    xmlSetProp(inf, BAD_CAST "Id", BAD_CAST id.c_str());
+    xmlSetProp(inf, BAD_CAST "chCanc", BAD_CAST("CFe" + chave).c_str());
+    xmlSetProp(inf, BAD_CAST "versao", BAD_CAST c.versao.c_str());
+    if (!c.dEmi.empty()) {
+        xml::definir(inf, "dEmi", c.dEmi, {});
+        xml::definir(inf, "hEmi", c.hEmi, {});
+    }
+    xmlNode* ide = xml::acrescentar(inf, "ide");
+    for (const auto& [nome, valor] : {std::pair<const char*, std::string>{"cUF", std::to_string(m_config.cUF)},
+                                      {"cNF", comZeros(cNF, 6)},
+                                      {"mod", "59"},
+                                      {"nserieSAT", comZeros(m_config.nserieSAT, 9)},
+                                      {"nCFe", comZeros(nCFe, 6)},
+                                      {"dEmi", dEmi},
+                                      {"hEmi", hEmi},
+                                      {"cDV", std::string(1, id.back())},
+                                      {"CNPJ", xml::texto(ideDoPedido, "CNPJ")},
+                                      {"signAC", xml::texto(ideDoPedido, "signAC")},
+                                      {"assinaturaQRCODE", qrcode},
+                                      {"numeroCaixa", xml::texto(ideDoPedido, "numeroCaixa")}})
+        xml::definir(ide, nome, valor, {});
+    xmlNode* emit = xml::acrescentar(inf, "emit");
+    const EmitenteSim& e = m_config.emitente;
+    xml::definir(emit, "CNPJ", c.cnpjEmitente, kEmit);
+    xml::definir(emit, "xNome", e.xNome, kEmit);
+    if (!e.xFant.empty()) xml::definir(emit, "xFant", e.xFant, kEmit);
+    enderecoDoEmitente(emit, e);
+    xml::definir(emit, "IE", c.ieEmitente, kEmit);
+    if (!c.imEmitente.empty()) xml::definir(emit, "IM", c.imEmitente, kEmit);
+    xmlNode* dest = xml::acrescentar(inf, "dest");
+    if (!c.destinatario.empty()) xml::definir(dest, c.destinatario.size() == 14 ? "CNPJ" : "CPF", c.destinatario, {});
+    xml::definir(xml::acrescentar(inf, "total"), "vCFe", comCasas(c.vCFe), {});
+
+    const std::string documento =
+        assinado(doc.get(), "CFeCanc", assinatura(id, base64Aleatorio(32), base64Aleatorio(256), base64Aleatorio(96)));
     if (cupom != m_cupons.end()) cupom->second.cancelado = true;
 
     RetornoMfe retorno;
-    retorno.chave = canc.infCFe.ID;
-    retorno.nCFe = ide.nCFe;
+    retorno.chave = id.substr(3);
+    retorno.nCFe = nCFe;
     retorno.linha = sessaoDe(r) + "|07000|0000|Cupom cancelado com sucesso|0000|Autorizado|" +
-                    base::encodeBase64(documento) + "|" + carimbo(agora) + "|CFe" + canc.infCFe.ID + "|" +
-                    comCasas(canc.Total.vCFe) + "|" + canc.Dest.CNPJCPF + "|" + ide.assinaturaQRCODE;
-    retorno.resumo = "07000 cupom " + chave + " cancelado, chave do cancelamento " + canc.infCFe.ID;
+                    base::encodeBase64(documento) + "|" + carimbo(agora) + "|" + id + "|" + comCasas(c.vCFe) + "|" +
+                    c.destinatario + "|" + qrcode;
+    retorno.resumo = "07000 cupom " + chave + " cancelado, chave do cancelamento " + retorno.chave;
     return retorno;
 }
 

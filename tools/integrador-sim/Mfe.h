@@ -80,8 +80,7 @@ public:
 
 private:
     struct CupomEmitido {
-        double versao = 0;
-        base::DateTime dhEmi;
+        std::string versao, dEmi, hEmi;
         std::string cnpjEmitente, ieEmitente, imEmitente;
         std::string destinatario;
         base::Money vCFe;
